@@ -1,0 +1,129 @@
+#include "shell/app/main_loop.h"
+
+#include <cstdio>
+
+#include "shell/app/globals.h"
+#include "shell/platform/event_layer.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+#include "shell/platform/tick_timer.h"
+
+namespace {
+void SDLDelay(u32 ms) { SDL_Delay(ms); }
+} // namespace
+
+void (*loopDelay)(u32 ms) = SDLDelay;
+
+void TickProgram(CAbstractProgram* program) {
+    if (!program || program->inRun) return;
+    program->inRun = 1;
+    // A program that ends keeps inRun set, so no further tick starts.
+    if (program->Run() == 0) quitFlag = 1;
+    else program->inRun = 0;
+}
+
+namespace {
+void HandleActivation(const SDL_ActiveEvent& a) {
+    bool appState = (a.state & SDL_APPACTIVE) != 0;
+    if (a.gain && appState) {
+        appActive = 1;
+        redrawAll = 1;
+        penInWindow = 1;
+        theTickTimer.playTicks = 0;
+    } else if (!a.gain && appState) {
+        appActive = 0;
+        penInWindow = 0;
+        mouseInWindow = 0;
+    } else if (!a.gain) {
+        penInWindow = 0;
+        mouseInWindow = 0;
+    } else {
+        mouseInWindow = 1;
+        penInWindow = 1;
+        theTickTimer.playTicks = 0;
+    }
+    currentCursor = -1;
+}
+
+void HandleResize(int w, int h) {
+    std::printf("trying resize to %i,%i\n", w, h);
+    // The window may not shrink below what the screens need, nor grow past
+    // what the next start accepts from resolution.cfg.
+    u32 width = w < i32(kMinScreenWidth) ? kMinScreenWidth : u32(w);
+    u32 height = h < i32(kMinScreenHeight) ? kMinScreenHeight : u32(h);
+    if (width > kMaxScreenWidth) width = kMaxScreenWidth;
+    if (height > kMaxScreenHeight) height = kMaxScreenHeight;
+    // A refused mode keeps the previous one, and with it the sizes in force.
+    if (!theGraphicsSystem.SetVideoMode(i32(width), i32(height), 8) &&
+        theGraphicsSystem.Surface()) {
+        width = u32(theGraphicsSystem.GetWidth());
+        height = u32(theGraphicsSystem.GetHeight());
+    }
+    SetScreenGeometry(width, height);
+    std::printf("resizing to %i,%i\n", int(screenWidth), int(screenHeight));
+    boardLeft = boardTop = 0;
+    boardRight = i32(screenWidth);
+    boardBottom = i32(screenHeight);
+    pointerMapRect = {0, 0, i32(screenWidth), i32(screenHeight)};
+    redrawAll = 1;
+}
+} // namespace
+
+void HandleSDLEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_ACTIVEEVENT: HandleActivation(e.active); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION: break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (!CountMouseEvent()) break;
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            penDown = down;
+            penPressure = down ? 255 : 0;
+        } else if (e.button.button == SDL_BUTTON_RIGHT) {
+            stylusButton1 = down;
+        }
+        break;
+    }
+    case SDL_QUIT: quitRequested = 1; break;
+    case SDL_VIDEORESIZE: HandleResize(e.resize.w, e.resize.h); break;
+    case SDL_VIDEOEXPOSE: redrawAll = 1; break;
+    default: std::printf("unhandled event %i\n", int(e.type)); break;
+    }
+}
+
+void PumpSDLEvents() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+    SDL_Event e;
+    while (events::PollWindowEvent(&e)) HandleSDLEvent(e);
+}
+
+bool MainLoopPass(CAbstractProgram* program) {
+    if (quitFlag == 1) return false;
+    if (appActive) TickProgram(program);
+    else loopDelay(20);
+    if (idleSleep) {
+        idleSleep = 0;
+        loopDelay(5);
+    }
+    InputEvent ev;
+    for (;;) {
+        bool wait = appActive && program && program->GetMode() == 1 && quitFlag != 1;
+        if (!events::ReceiveNextEvent(wait, &ev)) break;
+        events::SendEventToEventTarget(ev);
+        if (appActive) {
+            TickProgram(program);
+            PumpSDLEvents();
+        }
+    }
+    PumpSDLEvents();
+    return quitFlag != 1;
+}
+
+void RunMainLoop(CAbstractProgram* program) {
+    while (MainLoopPass(program)) {
+    }
+}
+

@@ -1,0 +1,16 @@
+// What the main loop drives: the central object, or a test program.
+#pragma once
+#include "shell/types.h"
+
+class CAbstractProgram {
+  public:
+    virtual ~CAbstractProgram() = default;
+    virtual u32 Init() = 0;
+    virtual u32 Run() = 0;
+    virtual u32 Shutdown() = 0;
+    // The application mode; the loop waits for events only in mode 1.
+    virtual u32 GetMode() = 0;
+
+    // Set while Run executes, so that a tick never re-enters itself.
+    u32 inRun = 0;
+};

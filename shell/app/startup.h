@@ -1,0 +1,29 @@
+// Start-up and exit: the program's whole life from the command line to the
+// exit code.
+#pragma once
+#include "shell/app/program.h"
+
+// The central object's factory; null when it cannot be created.
+CAbstractProgram* CreateCentralObject();
+
+// The whole life of the program with the central object made by factory.
+int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)());
+
+int SDL_main(int argc, char** argv);
+
+// Fills installFolder from the executable's path; false (after the message
+// box) when it cannot be found or does not fit.
+bool FindInstallFolder(const char* argv0);
+void CreateProjectFolders();
+
+// Reads "resolution.cfg" text: screen and sheet sizes and the full-screen
+// flag. Fields not read keep the values passed in.
+struct ResolutionConfig {
+    u32 screenWidth, screenHeight, sheetWidth, sheetHeight;
+    u8 fullScreen;
+};
+void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
+bool SizesAccepted(const ResolutionConfig& cfg);
+
+// Exit code for sizes outside their limits: a failure, not a normal end.
+constexpr int kExitInvalidParams = 2;

@@ -1,0 +1,174 @@
+#include "shell/platform/event_layer.h"
+
+#include <poll.h>
+
+#include <deque>
+#include <vector>
+
+#include "shell/platform/keyboard.h"
+#include "shell/platform/xinput_tablet.h"
+
+namespace events {
+namespace {
+
+std::deque<InputEvent> inputQueue;
+std::deque<SDL_Event> buttonCopies;
+int (*installedHandler)(const InputEvent&) = nullptr;
+bool waitingAllowed = true;
+bool windowEventAnnounced = false;
+bool physicalDown[SDLK_LAST];
+u32 modifierBits = 0;
+XInputTablet tablet;
+
+constexpr Uint32 kInputMask = SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_MOUSEMOTIONMASK |
+                              SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
+constexpr Uint32 kWindowMask = SDL_ALLEVENTS & ~kInputMask;
+
+u32 ModifierBitOf(SDLKey sym) {
+    switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kModShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kModControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kModOption;
+    default: return 0;
+    }
+}
+
+bool leftShift, rightShift, leftCtrl, rightCtrl, leftAlt, rightAlt;
+
+void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
+    SDLKey sym = k.keysym.sym;
+    if (ModifierBitOf(sym)) {
+        switch (sym) {
+        case SDLK_LSHIFT: leftShift = down; break;
+        case SDLK_RSHIFT: rightShift = down; break;
+        case SDLK_LCTRL: leftCtrl = down; break;
+        case SDLK_RCTRL: rightCtrl = down; break;
+        case SDLK_LALT: leftAlt = down; break;
+        default: rightAlt = down; break;
+        }
+        u32 bits = (leftShift || rightShift ? kModShift : 0) |
+                   (leftCtrl || rightCtrl ? kModControl : 0) | (leftAlt || rightAlt ? kModOption : 0);
+        if (bits == modifierBits) return;
+        modifierBits = bits;
+        InputEvent ev{InputEventKind::ModifiersChanged};
+        ev.modifiers = bits;
+        inputQueue.push_back(ev);
+        return;
+    }
+    i32 code = SDLKeyToScancode(sym);
+    if (code <= 0) return;
+    InputEvent ev{down ? InputEventKind::KeyDown : InputEventKind::KeyUp};
+    ev.scanCode = code;
+    if (sym >= 0 && sym < SDLK_LAST) {
+        // A down for a key that is already down is the window system repeating it.
+        if (down && physicalDown[sym]) ev.kind = InputEventKind::KeyRepeat;
+        if (!down && !physicalDown[sym]) return;
+        physicalDown[sym] = down;
+    }
+    inputQueue.push_back(ev);
+}
+
+void TranslateSDLInput(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN: TranslateKey(e.key, true); break;
+    case SDL_KEYUP: TranslateKey(e.key, false); break;
+    case SDL_MOUSEMOTION: {
+        InputEvent ev{(e.motion.state & SDL_BUTTON(1)) ? InputEventKind::MouseDragged
+                                                       : InputEventKind::MouseMoved};
+        ev.x = e.motion.x;
+        ev.y = e.motion.y;
+        inputQueue.push_back(ev);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // The pump sees every button; the handler sees the left one as the pen.
+        buttonCopies.push_back(e);
+        if (e.button.button == SDL_BUTTON_LEFT) {
+            InputEvent ev{e.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::MouseDown
+                                                        : InputEventKind::MouseUp};
+            ev.x = e.button.x;
+            ev.y = e.button.y;
+            inputQueue.push_back(ev);
+        }
+        break;
+    }
+}
+
+bool WindowEventPending() {
+    SDL_Event e;
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kWindowMask) > 0 || !buttonCopies.empty();
+}
+
+void FillQueue() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kInputMask) > 0) TranslateSDLInput(e);
+    tablet.Attach();
+    std::vector<InputEvent> tabletEvents;
+    tablet.Poll(tabletEvents);
+    inputQueue.insert(inputQueue.end(), tabletEvents.begin(), tabletEvents.end());
+}
+
+} // namespace
+
+bool ReceiveNextEvent(bool wait, InputEvent* out) {
+    for (;;) {
+        if (inputQueue.empty()) FillQueue();
+        if (!inputQueue.empty()) {
+            *out = inputQueue.front();
+            inputQueue.pop_front();
+            return true;
+        }
+        if (SDL_WasInit(SDL_INIT_VIDEO) && !windowEventAnnounced && WindowEventPending()) {
+            windowEventAnnounced = true;
+            *out = InputEvent{InputEventKind::Window};
+            return true;
+        }
+        if (!wait || !waitingAllowed || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+        // Nothing yet: sleep until the X connection has data, or 10 ms.
+        int fd = tablet.Fd();
+        if (fd >= 0) {
+            pollfd p = {fd, POLLIN, 0};
+            poll(&p, 1, 10);
+        } else {
+            SDL_Delay(10);
+        }
+    }
+}
+
+void SendEventToEventTarget(const InputEvent& ev) {
+    if (installedHandler) installedHandler(ev);
+}
+
+bool PollWindowEvent(SDL_Event* out) {
+    windowEventAnnounced = false;
+    if (!buttonCopies.empty()) {
+        *out = buttonCopies.front();
+        buttonCopies.pop_front();
+        return true;
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    return SDL_PeepEvents(out, 1, SDL_GETEVENT, kWindowMask) > 0;
+}
+
+void InstallHandler(int (*handler)(const InputEvent&)) { installedHandler = handler; }
+
+void SetWaitingAllowed(bool allowed) { waitingAllowed = allowed; }
+
+void Inject(const InputEvent& ev) { inputQueue.push_back(ev); }
+
+void Reset() {
+    inputQueue.clear();
+    buttonCopies.clear();
+    windowEventAnnounced = false;
+    for (auto& d : physicalDown) d = false;
+    leftShift = rightShift = leftCtrl = rightCtrl = leftAlt = rightAlt = false;
+    modifierBits = 0;
+}
+
+} // namespace events

@@ -1,0 +1,93 @@
+// The one 8-bit palettised screen: a window or full screen over SDL 1.2's
+// video layer. Drawing code locks, writes bytes at y * pitch + x and
+// unlocks; the real lock is kept until the next flip, palette or mode change.
+#pragma once
+#include "shell/types.h"
+
+struct SDL_Surface;
+struct SDL_Cursor;
+
+class CAbstractGraphicsSystem {
+  public:
+    virtual u32 Flip() = 0;
+    virtual u32 Init() = 0;
+    virtual u32 Shutdown() = 0;
+    virtual u8* Lock() = 0;
+    virtual u32 Unlock() = 0;
+    virtual u32 SetVideoMode(i32 width, i32 height, u8 bits) = 0;
+    virtual u32 SetPalette(const u8* rgb, u32 first, u32 end) = 0;
+    virtual u32 GetPalette(u8* rgb, u32 first, u32 end) = 0;
+    virtual i32 GetWidth() = 0;
+    virtual i32 GetHeight() = 0;
+    virtual i32 GetPitch() = 0;
+
+  protected:
+    ~CAbstractGraphicsSystem() = default;
+};
+
+struct UpdateRectSlot {
+    u32 x, y, width, height;
+    u32 state; // 1000 free, 2 used
+};
+
+class CSDLGS : public CAbstractGraphicsSystem {
+  public:
+    CSDLGS();
+    u32 Flip() override;
+    u32 Init() override;
+    u32 Shutdown() override;
+    u8* Lock() override;
+    u32 Unlock() override;
+    u32 SetVideoMode(i32 width, i32 height, u8 bits) override;
+    u32 SetPalette(const u8* rgb, u32 first, u32 end) override;
+    u32 GetPalette(u8* rgb, u32 first, u32 end) override;
+    i32 GetWidth() override { return width; }
+    i32 GetHeight() override { return height; }
+    i32 GetPitch() override { return screenPitch; }
+    virtual ~CSDLGS();
+
+    void SetCursor(u32 index, bool inverted);
+    void HideCursor();
+    void SetCaption(const char* title);
+    u32 ToggleFullScreen();
+    void AddUpdateRect(i32 x, i32 y, u32 w, u32 h);
+    void SetUpdateBounds(u32 x, u32 y, u32 w, u32 h);
+
+    // The surface in use, null before the first mode or when none could be set.
+    SDL_Surface* Surface() const { return screenSurface; }
+    // True while a caller holds the lock (between Lock and Unlock).
+    bool IsLocked() const;
+    const char* Caption() const { return caption; }
+
+    SDL_Surface* screenSurface = nullptr;
+    u8 keptPalette[256 * 3] = {};
+    i32 bitsPerPixel = 255;
+    i32 screenPitch = 320;
+    i32 width = 320, height = 240;
+    UpdateRectSlot updateRects[256];
+    u32 updateBounds[4] = {};
+
+  private:
+    u8* LockSurface();
+    void ReleaseLock();
+    void ApplyPalette();
+    u32 SetModeFlags(i32 w, i32 h);
+
+    char caption[256] = {};
+    bool sdlStarted = false;
+};
+
+// Index of the system cursor shown, -1 for none; the event pump resets it on
+// focus changes so that the next request sets the cursor again.
+extern i32 currentCursor;
+extern CSDLGS theGraphicsSystem;
+
+// The eleven cursor pictures: 32 rows of 32 characters ('X' black, '.'
+// white, anything else transparent) and a hot-spot line "x,y".
+constexpr int kCursorCount = 11;
+extern const char* const* const CursorImages[kCursorCount];
+
+// Builds the two 1-bit images (32 rows x 4 bytes) of a cursor picture.
+// inverted swaps black and white. Returns false when the hot spot is missing.
+bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 mask[128],
+                     int* hotX, int* hotY);

@@ -1,0 +1,49 @@
+// Pen tablets through XInput2: pressure, side buttons and the eraser end of
+// the devices that drive SDL's X11 window, turned into tablet samples for
+// the input handler. Without a tablet (or without X11) nothing is produced
+// and the mouse path works alone.
+#pragma once
+#include <X11/extensions/XInput2.h>
+
+#include <vector>
+
+#include "shell/platform/pen_input.h"
+
+struct TabletDevice {
+    int deviceId = 0;
+    int pressureValuator = -1; // valuator number carrying pressure
+    double pressureMin = 0, pressureMax = 0;
+    bool eraser = false;
+    double lastPressure = 0; // XI2 sends only the valuators that changed
+};
+
+// Translates one XI2 motion event of a known tablet device into the events
+// the handler takes: a proximity event when the tool changed since the last
+// sample (pen tip or eraser end), then the tablet point. Returns how many
+// events were written into out (0, 1 or 2).
+int TranslateTabletMotion(const XIDeviceEvent& ev, TabletDevice& dev, int* lastDeviceId,
+                          InputEvent out[2]);
+
+// Scales a raw valuator value onto the 0..65535 pressure range.
+u16 ScalePressure(double value, double min, double max);
+
+class XInputTablet {
+  public:
+    ~XInputTablet();
+    // Follows SDL's X11 window; selects motion events on it when it changed.
+    void Attach();
+    // Reads every pending X event and appends the tablet's input events.
+    void Poll(std::vector<InputEvent>& out);
+    // File descriptor to wait on, -1 without a connection.
+    int Fd() const;
+    bool HasTablet() const { return !devices.empty(); }
+
+  private:
+    void FindDevices();
+    struct _XDisplay* display = nullptr;
+    unsigned long window = 0;
+    int xiOpcode = 0;
+    bool unavailable = false;
+    int lastDeviceId = 0;
+    std::vector<TabletDevice> devices;
+};

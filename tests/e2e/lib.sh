@@ -1,0 +1,67 @@
+# Shared helpers of the end-to-end scripts: a private X server, an
+# installation folder laid out in a temporary place, and waits with limits.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d /tmp/vel_e2e.XXXXXX)
+XVFB_PID=""
+
+e2e_cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and exports DISPLAY.
+start_x() {
+  local fdfile="$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.05
+  done
+  [ -s "$fdfile" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# Waits for a window whose title contains $1; prints its id.
+wait_window() {
+  local id=""
+  for _ in $(seq 200); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits up to $2 seconds for pid $1 to end; prints its exit code.
+wait_exit() {
+  local pid=$1 limit=$2 i
+  for i in $(seq $((limit * 20))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" && echo 0 || echo $?
+      return 0
+    fi
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  echo timeout
+}
+
+# The colour of pixel ($2,$3) of image $1 as "r,g,b" (0..255).
+pixel() {
+  convert "$1" -depth 8 -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# The close box: the request is noticed after the event that carried it, and
+# acted on at the next input event, so the pointer moves a little after it.
+close_window() {
+  "$X_SEND_CLOSE" "$1"
+  for i in 1 2 3 4 5; do
+    sleep 0.1
+    xdotool mousemove --window "$1" $((100 + i)) 100 2>/dev/null || true
+  done
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The real start-up, loop and exit under Xvfb, driving a test program in
+# place of the central object.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+install="$E2E_TMP/install"
+mkdir -p "$install"
+cp "$VEL_SHELL_E2E" "$install/vel"
+touch "$install/magicvel40.txt"
+
+# --- a normal run: window, palette, close box, resolution.cfg
+(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
+pid=$!
+win=$(wait_window "Velloma") || fail "no window"
+sleep 0.3
+import -window "$win" "$E2E_TMP/shot.png"
+size=$(identify -format "%wx%h" "$E2E_TMP/shot.png")
+[ "$size" = "800x600" ] || fail "window is $size"
+# Band 0 shows palette index 0, band 1 index 16: red = index, green = 255 - index.
+[ "$(pixel "$E2E_TMP/shot.png" 25 300)" = "0,255,0" ] || fail "band 0: $(pixel "$E2E_TMP/shot.png" 25 300)"
+[ "$(pixel "$E2E_TMP/shot.png" 75 300)" = "16,239,16" ] || fail "band 1: $(pixel "$E2E_TMP/shot.png" 75 300)"
+[ "$(pixel "$E2E_TMP/shot.png" 790 10)" = "240,15,240" ] || fail "band 15: $(pixel "$E2E_TMP/shot.png" 790 10)"
+xdotool getwindowname "$win" | grep -q "Untitled - Velloma 4.0 TEST" || fail "caption"
+close_window "$win"
+code=$(wait_exit "$pid" 20)
+[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+[ "$(cat "$install/resolution.cfg")" = "800 600 720 576 0" ] || fail "resolution.cfg: $(cat "$install/resolution.cfg")"
+grep -q "No resolution file. Using defaults" "$E2E_TMP/out.txt" || fail "defaults line"
+for line in "VEL starting up..." "debug test 0" "debug test 0a" "debug test 1" "debug test 2" "debug test 3"; do
+  grep -qx "$line" "$E2E_TMP/out.txt" || fail "missing line: $line"
+done
+[ -d "$install/vel_projects/Scratch/layout" ] || fail "starter folders"
+
+# --- a resized window is what the next start uses; sizes past the limits are clamped
+(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>&1) &
+pid=$!
+win=$(wait_window "Velloma") || fail "no window (resize run)"
+sleep 0.3
+xdotool windowsize "$win" 1000 700
+sleep 0.5
+close_window "$win"
+code=$(wait_exit "$pid" 20)
+[ "$code" = "0" ] || fail "exit code $code after resize"
+[ "$(cat "$install/resolution.cfg")" = "1000 700 720 576 0" ] || fail "after resize: $(cat "$install/resolution.cfg")"
+
+# --- sizes outside their limits end the start with a failure code
+echo "799 600 720 576 0" >"$install/resolution.cfg"
+set +e
+(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>&1)
+code=$?
+set -e
+[ "$code" = "2" ] || fail "invalid params exit $code"
+grep -q "Invalid params: 799,600,720,576" "$E2E_TMP/out.txt" || fail "invalid params line"
+rm "$install/resolution.cfg"
+
+# --- the graphics system cannot start: -1
+set +e
+(cd "$install" && SDL_VIDEODRIVER=nosuchdriver ./vel >"$E2E_TMP/out.txt" 2>&1)
+code=$?
+set -e
+[ "$code" = "255" ] || fail "graphics failure exit $code"
+grep -q "Couldn't initialize SDL" "$E2E_TMP/out.txt" || fail "graphics failure message"
+
+# --- no marker anywhere: the message box, then -1
+nomarker="$E2E_TMP/nomarker"
+mkdir -p "$nomarker/bin" "$nomarker/elsewhere"
+cp "$VEL_SHELL_E2E" "$nomarker/bin/vel"
+(cd "$nomarker/elsewhere" && PATH=/nonexistent ../bin/vel >"$E2E_TMP/out.txt" 2>&1) &
+pid=$!
+box=$(wait_window "^Velloma$") || fail "no message box"
+sleep 0.3
+import -window "$box" "$E2E_TMP/box.png"
+[ "$(identify -format "%wx%h" "$E2E_TMP/box.png")" = "445x280" ] || fail "message box size"
+xdotool mousemove --window "$box" 50 250 click 1
+code=$(wait_exit "$pid" 20)
+[ "$code" = "255" ] || fail "missing marker exit $code"
+
+# --- without a display the message is printed instead
+(cd "$nomarker/elsewhere" && env -u DISPLAY PATH=/nonexistent ../bin/vel >"$E2E_TMP/out.txt" 2>&1) && code=0 || code=$?
+[ "$code" = "255" ] || fail "missing marker without display exit $code"
+grep -q "VELMAIN ERROR 7: vel" "$E2E_TMP/out.txt" || fail "message printed"
+
+echo "shell start-up: all checks passed"

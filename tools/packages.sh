@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Velloma needs to build, run and test.
+# Packages already present are skipped, so a second run costs nothing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ pkg-config make
+  libsdl1.2-compat-dev libxi-dev libx11-dev
+  libmagickwand-6.q16-dev libfltk1.3-dev
+  libgtest-dev libbenchmark-dev
+  libfreetype-dev fonts-font-awesome
+  xvfb xauth xdotool x11-apps sox imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
