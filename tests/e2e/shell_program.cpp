@@ -5,6 +5,10 @@
 #include "shell/app/program.h"
 #include "shell/app/startup.h"
 #include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+#include "shell/platform/pen_input.h"
+
+#include <cstdio>
 
 namespace {
 class PatternProgram : public CAbstractProgram {
@@ -24,6 +28,7 @@ class PatternProgram : public CAbstractProgram {
         // Like the real program, quitting happens in a mode that polls.
         if (mode == 12) return 0;
         if (quitRequested) mode = 12;
+        ReportInput();
         u8* p = theGraphicsSystem.Lock();
         if (p) {
             int pitch = theGraphicsSystem.GetPitch();
@@ -39,7 +44,18 @@ class PatternProgram : public CAbstractProgram {
     u32 GetMode() override { return mode; }
 
   private:
+    // Input as the tick sees it, printed when it changes, for the script.
+    void ReportInput() {
+        if (pointerX != lastX || pointerY != lastY || penDown != lastDown) {
+            std::printf("pointer %d %d down %u pressure %u\n", pointerX, pointerY, penDown, penPressure);
+            lastX = pointerX, lastY = pointerY, lastDown = penDown;
+        }
+        while (u32 key = KeyQueue::GetKey()) std::printf("key %u\n", key);
+        std::fflush(stdout);
+    }
     u32 mode = 1;
+    i32 lastX = -1, lastY = -1;
+    u32 lastDown = 0;
 };
 
 CAbstractProgram* MakePattern() { return new PatternProgram; }

@@ -22,6 +22,19 @@ size=$(identify -format "%wx%h" "$E2E_TMP/shot.png")
 [ "$(pixel "$E2E_TMP/shot.png" 75 300)" = "16,239,16" ] || fail "band 1: $(pixel "$E2E_TMP/shot.png" 75 300)"
 [ "$(pixel "$E2E_TMP/shot.png" 790 10)" = "240,15,240" ] || fail "band 15: $(pixel "$E2E_TMP/shot.png" 790 10)"
 xdotool getwindowname "$win" | grep -q "Untitled - Velloma 4.0 TEST" || fail "caption"
+# Without a tablet the mouse drives the pointer and the pen; keys reach the queue.
+xdotool mousemove --window "$win" 123 234
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+xdotool mouseup 1
+xdotool key --window "$win" a
+xdotool key --window "$win" KP_8
+sleep 0.3
+grep -q "pointer 123 234 down 0" "$E2E_TMP/out.txt" || fail "pointer move: $(grep pointer "$E2E_TMP/out.txt" | tail -3)"
+grep -q "pointer 123 234 down 1 pressure 255" "$E2E_TMP/out.txt" || fail "mouse button"
+grep -qx "key 30" "$E2E_TMP/out.txt" || fail "key a"
+grep -qx "key 200" "$E2E_TMP/out.txt" || fail "keypad 8"
 close_window "$win"
 code=$(wait_exit "$pid" 20)
 [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
