@@ -1,0 +1,176 @@
+// Packing and unpacking frames, thumbnails and the tint tables, each beside
+// memcpy/memset of the same bytes. Frame arguments: 0 blank, 1 a typical
+// pencil drawing, 2 the worst case for the packer (pairs and singles
+// alternating), 3 a densely shaded drawing; sizes 720 x 576 and 4096 x 1744.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+
+namespace {
+
+// Pencil strokes of varying shade and width. A typical animation drawing
+// covers about 4% of the sheet with ink (pixelsPerStroke 10000); a densely
+// shaded one about 15% (2000).
+std::vector<u8> Drawing(u32 w, u32 h, size_t pixelsPerStroke) {
+    std::vector<u8> img(size_t(w) * h, 127);
+    std::mt19937 rng(7);
+    const int strokes = int(size_t(w) * h / pixelsPerStroke);
+    for (int s = 0; s < strokes; s++) {
+        double x = rng() % w, y = rng() % h;
+        double dx = (int(rng() % 200) - 100) / 100.0, dy = (int(rng() % 200) - 100) / 100.0;
+        u8 group = (rng() % 4 == 0) ? 128 : 64;
+        int len = 50 + rng() % 200, width = 1 + rng() % 3;
+        for (int i = 0; i < len; i++) {
+            x += dx;
+            y += dy;
+            dx += (int(rng() % 21) - 10) / 200.0;
+            dy += (int(rng() % 21) - 10) / 200.0;
+            for (int oy = 0; oy < width; oy++)
+                for (int ox = 0; ox < width; ox++) {
+                    long px = long(x) + ox, py = long(y) + oy;
+                    if (px < 0 || py < 0 || px >= long(w) || py >= long(h)) continue;
+                    img[size_t(py) * w + size_t(px)] = u8(group + 10 + (i * 7 + ox * 13) % 40);
+                }
+        }
+    }
+    return img;
+}
+
+std::vector<u8> Image(int kind, u32 w, u32 h) {
+    if (kind == 0) return std::vector<u8>(size_t(w) * h, 127);
+    if (kind == 1) return Drawing(w, h, 10000);
+    if (kind == 3) return Drawing(w, h, 2000);
+    std::vector<u8> img(size_t(w) * h);
+    for (size_t i = 0; i < img.size(); i++)
+        img[i] = u8((i / 3) * 2 + (i % 3 == 2));
+    return img;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int kind = 0; kind < 4; kind++) {
+        b->Args({kind, 720, 576});
+        b->Args({kind, 4096, 1744});
+    }
+}
+
+void Label(benchmark::State& state, const CPackedFrame* f) {
+    static const char* kinds[] = {"blank", "drawing", "worst", "dense"};
+    std::string label = kinds[state.range(0)];
+    if (f) label += " packed " + std::to_string(f->packedSize);
+    state.SetLabel(label);
+    state.SetBytesProcessed(i64(state.iterations()) * state.range(1) * state.range(2));
+}
+
+void BM_Pack(benchmark::State& state) {
+    auto img = Image(int(state.range(0)), u32(state.range(1)), u32(state.range(2)));
+    CPackedFrame f;
+    for (auto _ : state) {
+        f.Pack(img.data(), u32(img.size()));
+        benchmark::DoNotOptimize(f.data);
+    }
+    Label(state, &f);
+}
+BENCHMARK(BM_Pack)->Apply(Sizes);
+
+void BM_Unpack(benchmark::State& state) {
+    auto img = Image(int(state.range(0)), u32(state.range(1)), u32(state.range(2)));
+    CPackedFrame f;
+    f.Pack(img.data(), u32(img.size()));
+    std::vector<u8> out(img.size());
+    for (auto _ : state) {
+        f.Unpack(out.data(), out.size());
+        benchmark::ClobberMemory();
+    }
+    Label(state, &f);
+}
+BENCHMARK(BM_Unpack)->Apply(Sizes);
+
+// What unpacking is measured against: copying the unpacked bytes, and for a
+// blank frame filling them.
+void BM_Memcpy(benchmark::State& state) {
+    auto img = Image(int(state.range(0)), u32(state.range(1)), u32(state.range(2)));
+    std::vector<u8> out(img.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), img.data(), img.size());
+        benchmark::ClobberMemory();
+    }
+    Label(state, nullptr);
+}
+BENCHMARK(BM_Memcpy)->Apply(Sizes);
+
+void BM_Memset(benchmark::State& state) {
+    std::vector<u8> out(size_t(state.range(1)) * state.range(2));
+    for (auto _ : state) {
+        std::memset(out.data(), 127, out.size());
+        benchmark::ClobberMemory();
+    }
+    Label(state, nullptr);
+}
+BENCHMARK(BM_Memset)->Args({0, 720, 576})->Args({0, 4096, 1744});
+
+void BM_Thumbnail(benchmark::State& state) {
+    auto img = Image(1, u32(state.range(1)), u32(state.range(2)));
+    u8 thumb[kThumbBytes];
+    for (auto _ : state) {
+        BuildThumbnail(img.data(), u32(state.range(1)), u32(state.range(2)), thumb);
+        benchmark::DoNotOptimize(thumb);
+    }
+    Label(state, nullptr);
+}
+BENCHMARK(BM_Thumbnail)->Args({1, 720, 576})->Args({1, 4096, 1744});
+
+// The commit of a drawn sheet: pack plus thumbnail.
+void BM_StoreCurrentFrame(benchmark::State& state) {
+    sheetWidth = u32(state.range(1));
+    sheetHeight = u32(state.range(2));
+    auto s = std::make_unique<SheetState>();
+    s->ResizePixelBuffers();
+    s->ResetLayer(0);
+    auto img = Image(1, sheetWidth, sheetHeight);
+    std::memcpy(s->sheet, img.data(), img.size());
+    for (auto _ : state) {
+        s->sheetChanged = 1;
+        s->StoreCurrentFrame();
+    }
+    Label(state, s->layers[0].frames[0].get());
+    sheetWidth = 720;
+    sheetHeight = 576;
+}
+BENCHMARK(BM_StoreCurrentFrame)->Args({1, 720, 576})->Args({1, 4096, 1744});
+
+void BM_BuildLightTables(benchmark::State& state) {
+    auto s = std::make_unique<SheetState>();
+    for (int i = 0; i < 8; i++)
+        s->lightTable.fade[i] = s->lightTable.fadeInverse[i] = 0.1f * i;
+    for (auto _ : state) {
+        s->BuildLightTables();
+        benchmark::DoNotOptimize(s->LightTintTable);
+    }
+}
+BENCHMARK(BM_BuildLightTables);
+
+// One layer laid through its tint table onto a composite, the per-pixel work
+// the tables exist for.
+void BM_TintPass(benchmark::State& state) {
+    auto s = std::make_unique<SheetState>();
+    s->layers[0].opacity = 0.4f;
+    s->BuildLightTables();
+    auto img = Image(1, u32(state.range(1)), u32(state.range(2)));
+    std::vector<u8> composite(img.size(), 127);
+    const u8* table = s->LayerTintTable[0][0];
+    for (auto _ : state) {
+        for (size_t i = 0; i < img.size(); i++)
+            if (img[i] != 127) composite[i] = table[img[i]];
+        benchmark::ClobberMemory();
+    }
+    Label(state, nullptr);
+}
+BENCHMARK(BM_TintPass)->Args({1, 720, 576})->Args({1, 4096, 1744});
+
+} // namespace

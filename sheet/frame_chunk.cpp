@@ -1,0 +1,75 @@
+// The "FRME" chunk in which animation and cutout files store packed pictures.
+#include <cstring>
+#include <new>
+
+#include "sheet/memory.h"
+#include "sheet/packed_frame.h"
+#include "shell/platform/safe_file.h"
+
+namespace {
+
+const u8 kTag[4] = {'F', 'R', 'M', 'E'};
+
+void PutU32(u8* b, u32 v) {
+    b[0] = u8(v);
+    b[1] = u8(v >> 8);
+    b[2] = u8(v >> 16);
+    b[3] = u8(v >> 24);
+}
+
+} // namespace
+
+u32 CPackedFrame::WriteFRME(FILE* stream) const {
+    if (!stream) return 0;
+    u8 head[8];
+    std::memcpy(head, kTag, 4);
+    PutU32(head + 4, packedSize);
+    if (std::fwrite(head, 1, 8, stream) != 8) return 0;
+    if (packedSize && std::fwrite(data, 1, packedSize, stream) != packedSize) return 0;
+    return 1;
+}
+
+u32 CPackedFrame::WriteFRME(SafeFileWriter& writer) const {
+    u8 head[8];
+    std::memcpy(head, kTag, 4);
+    PutU32(head + 4, packedSize);
+    if (!writer.Write(head, 8)) return 0;
+    if (packedSize && !writer.Write(data, packedSize)) return 0;
+    return 1;
+}
+
+u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
+    if (!stream) return 0;
+    u8 head[8];
+    if (std::fread(head, 1, 8, stream) != 8) return 0;
+    if (std::memcmp(head, kTag, 4) != 0) return 0;
+    u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
+    // A damaged size field must not make us allocate gigabytes: no chunk we
+    // write needs more than Pack's worst case for the picture's size.
+    if (size > MaxPackedSize(expectedRawSize)) return 0;
+
+    u8* bytes = nullptr;
+    if (size) {
+        bytes = new (std::nothrow) u8[size];
+        if (!bytes) {
+            ReportOutOfMemory("load the frame");
+            return 0;
+        }
+        if (std::fread(bytes, 1, size, stream) != size) {
+            delete[] bytes;
+            return 0;
+        }
+    }
+    // Every later Unpack trusts the stream to fill exactly the picture.
+    u64 produced = 0;
+    if (!MeasureStream(bytes, size, &produced) || produced != expectedRawSize) {
+        delete[] bytes;
+        return 0;
+    }
+    delete[] data;
+    data = bytes;
+    packedSize = size;
+    rawSize = expectedRawSize;
+    reserved = 0;
+    return 1;
+}

@@ -1,0 +1,300 @@
+// The frame store: six layers of packed frames with clones and thumbnails,
+// the pixel buffers, and the commit of the sheet into the current frame.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sheet/key_marks.h"
+#include "sheet/memory.h"
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+
+u8* lassoMask = nullptr;
+
+// ------------------------------------------------------------------ layers
+
+void LayerRecord::ShiftUpFrom(u32 p) {
+    if (p > lastFrame || lastFrame + 1 >= MaxFramesPerLayer) return;
+    for (u32 i = lastFrame + 1; i > p; i--) {
+        frames[i] = frames[i - 1];
+        thumbs[i] = thumbs[i - 1];
+        isClone[i] = isClone[i - 1];
+    }
+}
+
+void LayerRecord::ShiftDownTo(u32 p) {
+    for (u32 i = p; i < lastFrame && i + 1 < MaxFramesPerLayer; i++) {
+        frames[i] = frames[i + 1];
+        thumbs[i] = thumbs[i + 1];
+        isClone[i] = isClone[i + 1];
+    }
+}
+
+void LayerRecord::ClearEntry(u32 i) {
+    if (i >= MaxFramesPerLayer) return;
+    frames[i] = nullptr;
+    thumbs[i] = nullptr;
+    isClone[i] = 0;
+}
+
+void LayerRecord::MakeClone(u32 i) {
+    if (i == 0 || i >= MaxFramesPerLayer) return;
+    frames[i] = frames[i - 1];
+    thumbs[i] = thumbs[i - 1];
+    isClone[i] = 1;
+}
+
+void LayerRecord::ReleaseAll() {
+    for (u32 i = 0; i < MaxFramesPerLayer; i++)
+        ClearEntry(i);
+}
+
+// --------------------------------------------------------------- thumbnails
+
+namespace {
+
+// Per pixel value: blue ink +1, blank paper 0 (it counts on both sides),
+// anything else -1. A cell is blue when the sum is positive.
+struct BlueBalance {
+    int8_t v[256];
+    constexpr BlueBalance() : v() {
+        for (int p = 0; p < 256; p++)
+            v[p] = (p >= 128 && p <= 191) ? 1 : (p == 127 ? 0 : -1);
+    }
+};
+constexpr BlueBalance kBlueBalance;
+
+inline u32 CellWidth(u32 W) {
+    return std::max<u32>(1, W / kThumbWidth);
+}
+inline u32 CellHeight(u32 H) {
+    return std::max<u32>(1, H / kThumbHeight);
+}
+
+} // namespace
+
+u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty) {
+    const u32 cw = CellWidth(W), ch = CellHeight(H);
+    const size_t x0 = size_t(W) * tx / kThumbWidth, y0 = size_t(H) * ty / kThumbHeight;
+    u32 sum = 0;
+    i32 balance = 0;
+    for (size_t y = y0; y < y0 + ch; y++) {
+        const u8* p = image + y * W + x0;
+        for (u32 x = 0; x < cw; x++) {
+            sum += (p[x] & 63) + 64;
+            balance += kBlueBalance.v[p[x]];
+        }
+    }
+    u32 v = sum / (cw * ch);
+    if (balance > 0) v += 64;
+    return u8(v);
+}
+
+void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]) {
+    for (u32 ty = 0; ty < kThumbHeight; ty++)
+        for (u32 tx = 0; tx < kThumbWidth; tx++)
+            out[ty * kThumbWidth + tx] = ThumbnailCell(image, W, H, tx, ty);
+}
+
+// ------------------------------------------------------------------ buffers
+
+SheetState::~SheetState() {
+    FreeUndoLists();
+}
+
+u32 SheetState::SheetBytes() const {
+    return sheetWidth * sheetHeight;
+}
+
+bool SheetState::ResizePixelBuffers() {
+    const size_t image = std::max<size_t>(size_t(sheetWidth) * sheetHeight, kThumbBytes);
+    const size_t screen = size_t(screenWidth) * screenHeight;
+    const size_t wide = std::max(image, screen);
+    const size_t mask = size_t(sheetWidth + 2) * (sheetHeight + 2);
+    PixelBuffer* targets[] = {&sheet,           &blankSheet,   &layoutSheet,
+                              &compositeBuffer, &unpackBuffer, &workBuffer,
+                              &penBuffer,       &renderBuffer, &thumbnailBuffer};
+    const size_t sizes[] = {image, image, image, image, image, wide, mask, wide, image};
+    PixelBuffer fresh[9];
+    for (int i = 0; i < 9; i++) {
+        if (!PixelBuffer::Allocate(sizes[i], targets[i] == &penBuffer ? 0 : BlankPaper, fresh[i])) {
+            ReportOutOfMemory("set up the sheet");
+            return false; // fresh buffers go, the old ones stay
+        }
+    }
+    for (int i = 0; i < 9; i++)
+        targets[i]->Swap(fresh[i]);
+    lassoMask = penBuffer.data();
+    return true;
+}
+
+// -------------------------------------------------------------- frame store
+
+bool SheetState::ResetLayer(u32 L) {
+    if (L >= kLayerCount || blankSheet.size() < SheetBytes()) return false;
+    u8 paper[kThumbBytes];
+    std::memset(paper, BlankPaper, sizeof paper);
+    FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
+    if (!frame || !thumb || !frame->Pack(blankSheet, SheetBytes()) ||
+        !thumb->Pack(paper, kThumbBytes))
+        return false;
+    LayerRecord& r = layers[L];
+    r.ReleaseAll();
+    r.frames[0] = frame;
+    r.thumbs[0] = thumb;
+    r.firstFrame = r.lastFrame = r.rangeStart = r.rangeEnd = r.currentFrame = 0;
+    r.visible = r.tintMode = r.playMode = 0;
+    r.opacity = f32(0.4 + 0.08 * L);
+    return true;
+}
+
+void SheetState::SetCurrentFrame(u32 frame) {
+    currentFrame = frame;
+    for (LayerRecord& r : layers)
+        r.currentFrame = frame;
+}
+
+u32 SheetState::FrameCount() const {
+    const LayerRecord& r = layers[activeLayer];
+    return r.lastFrame - r.firstFrame + 1;
+}
+
+bool SheetState::IsFrameInRange(u32 frame) const {
+    const LayerRecord& r = layers[activeLayer];
+    return r.rangeStart <= frame && frame <= r.rangeEnd;
+}
+
+bool SheetState::IsSameDrawing(u32 later, u32 earlier) const {
+    if (later == earlier) return true;
+    if (later < earlier || later >= MaxFramesPerLayer) return false;
+    const LayerRecord& r = layers[activeLayer];
+    for (u32 f = earlier + 1; f <= later; f++)
+        if (!r.isClone[f]) return false;
+    return true;
+}
+
+bool SheetState::UncloneFrame(u32 frame) {
+    LayerRecord& r = Active();
+    if (layoutEditing || frame > r.lastFrame || FrameCount() == 1 || r.isClone[frame] == 0)
+        return true;
+    // The copies are made from the packed bytes: the same picture as
+    // unpacking and packing again, without touching a scratch buffer.
+    FrameRef f = FrameRef::Make(), t = FrameRef::Make();
+    if (!f || !t) return false;
+    if (r.frames[frame] && !f->CopyFrom(*r.frames[frame])) return false;
+    if (r.thumbs[frame] && !t->CopyFrom(*r.thumbs[frame])) return false;
+    // The live thumbnail then shows this frame's drawing.
+    t->Unpack(liveThumb, kThumbBytes);
+    r.isClone[frame] = 0;
+    r.frames[frame] = f;
+    r.thumbs[frame] = t;
+    for (u32 g = frame + 1; g <= r.lastFrame && r.isClone[g] == 1; g++) {
+        r.frames[g] = f;
+        r.thumbs[g] = t;
+    }
+    return true;
+}
+
+bool SheetState::MakeThumbnail(u32 frame) {
+    LayerRecord& r = Active();
+    if (frame > r.lastFrame || !r.frames[frame] || thumbnailBuffer.size() < SheetBytes())
+        return false;
+    r.frames[frame]->Unpack(thumbnailBuffer, thumbnailBuffer.size());
+    BuildThumbnail(thumbnailBuffer, sheetWidth, sheetHeight, thumbBuild);
+    if (!r.thumbs[frame]) {
+        r.thumbs[frame] = FrameRef::Make();
+        if (!r.thumbs[frame]) return false;
+    }
+    // Into the existing object, so clones sharing it show the new thumbnail.
+    return r.thumbs[frame]->Pack(thumbBuild, kThumbBytes) == 1;
+}
+
+bool SheetState::StoreCurrentFrame() {
+    if (sheetChanged != 1) {
+        sheetChanged = 0;
+        return true;
+    }
+    LayerRecord& r = Active();
+    const u32 c = currentFrame;
+    if (c > r.lastFrame || sheet.size() < SheetBytes()) return false;
+    if (r.isClone[c] == 1 && optDrawOnCloneKeepsClone != 1 && !UncloneFrame(c)) return false;
+    if (!r.frames[c]) {
+        r.frames[c] = FrameRef::Make();
+        if (!r.frames[c]) return false;
+    }
+    // Into the existing object: with the keep-clone option a clone thereby
+    // changes its original and every clone sharing it.
+    if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
+    MakeThumbnail(c);
+    sheetChanged = 0;
+    return true;
+}
+
+void SheetState::UpdateLiveThumbnailCorners(const f64 sx[4], const f64 sy[4]) {
+    const u32 W = sheetWidth, H = sheetHeight;
+    if (!W || !H || sheet.size() < SheetBytes()) return;
+    for (int i = 0; i < 4; i++)
+        if (!std::isfinite(sx[i]) || !std::isfinite(sy[i])) return;
+    auto clampTo = [](f64 v, u32 size) {
+        if (v < 0.0) v = 0.0;
+        if (v >= size) v = size - 1;
+        return v;
+    };
+    f64 minX = clampTo(*std::min_element(sx, sx + 4), W),
+        maxX = clampTo(*std::max_element(sx, sx + 4), W);
+    f64 minY = clampTo(*std::min_element(sy, sy + 4), H),
+        maxY = clampTo(*std::max_element(sy, sy + 4), H);
+    const u32 x0 = u32(minX), y0 = u32(minY);
+    const u32 spanX = u32(maxX - minX + 1.0), spanY = u32(maxY - minY + 1.0);
+    const u32 firstCol = x0 / CellWidth(W), firstRow = y0 / CellHeight(H);
+    const u32 rowEnd = firstRow + spanY * kThumbHeight / H + 1;
+    const u32 colEnd = firstCol + spanX * kThumbWidth / W + 1;
+    for (u32 row = firstRow; row < rowEnd && row < kThumbHeight; row++)
+        for (u32 col = firstCol; col < colEnd && col < kThumbWidth; col++)
+            liveThumb[row * kThumbWidth + col] = ThumbnailCell(sheet, W, H, col, row);
+}
+
+// ---------------------------------------------------------------- renumbering
+
+bool SheetState::InsertFrameSlots(u32 L, u32 at, u32 n) {
+    if (L >= kLayerCount || n == 0) return false;
+    LayerRecord& r = layers[L];
+    if (at == 0 || at > r.lastFrame + 1 || r.lastFrame + 1 + n > MaxFramesPerLayer) return false;
+    for (u32 i = r.lastFrame + 1; i-- > at;) {
+        r.frames[i + n] = r.frames[i];
+        r.thumbs[i + n] = r.thumbs[i];
+        r.isClone[i + n] = r.isClone[i];
+    }
+    // New entries show the drawing before them until the caller fills them,
+    // so the layer never holds an entry without a picture.
+    for (u32 i = at; i < at + n; i++)
+        r.MakeClone(i);
+    r.lastFrame += n;
+    ShiftKeysRight(L, i32(at), i32(n));
+    for (u32 i = at + 1; i < at + n; i++)
+        KeyMarks[L][i] = 0;
+    RenumberUndoRecords(L, at, 0, n);
+    return true;
+}
+
+bool SheetState::RemoveFrameSlots(u32 L, u32 at, u32 n) {
+    if (L >= kLayerCount || n == 0) return false;
+    LayerRecord& r = layers[L];
+    if (at > r.lastFrame || n > r.lastFrame - at + 1 || n >= r.lastFrame + 1) return false;
+    for (u32 i = at; i + n <= r.lastFrame; i++) {
+        r.frames[i] = r.frames[i + n];
+        r.thumbs[i] = r.thumbs[i + n];
+        r.isClone[i] = r.isClone[i + n];
+    }
+    for (u32 i = r.lastFrame + 1 - n; i <= r.lastFrame; i++)
+        r.ClearEntry(i);
+    r.lastFrame -= n;
+    // A clone whose original went keeps showing that drawing as an original;
+    // the clones after it already share its objects.
+    if (at <= r.lastFrame && r.isClone[at] &&
+        (at == 0 || r.frames[at] != r.frames[at - 1] || r.thumbs[at] != r.thumbs[at - 1]))
+        r.isClone[at] = 0;
+    ShiftKeysLeft(L, i32(at), i32(n));
+    RenumberUndoRecords(L, at, n, 0);
+    return true;
+}

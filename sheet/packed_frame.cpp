@@ -1,0 +1,210 @@
+#include "sheet/packed_frame.h"
+
+#include <cstring>
+#include <new>
+
+#include "sheet/memory.h"
+
+namespace {
+
+constexpr u32 kMaxRun = 32760;   // longest run Pack writes (b0 stays <= 127)
+constexpr u32 kMaxLiteral = 123; // longest literal Pack writes (header 251)
+
+inline u64 Load64(const u8* p) {
+    u64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Number of bytes equal to v from p on, at most limit. Compares eight bytes
+// at a time: blank paper makes up most of a frame and this is where packing
+// spends its time.
+inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
+    const u64 pattern = 0x0101010101010101ull * v;
+    u32 i = 0;
+    while (i + 8 <= limit) {
+        u64 diff = Load64(p + i) ^ pattern;
+        if (diff) return i + u32(__builtin_ctzll(diff) >> 3); // little-endian
+        i += 8;
+    }
+    while (i < limit && p[i] == v)
+        i++;
+    return i;
+}
+
+} // namespace
+
+u32 CPackedFrame::Pack(const u8* src, u32 n) {
+    u8* scratch = nullptr;
+    if (n) {
+        scratch = new (std::nothrow) u8[MaxPackedSize(n)];
+        if (!scratch) {
+            ReportOutOfMemory("store the frame");
+            return 0;
+        }
+    }
+    u8* out = scratch;
+    u32 i = 0;
+    while (i < n) {
+        u32 limit = n - i < kMaxRun ? n - i : kMaxRun;
+        u32 count = CountEqual(src + i + 1, src[i], limit - 1) + 1;
+        if (count >= 2) {
+            out[0] = u8(count >> 8);
+            out[1] = u8(count & 255);
+            out[2] = src[i];
+            out += 3;
+            i += count;
+            continue;
+        }
+        // A literal ends before the first byte that starts a run, at the end
+        // of the input, or when it is full.
+        u32 start = i, len = 0;
+        while (i < n && len < kMaxLiteral && !(i + 1 < n && src[i] == src[i + 1])) {
+            i++;
+            len++;
+        }
+        *out++ = u8(128 + len);
+        std::memcpy(out, src + start, len);
+        out += len;
+    }
+    u32 size = u32(out - scratch);
+    // The stored buffer is trimmed to its exact size: thousands of frames
+    // stay in memory.
+    u8* exact = nullptr;
+    if (size) {
+        exact = new (std::nothrow) u8[size];
+        if (!exact) {
+            delete[] scratch;
+            ReportOutOfMemory("store the frame");
+            return 0;
+        }
+        std::memcpy(exact, scratch, size);
+    }
+    delete[] scratch;
+    delete[] data;
+    data = exact;
+    packedSize = size;
+    rawSize = n;
+    reserved = 0;
+    return 1;
+}
+
+u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
+    const u8* p = data;
+    const u8* end = data + packedSize;
+    u8* out = dest;
+    u8* const limit = dest + capacity;
+    // Pencil strokes give thousands of short records per frame. They are
+    // written in whole 16-byte blocks where the overshoot stays inside the
+    // picture (later records overwrite it) and inside the stream; bytes of
+    // the caller's buffer past the picture are never touched.
+    u8* const fastLimit = dest + (rawSize < capacity ? rawSize : capacity);
+    while (p < end) {
+        u32 b0 = *p++;
+        if (b0 >= 128) {
+            size_t len = b0 - 128;
+            if (end - p >= 16 && fastLimit - out >= 16 && len <= 16) {
+                std::memcpy(out, p, 16);
+            } else {
+                size_t blocks = (len + 15) & ~size_t(15);
+                if (size_t(end - p) >= blocks && fastLimit - out >= ptrdiff_t(blocks)) {
+                    for (size_t k = 0; k < blocks; k += 16)
+                        std::memcpy(out + k, p + k, 16);
+                } else {
+                    if (size_t(end - p) < len || size_t(limit - out) < len) return 0;
+                    std::memcpy(out, p, len);
+                }
+            }
+            p += len;
+            out += len;
+        } else {
+            if (end - p < 2) return 0;
+            size_t count = b0 * 256 + p[0];
+            u8 v = p[1];
+            p += 2;
+            if (count <= 64 && fastLimit - out >= 64) {
+                u64 word = 0x0101010101010101ull * v;
+                u8 block[16];
+                std::memcpy(block, &word, 8);
+                std::memcpy(block + 8, &word, 8);
+                // Four stores whatever the count: no loop to mispredict.
+                std::memcpy(out, block, 16);
+                std::memcpy(out + 16, block, 16);
+                std::memcpy(out + 32, block, 16);
+                std::memcpy(out + 48, block, 16);
+            } else {
+                if (size_t(limit - out) < count) return 0;
+                std::memset(out, v, count);
+            }
+            out += count;
+        }
+    }
+    return 1;
+}
+
+bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
+    u64 total = 0;
+    u32 i = 0;
+    bool whole = true;
+    while (i < size) {
+        u32 b0 = stream[i++];
+        if (b0 >= 128) {
+            u32 len = b0 - 128;
+            if (size - i < len) {
+                whole = false;
+                break;
+            }
+            i += len;
+            total += len;
+        } else {
+            if (size - i < 2) {
+                whole = false;
+                break;
+            }
+            total += b0 * 256 + stream[i];
+            i += 2;
+        }
+    }
+    if (produced) *produced = total;
+    return whole;
+}
+
+u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
+    if (&other == this) return 1;
+    u8* copy = nullptr;
+    if (other.packedSize) {
+        copy = new (std::nothrow) u8[other.packedSize];
+        if (!copy) {
+            ReportOutOfMemory("copy the frame");
+            return 0;
+        }
+        std::memcpy(copy, other.data, other.packedSize);
+    }
+    delete[] data;
+    data = copy;
+    packedSize = other.packedSize;
+    rawSize = other.rawSize;
+    reserved = 0;
+    return 1;
+}
+
+u8* CPackedFrame::UnpackToTemporary(u32 width, u32 height) const {
+    size_t n = size_t(width) * height;
+    u8* temp = new (std::nothrow) u8[n ? n : 1];
+    if (!temp) {
+        ReportOutOfMemory("convert the frame");
+        return nullptr;
+    }
+    // A stream shorter than the picture leaves paper, not old memory.
+    u64 produced = 0;
+    MeasureStream(data, packedSize, &produced);
+    if (produced < n) std::memset(temp + produced, 127, n - produced);
+    Unpack(temp, n);
+    return temp;
+}
+
+FrameRef FrameRef::Make() {
+    CPackedFrame* f = new (std::nothrow) CPackedFrame;
+    if (!f) ReportOutOfMemory("add a frame");
+    return FrameRef(f);
+}

@@ -1,0 +1,150 @@
+// A run-length packed 8-bit image: every stored frame, thumbnail and cutout
+// frame is one. Frames stay packed in memory (up to 6 x 9999 of them) and
+// are unpacked into a raw buffer whenever they are shown or edited.
+//
+// Stream: records read from the first byte until packedSize bytes are used.
+//   b0 0..127:   run, 3 bytes (b0, b1, v): b0 * 256 + b1 copies of v
+//   b0 128..255: literal, the b0 - 128 bytes that follow
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+#include "shell/types.h"
+
+class SafeFileWriter;
+
+class CPackedFrame {
+  public:
+    CPackedFrame() = default;
+    ~CPackedFrame() { delete[] data; }
+    CPackedFrame(const CPackedFrame&) = delete;
+    CPackedFrame& operator=(const CPackedFrame&) = delete;
+
+    // Replaces the contents with the packed form of n bytes at src. Returns
+    // 1, or 0 when memory ran out (a message is printed and the old contents
+    // stay).
+    u32 Pack(const u8* src, u32 n);
+
+    // Writes the unpacked bytes to dest, never more than capacity. Returns 1
+    // when the whole stream was decoded within capacity; 0 for a damaged
+    // stream or a too small destination (dest then holds what fitted).
+    u32 Unpack(u8* dest, size_t capacity) const;
+
+    // Makes this object a copy of other's packed bytes. 0 when memory ran out.
+    u32 CopyFrom(const CPackedFrame& other);
+
+    // One "FRME" chunk: tag, u32 packedSize (little-endian), packed bytes.
+    // 1 when everything was written, 0 otherwise (also for no stream).
+    u32 WriteFRME(FILE* stream) const;
+    u32 WriteFRME(SafeFileWriter& writer) const;
+
+    // Reads one chunk holding a picture of expectedRawSize bytes (sheet width
+    // x height for a frame, 1620 for a thumbnail). The chunk is accepted only
+    // when its stream decodes to exactly that many bytes; on any failure
+    // (short read, wrong tag, damaged or oversized stream, no memory) it
+    // returns 0 and the object keeps its old picture.
+    u32 ReadFRME(FILE* stream, u32 expectedRawSize);
+
+    // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
+    // width and height give the size of the picture the object holds; work
+    // must hold at least the sheet's bytes (workSize) and afterwards holds the
+    // result raw. Each returns 1, or 0 (object unchanged) when work is too
+    // small or memory ran out.
+    u32 PackScaledToSheet(u32 width, u32 height, u8* work, size_t workSize, u32 quality);
+    u32 PackCroppedOrCentred(u32 width, u32 height, u8* work, size_t workSize);
+    // The object holds 768 x 576; afterwards 720 x 576 (columns 24..743).
+    u32 PackFrom768Wide(u8* work, size_t workSize);
+
+    // Decodes a stream without writing it: false for a record cut off by the
+    // end of the stream; produced gets the number of bytes it unpacks to.
+    static bool MeasureStream(const u8* stream, u32 size, u64* produced);
+    // The most bytes Pack can need for n raw bytes.
+    static u64 MaxPackedSize(u64 n) { return 2 * n; }
+
+    u8* data = nullptr; // packedSize bytes, owned
+    u32 rawSize = 0;    // bytes the data unpacks to
+    u32 packedSize = 0;
+    u32 reserved = 0; // always 0
+
+  private:
+    friend class FrameRef;
+    // Entries of the frame tables that share this object; see FrameRef.
+    u32 refs = 0;
+    // Unpacks into a fresh buffer of width x height bytes (paper where the
+    // stream is short); null when memory ran out.
+    u8* UnpackToTemporary(u32 width, u32 height) const;
+};
+
+// A counted reference to a heap CPackedFrame. Frame tables hold these, so a
+// clone entry shares its original's object and the object is freed only when
+// the last entry lets go: deleting, replacing or renumbering frames can never
+// leave an entry pointing at freed memory, whatever order it happens in.
+// Main thread only (the count is not atomic).
+class FrameRef {
+  public:
+    FrameRef() = default;
+    FrameRef(std::nullptr_t) {}
+    // Takes a frame made with new; other FrameRefs may hold it too.
+    explicit FrameRef(CPackedFrame* frame) : p(frame) { Acquire(); }
+    FrameRef(const FrameRef& o) : p(o.p) { Acquire(); }
+    FrameRef(FrameRef&& o) noexcept : p(o.p) { o.p = nullptr; }
+    ~FrameRef() { Release(); }
+    FrameRef& operator=(const FrameRef& o) {
+        if (o.p != p) {
+            CPackedFrame* old = p;
+            p = o.p;
+            Acquire();
+            ReleaseFrame(old);
+        }
+        return *this;
+    }
+    FrameRef& operator=(FrameRef&& o) noexcept {
+        if (this != &o) {
+            Release();
+            p = o.p;
+            o.p = nullptr;
+        }
+        return *this;
+    }
+    FrameRef& operator=(std::nullptr_t) {
+        Release();
+        return *this;
+    }
+
+    // A new empty frame; null (with a message) when memory ran out.
+    static FrameRef Make();
+
+    CPackedFrame* get() const { return p; }
+    CPackedFrame* operator->() const { return p; }
+    CPackedFrame& operator*() const { return *p; }
+    explicit operator bool() const { return p != nullptr; }
+    bool operator==(const FrameRef& o) const { return p == o.p; }
+    bool operator!=(const FrameRef& o) const { return p != o.p; }
+    bool operator==(std::nullptr_t) const { return p == nullptr; }
+    bool operator!=(std::nullptr_t) const { return p != nullptr; }
+    void reset() { Release(); }
+    // How many references hold the frame (0 for none).
+    u32 UseCount() const { return p ? p->refs : 0; }
+
+  private:
+    void Acquire() {
+        if (p) p->refs++;
+    }
+    void Release() {
+        ReleaseFrame(p);
+        p = nullptr;
+    }
+    static void ReleaseFrame(CPackedFrame* f) {
+        if (f && --f->refs == 0) delete f;
+    }
+    CPackedFrame* p = nullptr;
+};
+
+// Resamples a src image to dst (both given, all sizes at least 1, else
+// nothing is written): dst(x, y) = sample(x * srcWidth / dstWidth,
+// y * srcHeight / dstHeight); quality 1 bilinear over ink darkness, 0 nearest.
+void ResizeSheetImage(const u8* src, i32 srcWidth, i32 srcHeight, u8* dst, i32 dstWidth,
+                      i32 dstHeight, u32 quality);
+// One bilinear sample at (x, y) in source pixels (pixel centres at .5); the
+// result is always black or blue ink.
+u8 ResampleBilinear(const u8* src, i32 width, i32 height, f64 x, f64 y);

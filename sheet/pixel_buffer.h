@@ -1,0 +1,29 @@
+// A raw 8-bit pixel buffer sized by what it must hold. It converts to u8*,
+// so code indexes it and passes it on like a plain array, and it knows its
+// size, so every writer into it can be bounded.
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "shell/types.h"
+
+class PixelBuffer {
+  public:
+    operator u8*() { return bytes.get(); }
+    operator const u8*() const { return bytes.get(); }
+    u8* data() { return bytes.get(); }
+    const u8* data() const { return bytes.get(); }
+    size_t size() const { return count; }
+    void Fill(u8 value);
+    // Allocates n bytes filled with value into replacement, leaving this
+    // buffer as it is; false when memory ran out.
+    static bool Allocate(size_t n, u8 value, PixelBuffer& replacement);
+    void Swap(PixelBuffer& other) {
+        bytes.swap(other.bytes);
+        std::swap(count, other.count);
+    }
+
+  private:
+    std::unique_ptr<u8[]> bytes;
+    size_t count = 0;
+};

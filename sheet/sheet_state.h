@@ -1,0 +1,202 @@
+// The animation sheet's share of the central object: the six layers with
+// their packed frames, the pixel buffers, the undo and redo lists, palettes
+// and tint tables, and the operations on them. The central object inherits
+// this struct, so its operations are reached as CVEL members.
+#pragma once
+#include "sheet/packed_frame.h"
+#include "sheet/pixel_buffer.h"
+#include "sheet/sheet_pixel.h"
+#include "settings/options.h"
+#include "shell/types.h"
+
+// One of the six layers A to F. A clone entry shows the drawing of the frame
+// before it and holds the very same two objects; the objects live as long as
+// any entry holds them, so entries may be copied, moved and cleared freely.
+struct LayerRecord {
+    FrameRef frames[MaxFramesPerLayer]; // 0..lastFrame; null beyond
+    FrameRef thumbs[MaxFramesPerLayer]; // 45 x 36 thumbnails (1620 bytes raw)
+    u32 isClone[MaxFramesPerLayer];     // 1: shares the frame before it
+    u32 firstFrame;                     // always 0
+    u32 lastFrame;
+    u32 rangeStart, rangeEnd; // inclusive
+    u32 currentFrame;         // always the document's current frame
+    u8 visible;
+    u8 tintMode; // 0 or 1
+    u8 playMode; // 0..3
+    f32 opacity; // fade toward paper beside the active layer, 0..1
+
+    // Entries i from lastFrame down to p move to i + 1 (nothing when p is
+    // past lastFrame). lastFrame itself is left to the caller.
+    void ShiftUpFrom(u32 p);
+    // Entries p + 1..lastFrame move to p..lastFrame - 1; the last entry is
+    // left as it was for the caller to clear.
+    void ShiftDownTo(u32 p);
+    // The entry holds no frame, no thumbnail and is an original.
+    void ClearEntry(u32 i);
+    // Frame i (> 0) becomes a clone of frame i - 1.
+    void MakeClone(u32 i);
+    // Drops every entry (their objects go when no entry holds them).
+    void ReleaseAll();
+};
+
+// A full copy of the sheet or the layout sheet, kept for undo or redo.
+struct UndoRecord {
+    u32 kind = 1;  // 1 copy of sheet, 3 copy of layoutSheet
+    u32 layer = 0; // activeLayer when the copy was made
+    u32 frame = 0;
+    u32 frame2 = 0;
+    u32 size = 0;               // bytes in pixels: sheet width x height then
+    u8* pixels = nullptr;       // owned
+    UndoRecord* next = nullptr; // next older record of the same list
+
+    UndoRecord() = default;
+    ~UndoRecord() { delete[] pixels; }
+    UndoRecord(const UndoRecord&) = delete;
+    UndoRecord& operator=(const UndoRecord&) = delete;
+};
+
+// The eight light-table slots. The tint tables read fade and fadeInverse;
+// on and frameOffset belong to rendering.
+struct LightTable {
+    i32 on[8];
+    i32 frameOffset[8]; // negative: frames before the current one
+    f32 fade[8];        // how far a slot's ink is lightened toward paper, 0..1
+    f32 fadeInverse[8]; // the same for the inverse display
+};
+
+// Where the lasso mask lives (inside penBuffer); kept valid when the pixel
+// buffers are resized.
+extern u8* lassoMask;
+
+// The view conversion used by the live thumbnail: view position to sheet
+// position for a W x H sheet under the current view transform.
+void ViewToSheet(f64 viewX, f64 viewY, i32 W, i32 H, f64& sheetX, f64& sheetY);
+
+// The 45 x 36 thumbnail of a W x H image: each cell averages (p & 63) + 64
+// over its pixels and turns blue when blue ink (with paper, which counts on
+// both sides) outnumbers the rest. Cells are at least one pixel, so sheets
+// smaller than 45 x 36 get a thumbnail too.
+void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]);
+u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty);
+
+struct SheetState {
+    SheetState() = default;
+    ~SheetState();
+    SheetState(const SheetState&) = delete;
+    SheetState& operator=(const SheetState&) = delete;
+
+    // --- document counters and undo (the undo list is held within UndoBudget)
+    UndoRecord* undoHead = nullptr;
+    UndoRecord* redoHead = nullptr;
+    u32 UndoBudget = 20971520;
+    u32 undoUsed = 0;
+    u8 modified = 0;
+
+    // --- layers and the document state around them
+    LayerRecord layers[kLayerCount] = {};
+    u32 activeLayer = 0;
+    u32 currentFrame = 0;
+    u32 sheetChanged = 0;
+    u32 layoutEditing = 0;
+    u32 PenColour = BlankPaper; // ink group as its paper value: 127, 191, 255
+    u32 savedPenColour = BlankPaper;
+
+    // --- thumbnails of the sheet being drawn and of the one being built
+    u8 liveThumb[kThumbBytes] = {};
+    u8 thumbBuild[kThumbBytes] = {};
+
+    // --- pixel buffers, each sized by what it holds (see ResizePixelBuffers)
+    PixelBuffer sheet, blankSheet, layoutSheet, compositeBuffer, unpackBuffer, workBuffer,
+        penBuffer, renderBuffer, thumbnailBuffer;
+
+    // --- palettes and tint tables
+    u32 inverseDisplay = 0;
+    u32 layoutInkColour = 0;
+    u8 normalPalette[256 * 3] = {};
+    u8 inversePalette[256 * 3] = {};
+    u8 exportPalette[256 * 3] = {};
+    LightTable lightTable = {};
+    u8 LightTintTable[2][8][256] = {};
+    u8 LayerTintTable[2][6][256] = {};
+    u8 LayerTintTableRed[2][6][256] = {};
+
+    // ---------------------------------------------------------------- buffers
+    // Sizes every pixel buffer for the current sheet and screen: the images
+    // hold sheetWidth x sheetHeight (at least a thumbnail's 1620 bytes, which
+    // the scratch buffers also carry), workBuffer and renderBuffer also a
+    // whole screen, penBuffer the lasso mask's (W + 2) x (H + 2). Contents are
+    // not kept: commit the sheet and pack the layout sheet first. When memory
+    // runs out, the old buffers stay and the result is false.
+    bool ResizePixelBuffers();
+    // Bytes in one sheet-sized image.
+    u32 SheetBytes() const;
+
+    // ------------------------------------------------------------ frame store
+    LayerRecord& Active() { return layers[activeLayer]; }
+    // Layer L holds one blank original frame; its other fields as for a new
+    // animation. false (layer unchanged) when memory ran out.
+    bool ResetLayer(u32 L);
+    void SetCurrentFrame(u32 frame);
+    u32 FrameCount() const;
+    bool IsFrameInRange(u32 frame) const;
+    bool IsSameDrawing(u32 later, u32 earlier) const;
+    // Gives a clone its own copies and re-points the clones after it. false
+    // only when memory ran out (the frame then stays a clone).
+    bool UncloneFrame(u32 frame);
+    // Rebuilds thumbs[frame] of the active layer from frames[frame].
+    bool MakeThumbnail(u32 frame);
+    // The one commit of the sheet into the current frame. false when memory
+    // ran out: the drawing then stays on the sheet, sheetChanged stays 1, and
+    // the caller must not load another frame over it.
+    bool StoreCurrentFrame();
+    // Brings the liveThumb cells under a redrawn view rectangle up to date.
+    void UpdateLiveThumbnail(i32 x, i32 y, i32 w, i32 h);
+    // The same from the rectangle's four corners already in sheet positions.
+    void UpdateLiveThumbnailCorners(const f64 sx[4], const f64 sy[4]);
+
+    // Renumbering that keeps whatever points at frame numbers right. Both
+    // move the key marks and the undo and redo copies of layer L with the
+    // frames (undo copies of removed frames are dropped) and change
+    // lastFrame; ranges and the current frame are left to the caller.
+    // Opens n empty original entries at `at` (0 < at <= lastFrame + 1).
+    // false, with nothing changed, when the layer would pass 9999 frames.
+    bool InsertFrameSlots(u32 L, u32 at, u32 n);
+    // Removes entries at..at + n - 1; a clone left after them without its
+    // drawing becomes an original holding it. false, with nothing changed,
+    // when no frame would remain or the entries do not exist.
+    bool RemoveFrameSlots(u32 L, u32 at, u32 n);
+
+    // ------------------------------------------------------------ undo, redo
+    // Pushes a copy of layoutSheet (layout) or sheet. false when nothing was
+    // pushed (the copy does not fit the budget, or memory ran out).
+    bool PushUndoRecord(u32 frame, u32 frame2, bool clearRedo, bool layout);
+    bool PushUndo();
+    bool PushRedoRecord(u32 frame, u32 frame2, bool layout);
+    void FreeUndoLists();
+    // Unlinks the newest record; the caller owns it. Popping undo gives its
+    // bytes back to the budget.
+    UndoRecord* PopUndoRecord();
+    UndoRecord* PopRedoRecord();
+    // Copies a record back into the surface it was taken from; false when
+    // its size no longer matches that surface (the sheet was resized).
+    bool RestoreUndoRecord(const UndoRecord& record);
+
+    // ------------------------------------------------ palettes, tint tables
+    // Entries 0..63 of both palettes from the interface colours.
+    void SetGuiColours();
+    // The start-up ramps of entries 64..255 (and entry 0 black) of the three
+    // palettes; exportPalette keeps them for the rest of the run.
+    void FillStartupRamps();
+    // Palettes for drawing / for editing the layout sheet, then shown.
+    void BuildPalette();
+    void BuildLayoutPalette();
+    void FillDrawingPalettes();
+    void FillLayoutPalettes();
+    // Gives the screen the palette inverseDisplay selects.
+    void ShowPalette();
+    void BuildLightTables();
+
+  private:
+    void RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted);
+    void DropRedoList();
+};

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <vector>
+
+#include "sheet_fixture.h"
+
+// Allocation failures are part of what these tests check: under the address
+// sanitizer a failed allocation must return null as it does in a plain build.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace {
+
+std::vector<u8> Frame(const SheetState& s, u32 L, u32 f) {
+    std::vector<u8> out(s.SheetBytes());
+    EXPECT_EQ(s.layers[L].frames[f]->Unpack(out.data(), out.size()), 1u);
+    return out;
+}
+
+std::vector<u8> Thumb(const SheetState& s, u32 L, u32 f) {
+    std::vector<u8> out(kThumbBytes);
+    EXPECT_EQ(s.layers[L].thumbs[f]->Unpack(out.data(), out.size()), 1u);
+    return out;
+}
+
+// Frame 0 holds `drawing`; frames 1..clones are its clones.
+void OriginalWithClones(SheetState& s, const std::vector<u8>& drawing, u32 clones) {
+    LayerRecord& r = s.Active();
+    ASSERT_EQ(r.frames[0]->Pack(drawing.data(), u32(drawing.size())), 1u);
+    ASSERT_TRUE(s.MakeThumbnail(0));
+    ASSERT_TRUE(s.InsertFrameSlots(s.activeLayer, 1, clones));
+}
+
+} // namespace
+
+TEST(Thumbnails, AverageCellsAndTurnBlue) {
+    SheetSize size(720, 576);
+    std::vector<u8> img(720 * 576, 127), thumb(kThumbBytes);
+    BuildThumbnail(img.data(), 720, 576, thumb.data());
+    EXPECT_EQ(thumb, std::vector<u8>(kThumbBytes, 127));
+
+    img[16 * 720 * 3 + 16 * 5 + 7] = 130; // one blue pixel in cell (5, 3)
+    for (int y = 0; y < 16; y++)
+        img[(16 * 7 + y) * 720 + 16 * 9 + y] = 64; // a black line in (9, 7)
+    BuildThumbnail(img.data(), 720, 576, thumb.data());
+    EXPECT_EQ(thumb[3 * 45 + 5], (255 * 127 + 66) / 256 + 64);
+    EXPECT_EQ(thumb[7 * 45 + 9], (240 * 127 + 16 * 64) / 256);
+    // 16 x 16 cells cover the whole sheet: the last pixel lands in the last cell.
+    img[720 * 576 - 1] = 64;
+    BuildThumbnail(img.data(), 720, 576, thumb.data());
+    EXPECT_EQ(thumb[kThumbBytes - 1], (255 * 127 + 64) / 256);
+}
+
+TEST(Thumbnails, SheetsSmallerThanACellStillGetOne) {
+    const u32 sizes[][2] = {{32, 32}, {44, 35}, {45, 36}, {46, 37}};
+    for (auto& wh : sizes) {
+        std::vector<u8> img(size_t(wh[0]) * wh[1], 70), thumb(kThumbBytes, 0);
+        BuildThumbnail(img.data(), wh[0], wh[1], thumb.data());
+        EXPECT_EQ(thumb, std::vector<u8>(kThumbBytes, 70)) << wh[0] << "x" << wh[1];
+    }
+    SheetSize size(32, 32);
+    auto s = NewDocument();
+    std::memset(s->sheet, 150, s->SheetBytes());
+    s->sheetChanged = 1;
+    ASSERT_TRUE(s->StoreCurrentFrame());
+    EXPECT_EQ(Thumb(*s, 0, 0), std::vector<u8>(kThumbBytes, 150));
+}
+
+TEST(Thumbnails, LiveThumbnailFollowsOnlyTheCellsUnderTheRectangle) {
+    SheetSize size(720, 576);
+    auto s = NewDocument();
+    std::memset(s->liveThumb, 127, kThumbBytes);
+    std::vector<u8> drawing = PencilDrawing(720, 576);
+    std::memcpy(s->sheet, drawing.data(), drawing.size());
+    const f64 sx[4] = {100, 200, 200, 100}, sy[4] = {50, 90, 50, 90};
+    s->UpdateLiveThumbnailCorners(sx, sy);
+    std::vector<u8> full(kThumbBytes);
+    BuildThumbnail(drawing.data(), 720, 576, full.data());
+    for (u32 row = 0; row < 36; row++)
+        for (u32 col = 0; col < 45; col++) {
+            bool under = col >= 100 / 16 && col <= 100 / 16 + 101 * 45 / 720 && row >= 50 / 16 &&
+                         row <= 50 / 16 + 41 * 36 / 576;
+            EXPECT_EQ(s->liveThumb[row * 45 + col], under ? full[row * 45 + col] : 127)
+                << col << "," << row;
+        }
+    // Corners far outside the sheet are clamped to it.
+    const f64 ox[4] = {-1e9, 1e9, 1e9, -1e9}, oy[4] = {-1e9, 1e9, -1e9, 1e9};
+    s->UpdateLiveThumbnailCorners(ox, oy);
+    EXPECT_EQ(std::memcmp(s->liveThumb, full.data(), kThumbBytes), 0);
+}
+
+TEST(FrameStore, NewLayersHoldOneBlankFrame) {
+    SheetSize size(720, 576);
+    auto s = NewDocument();
+    for (u32 L = 0; L < kLayerCount; L++) {
+        const LayerRecord& r = s->layers[L];
+        EXPECT_EQ(r.lastFrame, 0u);
+        EXPECT_EQ(r.frames[0]->packedSize, 39u);
+        EXPECT_EQ(Thumb(*s, L, 0), std::vector<u8>(kThumbBytes, 127));
+        EXPECT_FALSE(r.frames[1]);
+        EXPECT_FLOAT_EQ(r.opacity, f32(0.4 + 0.08 * L));
+    }
+    EXPECT_EQ(s->FrameCount(), 1u);
+}
+
+TEST(FrameStore, PixelBuffersAreSizedByTheirNeed) {
+    SheetSize size(4096, 1744);
+    auto s = std::make_unique<SheetState>();
+    ASSERT_TRUE(s->ResizePixelBuffers());
+    EXPECT_EQ(s->sheet.size(), 4096u * 1744);
+    EXPECT_EQ(s->penBuffer.size(), 4098u * 1746);
+    EXPECT_EQ(lassoMask, s->penBuffer.data());
+    EXPECT_GE(s->workBuffer.size(), size_t(screenWidth) * screenHeight);
+
+    sheetWidth = sheetHeight = 32; // scratch buffers still carry a thumbnail
+    ASSERT_TRUE(s->ResizePixelBuffers());
+    EXPECT_EQ(s->unpackBuffer.size(), kThumbBytes);
+    EXPECT_EQ(s->penBuffer.size(), 34u * 34);
+    EXPECT_EQ(s->workBuffer.size(), size_t(screenWidth) * screenHeight);
+    EXPECT_EQ(lassoMask, s->penBuffer.data());
+
+    // Memory running out refuses the resize and keeps what was there.
+    u8* old = s->sheet.data();
+    u32 oldW = screenWidth, oldH = screenHeight;
+    screenWidth = screenHeight = 1u << 22;
+    EXPECT_FALSE(s->ResizePixelBuffers());
+    screenWidth = oldW;
+    screenHeight = oldH;
+    EXPECT_EQ(s->sheet.data(), old);
+    EXPECT_EQ(lassoMask, s->penBuffer.data());
+}
+
+TEST(FrameStore, IsSameDrawingLooksBackOverClones) {
+    SheetSize size(64, 48);
+    auto s = NewDocument();
+    OriginalWithClones(*s, std::vector<u8>(64 * 48, 100), 6); // 0 original, 1..6 clones
+    LayerRecord& r = s->Active();
+    r.isClone[4] = 0; // 4 is an original of its own from here on
+    struct Case {
+        u32 later, earlier;
+        bool same;
+    } cases[] = {{5, 5, true},  {3, 5, false}, {3, 0, true},
+                 {5, 3, false}, {6, 4, true},  {6, 3, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(s->IsSameDrawing(c.later, c.earlier), c.same) << c.later << "," << c.earlier;
+}
+
+TEST(FrameStore, UncloneGivesOwnCopiesAndRepointsTheRunAfter) {
+    SheetSize size(64, 48);
+    auto s = NewDocument();
+    OriginalWithClones(*s, PencilDrawing(64, 48), 6);
+    LayerRecord& r = s->Active();
+    // Frames 0..2 originals (2 with another drawing), 3..6 clones of 2.
+    r.isClone[1] = r.isClone[2] = 0;
+    r.frames[2] = FrameRef::Make();
+    r.thumbs[2] = FrameRef::Make();
+    std::vector<u8> blank(64 * 48, 127);
+    r.frames[2]->Pack(blank.data(), u32(blank.size()));
+    s->MakeThumbnail(2);
+    for (u32 f = 3; f <= 6; f++)
+        r.MakeClone(f);
+
+    CPackedFrame* own = r.frames[2].get();
+    ASSERT_TRUE(s->UncloneFrame(4));
+    EXPECT_EQ(r.isClone[4], 0u);
+    EXPECT_NE(r.frames[4].get(), own);
+    EXPECT_EQ(r.frames[2].get(), own);
+    EXPECT_EQ(r.frames[3].get(), own);
+    EXPECT_EQ(r.frames[5], r.frames[4]);
+    EXPECT_EQ(r.thumbs[6], r.thumbs[4]);
+    EXPECT_EQ(Frame(*s, 0, 4), blank);
+    EXPECT_EQ(std::vector<u8>(s->liveThumb, s->liveThumb + kThumbBytes), Thumb(*s, 0, 2));
+
+    // Originals, frames past the end and layout editing are left alone.
+    CPackedFrame* before = r.frames[4].get();
+    EXPECT_TRUE(s->UncloneFrame(4));
+    EXPECT_TRUE(s->UncloneFrame(100));
+    s->layoutEditing = 1;
+    EXPECT_TRUE(s->UncloneFrame(3));
+    EXPECT_EQ(r.isClone[3], 1u);
+    EXPECT_EQ(r.frames[4].get(), before);
+}
+
+TEST(FrameStore, CommitPacksOnlyAChangedSheet) {
+    SheetSize size(64, 48);
+    auto s = NewDocument();
+    const u8* data = s->Active().frames[0]->data;
+    std::memset(s->sheet, 90, s->SheetBytes());
+    s->StoreCurrentFrame(); // sheetChanged 0: nothing packed
+    EXPECT_EQ(s->Active().frames[0]->data, data);
+    s->sheetChanged = 1;
+    EXPECT_TRUE(s->StoreCurrentFrame());
+    EXPECT_EQ(s->sheetChanged, 0u);
+    EXPECT_EQ(Frame(*s, 0, 0), std::vector<u8>(s->SheetBytes(), 90));
+    EXPECT_EQ(Thumb(*s, 0, 0), std::vector<u8>(kThumbBytes, 90));
+}
+
+// A clone chain through commit, unclone and deletion of its original, with
+// both settings of the keep-clone option; the sanitizer build checks that no
+// object is used after it is freed or leaked.
+TEST(FrameStore, CloneChainSurvivesCommitAndDeletionWithEitherOption) {
+    SheetSize size(64, 48);
+    for (u8 keep : {0, 1}) {
+        optDrawOnCloneKeepsClone = keep;
+        auto s = NewDocument();
+        const std::vector<u8> a = PencilDrawing(64, 48, 1), b = PencilDrawing(64, 48, 2);
+        OriginalWithClones(*s, a, 3); // 0 = A, 1..3 clones
+        LayerRecord& r = s->Active();
+
+        s->SetCurrentFrame(2);
+        std::memcpy(s->sheet, b.data(), b.size());
+        s->sheetChanged = 1;
+        ASSERT_TRUE(s->StoreCurrentFrame());
+        if (keep) {
+            // The original and all its clones now show B.
+            for (u32 f = 0; f <= 3; f++)
+                EXPECT_EQ(Frame(*s, 0, f), b) << f;
+            EXPECT_EQ(r.isClone[2], 1u);
+            EXPECT_EQ(Thumb(*s, 0, 0), Thumb(*s, 0, 3));
+        } else {
+            // Frame 2 became an original with B; frame 3 follows it.
+            EXPECT_EQ(Frame(*s, 0, 0), a);
+            EXPECT_EQ(Frame(*s, 0, 1), a);
+            EXPECT_EQ(Frame(*s, 0, 2), b);
+            EXPECT_EQ(Frame(*s, 0, 3), b);
+            EXPECT_EQ(r.isClone[2], 0u);
+            EXPECT_EQ(r.frames[3], r.frames[2]);
+        }
+        const std::vector<u8> first = Frame(*s, 0, 1);
+
+        // Delete the original: its clone takes over the drawing.
+        ASSERT_TRUE(s->RemoveFrameSlots(0, 0, 1));
+        EXPECT_EQ(r.lastFrame, 2u);
+        EXPECT_EQ(r.isClone[0], 0u);
+        EXPECT_EQ(Frame(*s, 0, 0), first);
+        EXPECT_FALSE(r.frames[3]);
+
+        // Frame-operation style code that drops an original's entry directly
+        // leaves its clones holding a live object.
+        FrameRef kept = r.frames[1];
+        r.ClearEntry(0);
+        r.ShiftDownTo(0);
+        r.ClearEntry(r.lastFrame);
+        r.lastFrame--;
+        EXPECT_EQ(r.frames[0], kept);
+        EXPECT_EQ(Frame(*s, 0, 0).size(), s->SheetBytes());
+        s->UncloneFrame(1);
+        optDrawOnCloneKeepsClone = 0;
+    }
+}
+
+TEST(FrameStore, RenumberingMovesKeysAndUndoCopies) {
+    SheetSize size(32, 32);
+    auto s = NewDocument();
+    OriginalWithClones(*s, std::vector<u8>(32 * 32, 80), 5); // frames 0..5
+    ToggleKey(0, 2);
+    ToggleKey(0, 4);
+    s->SetCurrentFrame(3);
+    ASSERT_TRUE(s->PushUndo()); // frame 3
+    s->SetCurrentFrame(1);
+    ASSERT_TRUE(s->PushUndoRecord(1, 1, false, false));
+    ASSERT_TRUE(s->PushRedoRecord(5, 5, false));
+
+    ASSERT_TRUE(s->InsertFrameSlots(0, 2, 2)); // frames 2.. move to 4..
+    EXPECT_EQ(s->Active().lastFrame, 7u);
+    EXPECT_EQ(s->Active().isClone[2], 1u) << "new entries show the drawing before them";
+    EXPECT_EQ(KeyMarks[0][2] + KeyMarks[0][3], 0);
+    EXPECT_EQ(KeyMarks[0][4] + KeyMarks[0][6], 2);
+    EXPECT_EQ(s->undoHead->frame, 1u);
+    EXPECT_EQ(s->undoHead->next->frame, 5u);
+    EXPECT_EQ(s->redoHead->frame, 7u);
+
+    const u32 used = s->undoUsed;
+    ASSERT_TRUE(s->RemoveFrameSlots(0, 4, 2)); // old frames 2 and 3 go
+    EXPECT_EQ(s->Active().lastFrame, 5u);
+    EXPECT_EQ(KeyMarks[0][4], 1); // old 4
+    EXPECT_EQ(s->undoHead->frame, 1u);
+    EXPECT_EQ(s->undoHead->next, nullptr) << "the copy of a removed frame is dropped";
+    EXPECT_EQ(s->undoUsed, used - 32 * 32);
+    EXPECT_EQ(s->redoHead->frame, 5u);
+
+    EXPECT_FALSE(s->RemoveFrameSlots(0, 0, 6)) << "a layer keeps one frame";
+    EXPECT_FALSE(s->InsertFrameSlots(0, 1, MaxFramesPerLayer));
+    EXPECT_FALSE(s->InsertFrameSlots(0, 0, 1));
+    EXPECT_EQ(s->Active().lastFrame, 5u);
+}
+
+// Six layers of 9999 blank frames at the largest sheet, measured on the heap.
+TEST(FrameStore, FullAnimationOfBlankFramesFitsIn50MB) {
+#if defined(VEL_SANITIZED)
+    GTEST_SKIP() << "the sanitizer's allocator changes the figure";
+#else
+    SheetSize size(4096, 1744);
+    std::vector<u8> blank(4096 * 1744, 127);
+    CPackedFrame frame, thumb;
+    frame.Pack(blank.data(), u32(blank.size()));
+    thumb.Pack(blank.data(), kThumbBytes);
+    blank.clear();
+    blank.shrink_to_fit();
+
+    auto s = std::make_unique<SheetState>();
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        LayerRecord& r = s->layers[L];
+        for (u32 f = 0; f < MaxFramesPerLayer; f++) {
+            r.frames[f] = FrameRef::Make();
+            r.thumbs[f] = FrameRef::Make();
+            ASSERT_TRUE(r.frames[f]->CopyFrom(frame));
+            ASSERT_TRUE(r.thumbs[f]->CopyFrom(thumb));
+        }
+        r.lastFrame = MaxFramesPerLayer - 1;
+    }
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const double mb = double(after - before + sizeof(SheetState)) / (1024 * 1024);
+    std::printf("6 x 9999 blank 4096x1744 frames: %u bytes per packed frame, %.1f MB\n",
+                frame.packedSize, mb);
+    EXPECT_LT(mb, 50.0);
+#endif
+}

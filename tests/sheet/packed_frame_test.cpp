@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <random>
+#include <vector>
+
+#include "sheet/packed_frame.h"
+#include "sheet_fixture.h"
+#include "shell/platform/safe_file.h"
+
+namespace {
+
+std::vector<u8> Packed(const std::vector<u8>& raw) {
+    CPackedFrame f;
+    EXPECT_EQ(f.Pack(raw.data(), u32(raw.size())), 1u);
+    EXPECT_EQ(f.rawSize, raw.size());
+    return std::vector<u8>(f.data, f.data + f.packedSize);
+}
+
+std::vector<u8> RoundTrip(const std::vector<u8>& raw) {
+    CPackedFrame f;
+    f.Pack(raw.data(), u32(raw.size()));
+    std::vector<u8> out(raw.size() + 16, 0xEE);
+    EXPECT_EQ(f.Unpack(out.data(), raw.size()), 1u);
+    EXPECT_EQ(out[raw.size()], 0xEE) << "wrote past the picture";
+    out.resize(raw.size());
+    return out;
+}
+
+std::vector<u8> Seq(std::initializer_list<int> v) {
+    return std::vector<u8>(v.begin(), v.end());
+}
+
+} // namespace
+
+TEST(PackedFrame, PacksTheReferenceInputsByteForByte) {
+    struct Case {
+        const char* what;
+        std::vector<u8> raw, packed;
+    };
+    std::vector<u8> distinct124(124);
+    for (int i = 0; i < 124; i++)
+        distinct124[i] = u8(i % 2 ? 100 : 101);
+    std::vector<u8> lit(distinct124.begin(), distinct124.begin() + 123);
+    std::vector<u8> expect124 = {251};
+    expect124.insert(expect124.end(), lit.begin(), lit.end());
+    expect124.push_back(129);
+    expect124.push_back(distinct124[123]);
+
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one byte", Seq({77}), Seq({129, 77})},
+        {"two equal", Seq({5, 5}), Seq({0, 2, 5})},
+        {"a b b", Seq({1, 2, 2}), Seq({129, 1, 0, 2, 2})},
+        {"1000 blue", std::vector<u8>(1000, 150), Seq({3, 232, 150})},
+        {"124 alternating", distinct124, expect124},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Packed(c.raw), c.packed) << c.what;
+}
+
+TEST(PackedFrame, BlankDefaultFramePacksInto39Bytes) {
+    std::vector<u8> blank(720 * 576, 127);
+    std::vector<u8> p = Packed(blank);
+    ASSERT_EQ(p.size(), 39u);
+    for (int r = 0; r < 12; r++)
+        EXPECT_EQ((p[3 * r] << 8) | p[3 * r + 1], 32760) << r;
+    EXPECT_EQ((p[36] << 8) | p[37], 21600);
+    EXPECT_EQ(RoundTrip(blank), blank);
+}
+
+TEST(PackedFrame, AnyImageUnpacksToItself) {
+    std::mt19937 rng(1);
+    std::vector<std::vector<u8>> images;
+    images.push_back(PencilDrawing(720, 576));
+    images.push_back(PencilDrawing(33, 47, 3));
+    std::vector<u8> noise(70001);
+    for (auto& b : noise)
+        b = u8(rng());
+    images.push_back(noise);
+    // Worst case for the packer: pairs and singles alternating.
+    std::vector<u8> worst;
+    for (int i = 0; i < 30000; i++) {
+        u8 v = u8(i * 2);
+        worst.push_back(v);
+        worst.push_back(v);
+        worst.push_back(u8(v + 1));
+    }
+    images.push_back(worst);
+    // Runs at and just past the longest run length, of every byte value.
+    std::vector<u8> runs;
+    for (int v = 0; v < 256; v += 51)
+        runs.insert(runs.end(), 32760 + v % 3, u8(v));
+    images.push_back(runs);
+    for (const auto& img : images) {
+        EXPECT_EQ(RoundTrip(img), img);
+        EXPECT_LE(Packed(img).size(), CPackedFrame::MaxPackedSize(img.size()));
+    }
+}
+
+TEST(PackedFrame, UnpackStopsAtItsDestination) {
+    CPackedFrame f;
+    std::vector<u8> blank(1000, 127);
+    f.Pack(blank.data(), 1000);
+    std::vector<u8> out(1200, 0);
+    EXPECT_EQ(f.Unpack(out.data(), 999), 0u);
+    EXPECT_EQ(out[999], 0) << "a run must not cross the destination's end";
+
+    // A roomier destination: the bytes past the picture are left alone.
+    std::vector<u8> img = PencilDrawing(61, 37);
+    CPackedFrame d;
+    d.Pack(img.data(), u32(img.size()));
+    std::vector<u8> roomy(img.size() + 100, 0xEE);
+    ASSERT_EQ(d.Unpack(roomy.data(), roomy.size()), 1u);
+    EXPECT_TRUE(std::equal(img.begin(), img.end(), roomy.begin()));
+    EXPECT_EQ(std::count(roomy.begin() + img.size(), roomy.end(), 0xEE), 100);
+
+    // Damaged streams: a literal longer than the stream, a cut-off run.
+    const std::vector<u8> damaged[] = {Seq({200, 1, 2}), Seq({0, 5}), Seq({127, 255, 9})};
+    for (const auto& d : damaged) {
+        CPackedFrame g;
+        g.data = new u8[d.size()];
+        std::memcpy(g.data, d.data(), d.size());
+        g.packedSize = u32(d.size());
+        std::vector<u8> small(16, 0);
+        EXPECT_EQ(g.Unpack(small.data(), small.size()), 0u);
+    }
+}
+
+// ------------------------------------------------------------ FRME chunks
+
+namespace {
+
+struct MemFile {
+    explicit MemFile(const std::vector<u8>& bytes) {
+        f = std::tmpfile();
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::rewind(f);
+    }
+    ~MemFile() { std::fclose(f); }
+    FILE* f;
+};
+
+std::vector<u8> Chunk(const CPackedFrame& frame) {
+    FILE* f = std::tmpfile();
+    EXPECT_EQ(frame.WriteFRME(f), 1u);
+    std::vector<u8> bytes(size_t(std::ftell(f)));
+    std::rewind(f);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    return bytes;
+}
+
+} // namespace
+
+TEST(FrameChunk, WritesAndReadsBack) {
+    std::vector<u8> img = PencilDrawing(64, 40);
+    CPackedFrame frame;
+    frame.Pack(img.data(), u32(img.size()));
+    std::vector<u8> bytes = Chunk(frame);
+    ASSERT_EQ(bytes.size(), 8 + frame.packedSize);
+    EXPECT_EQ(std::memcmp(bytes.data(), "FRME", 4), 0);
+    EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | u32(bytes[7]) << 24, frame.packedSize);
+
+    // Two chunks one after the other, as the files hold them.
+    std::vector<u8> two = bytes;
+    two.insert(two.end(), bytes.begin(), bytes.end());
+    MemFile file(two);
+    for (int i = 0; i < 2; i++) {
+        CPackedFrame back;
+        ASSERT_EQ(back.ReadFRME(file.f, u32(img.size())), 1u);
+        EXPECT_EQ(back.rawSize, img.size());
+        std::vector<u8> out(img.size());
+        ASSERT_EQ(back.Unpack(out.data(), out.size()), 1u);
+        EXPECT_EQ(out, img);
+    }
+    EXPECT_EQ(frame.WriteFRME(static_cast<FILE*>(nullptr)), 0u);
+    CPackedFrame none;
+    EXPECT_EQ(none.ReadFRME(nullptr, 10), 0u);
+}
+
+TEST(FrameChunk, SafeWriterGetsTheSameBytes) {
+    std::vector<u8> img = PencilDrawing(50, 50);
+    CPackedFrame frame;
+    frame.Pack(img.data(), u32(img.size()));
+    char path[] = "/tmp/frme_safe_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(path));
+    EXPECT_EQ(frame.WriteFRME(w), 1u);
+    ASSERT_TRUE(w.Commit());
+    FILE* f = std::fopen(path, "rb");
+    std::vector<u8> got(8 + frame.packedSize + 1);
+    EXPECT_EQ(std::fread(got.data(), 1, got.size(), f), got.size() - 1);
+    std::fclose(f);
+    std::remove(path);
+    got.pop_back();
+    EXPECT_EQ(got, Chunk(frame));
+}
+
+TEST(FrameChunk, RefusesDamagedChunksAndKeepsTheOldFrame) {
+    std::vector<u8> img = PencilDrawing(40, 30);
+    CPackedFrame source;
+    source.Pack(img.data(), u32(img.size()));
+    const std::vector<u8> good = Chunk(source);
+    const u32 n = u32(img.size());
+
+    std::vector<std::pair<const char*, std::vector<u8>>> bad;
+    for (int i = 0; i < 4; i++) {
+        auto b = good;
+        b[i] ^= 0x20;
+        bad.push_back({"tag byte changed", b});
+    }
+    bad.push_back({"empty file", {}});
+    bad.push_back({"tag only", std::vector<u8>(good.begin(), good.begin() + 4)});
+    bad.push_back({"size cut", std::vector<u8>(good.begin(), good.begin() + 6)});
+    bad.push_back({"stream cut", std::vector<u8>(good.begin(), good.end() - 1)});
+    auto huge = good;
+    huge[4] = huge[5] = huge[6] = huge[7] = 0xff;
+    bad.push_back({"size 4 GB", huge});
+    auto longer = good; // one more run than the picture holds
+    longer[4] += 3;
+    longer.insert(longer.end(), {0, 9, 64});
+    bad.push_back({"decodes too long", longer});
+    auto cut = good; // a record cut by the declared size
+    cut[4] -= 1;
+    bad.push_back({"record cut by the size", cut});
+
+    for (const auto& [what, bytes] : bad) {
+        CPackedFrame frame;
+        frame.Pack(img.data(), n);
+        const u8* oldData = frame.data;
+        const u32 oldSize = frame.packedSize;
+        MemFile file(bytes);
+        EXPECT_EQ(frame.ReadFRME(file.f, n), 0u) << what;
+        EXPECT_EQ(frame.data, oldData) << what;
+        EXPECT_EQ(frame.packedSize, oldSize) << what;
+        std::vector<u8> out(n);
+        EXPECT_EQ(frame.Unpack(out.data(), n), 1u) << what;
+        EXPECT_EQ(out, img) << what;
+    }
+
+    // The same good chunk read as a thumbnail does not fit and is refused.
+    MemFile file(good);
+    CPackedFrame thumb;
+    EXPECT_EQ(thumb.ReadFRME(file.f, 1620), 0u);
+    EXPECT_EQ(thumb.data, nullptr);
+}
+
+// ------------------------------------------------------------ fitting
+
+namespace {
+
+// A w x h frame whose pixel (x, y) tells where it came from (black shades).
+std::vector<u8> Marked(u32 w, u32 h) {
+    std::vector<u8> img(size_t(w) * h);
+    for (u32 y = 0; y < h; y++)
+        for (u32 x = 0; x < w; x++)
+            img[y * w + x] = u8(64 + (x * 7 + y * 3) % 63);
+    return img;
+}
+
+std::vector<u8> Fit(const std::vector<u8>& img, u32 w, u32 h, int how) {
+    CPackedFrame f;
+    f.Pack(img.data(), u32(img.size()));
+    size_t n = size_t(sheetWidth) * sheetHeight;
+    std::vector<u8> work(n + 64, 0xEE);
+    u32 ok = how == 2 ? f.PackCroppedOrCentred(w, h, work.data(), n)
+                      : f.PackScaledToSheet(w, h, work.data(), n, u32(how));
+    EXPECT_EQ(ok, 1u);
+    for (size_t i = n; i < work.size(); i++)
+        EXPECT_EQ(work[i], 0xEE) << "past work at " << i;
+    std::vector<u8> out(n);
+    EXPECT_EQ(f.Unpack(out.data(), n), 1u);
+    EXPECT_EQ(f.rawSize, n);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), work.begin()));
+    return out;
+}
+
+} // namespace
+
+TEST(FrameFitting, CropsCentresOrKeepsTopRows) {
+    SheetSize size(40, 30);
+    struct Case {
+        u32 w, h;
+        i32 srcX, srcY; // source pixel at sheet (0, 0) when the frame covers it
+        i32 dstX, dstY; // where source (0, 0) lands when the frame is inside
+    };
+    const Case cases[] = {
+        {60, 50, 10, 10, 0, 0}, // larger both ways: the middle
+        {40, 50, 0, 10, 0, 0},  // as wide, taller: the middle rows
+        {20, 10, 0, 0, 10, 10}, // smaller: centred on paper
+        {20, 50, 0, 0, 10, 0},  // narrower, taller: top rows, centred across
+        {60, 10, 10, 0, 0, 10}, // wider, lower: middle columns, centred down
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> img = Marked(c.w, c.h);
+        std::vector<u8> out = Fit(img, c.w, c.h, 2);
+        for (u32 y = 0; y < 30; y++)
+            for (u32 x = 0; x < 40; x++) {
+                i32 sx = i32(x) - c.dstX + c.srcX, sy = i32(y) - c.dstY + c.srcY;
+                bool inside = sx >= 0 && sy >= 0 && sx < i32(c.w) && sy < i32(c.h);
+                u8 expect = inside ? img[size_t(sy) * c.w + size_t(sx)] : u8(127);
+                ASSERT_EQ(out[y * 40 + x], expect) << c.w << "x" << c.h << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(FrameFitting, ScalesNearestAndBilinear) {
+    SheetSize size(4, 2);
+    // 8 x 4 of columns alternating black 64 and blue 130, nearest takes the
+    // even columns and rows.
+    std::vector<u8> img(32);
+    for (u32 i = 0; i < 32; i++)
+        img[i] = (i % 8) % 2 ? 130 : 64;
+    std::vector<u8> nearest = Fit(img, 8, 4, 0);
+    EXPECT_EQ(nearest, std::vector<u8>(8, 64));
+
+    // Bilinear of a blank frame stays blank; of ink it keeps ink.
+    std::vector<u8> blank(32, 127);
+    EXPECT_EQ(Fit(blank, 8, 4, 1), std::vector<u8>(8, 127));
+    std::vector<u8> blue(32, 128 + 10);
+    std::vector<u8> fitted = Fit(blue, 8, 4, 1);
+    for (u8 v : fitted)
+        EXPECT_TRUE(v >= 128 && v <= 191) << int(v);
+}
+
+TEST(FrameFitting, BilinearSampleFollowsTheWeights) {
+    // 2 x 1: black shade 0 and paper; halfway between them the darkness is
+    // 31.5 + 0.5 = 32, so the result is 64 + 31 = 95; paper counts for both
+    // sides, black only for the other side, so it stays black.
+    const u8 src[2] = {64, 127};
+    EXPECT_EQ(ResampleBilinear(src, 2, 1, 1.0, 0.5), 95);
+    // Outside neighbours add nothing: the corner keeps a quarter weight.
+    const u8 one[1] = {64};
+    EXPECT_EQ(ResampleBilinear(one, 1, 1, 0.0, 0.0), u8(64 + (63 - (63 * 0.25 + 0.5))));
+    // Blue wins over paper alone only when it has more votes.
+    const u8 bluePaper[2] = {130, 127};
+    EXPECT_GE(ResampleBilinear(bluePaper, 2, 1, 1.0, 0.5), 128);
+}
+
+TEST(FrameFitting, Cuts768WideFramesWithoutOverrunningWork) {
+    std::vector<u8> img = Marked(768, 576);
+    CPackedFrame f;
+    f.Pack(img.data(), u32(img.size()));
+    // work holds exactly the 720 x 576 result, as a sheet-sized buffer does.
+    std::vector<u8> work(720 * 576 + 64, 0xEE);
+    ASSERT_EQ(f.PackFrom768Wide(work.data(), 720 * 576), 1u);
+    for (size_t i = 720 * 576; i < work.size(); i++)
+        ASSERT_EQ(work[i], 0xEE);
+    std::vector<u8> out(720 * 576);
+    ASSERT_EQ(f.Unpack(out.data(), out.size()), 1u);
+    for (u32 y = 0; y < 576; y += 97)
+        for (u32 x = 0; x < 720; x += 61)
+            ASSERT_EQ(out[y * 720 + x], img[y * 768 + x + 24]);
+    EXPECT_EQ(f.PackFrom768Wide(work.data(), 720 * 576 - 1), 0u);
+}
+
+TEST(FrameRefs, ShareAndFreeOnce) {
+    FrameRef a = FrameRef::Make();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.UseCount(), 1u);
+    {
+        FrameRef b = a, c;
+        c = b;
+        EXPECT_EQ(a.UseCount(), 3u);
+        c = c; // self-assignment keeps it
+        EXPECT_EQ(c.UseCount(), 3u);
+    }
+    EXPECT_EQ(a.UseCount(), 1u);
+    FrameRef moved = std::move(a);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(moved.UseCount(), 1u);
+}
