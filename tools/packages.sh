@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl1.2-compat-dev libxi-dev libx11-dev
   libmagickwand-6.q16-dev libfltk1.3-dev
   libgtest-dev libbenchmark-dev
-  libfreetype-dev fonts-font-awesome
+  libfreetype-dev fonts-font-awesome fonts-dejavu-core
   xvfb xauth xdotool x11-apps sox imagemagick
 )
 

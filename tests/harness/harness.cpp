@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -231,6 +232,28 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     if (dir != "/tmp") RemoveTree(dir);
 }
+
+Installation::Installation() {
+    const char* built = std::getenv("VEL_INSTALL_DIR");
+    std::string gfx = path() + "/gfx";
+    mkdir(gfx.c_str(), 0755);
+    WriteFile(path() + "/magicvel40.txt", "");
+    if (built) {
+        if (DIR* d = opendir((std::string(built) + "/gfx").c_str())) {
+            while (dirent* e = readdir(d)) {
+                if (e->d_name[0] == '.') continue;
+                WriteFile(gfx + "/" + e->d_name,
+                          ReadFile(std::string(built) + "/gfx/" + e->d_name));
+            }
+            closedir(d);
+        }
+    }
+    std::snprintf(installFolder, sizeof installFolder, "%s/", path().c_str());
+    std::snprintf(settingsFolder, sizeof settingsFolder, "%s", installFolder);
+    std::snprintf(defaultProjectsPath, sizeof defaultProjectsPath, "%s", installFolder);
+}
+
+void Installation::RemovePicture(const std::string& name) { unlink((path() + "/gfx/" + name).c_str()); }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

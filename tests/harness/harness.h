@@ -89,6 +89,19 @@ class TempDir {
     std::string dir;
 };
 
+// An installation folder of its own for a test: the marker file and the
+// generated pictures, with the folder globals pointing at it.
+class Installation {
+  public:
+    Installation();
+    const std::string& path() const { return dir.path(); }
+    // Removes one picture, as a damaged installation would lack it.
+    void RemovePicture(const std::string& name);
+
+  private:
+    TempDir dir;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 
