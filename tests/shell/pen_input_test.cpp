@@ -133,9 +133,11 @@ TEST_F(PenTest, MouseTakesOverOnlyAfterTwelveEventsOfSilence) {
     for (int i = 1; i <= 12; i++) {
         session.MouseMove(200 + i, 300);
         Run();
-        if (i <= 5) EXPECT_EQ(inputSource, 2u) << i;
-        if (i >= 6 && i <= 11) EXPECT_EQ(inputSource, 1u) << i;
-        if (i <= 11) EXPECT_EQ(pointerX, 50) << i;
+        u32 want = i <= 5 ? 2u : (i <= 11 ? 1u : 0u);
+        EXPECT_EQ(inputSource, want) << i;
+        if (i <= 11) {
+            EXPECT_EQ(pointerX, 50) << i;
+        }
     }
     EXPECT_EQ(inputSource, 0u);
     EXPECT_EQ(pointerX, 212);
