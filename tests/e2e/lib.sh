@@ -3,6 +3,11 @@
 set -euo pipefail
 
 E2E_TMP=$(mktemp -d /tmp/vel_e2e.XXXXXX)
+
+# Leaks of our own code are checked by the in-process tests; the real binary
+# loads system plugins (audio, X) that are unloaded before exit, and what
+# they keep cannot be told apart from ours here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 XVFB_PID=""
 
 e2e_cleanup() {
