@@ -3,11 +3,16 @@
 // and tint tables, and the operations on them. The central object inherits
 // this struct, so its operations are reached as CVEL members.
 #pragma once
+#include <vector>
+
 #include "sheet/packed_frame.h"
 #include "sheet/pixel_buffer.h"
 #include "sheet/sheet_pixel.h"
+#include "sheet/view.h"
 #include "settings/options.h"
 #include "shell/types.h"
+
+class CAbstractGraphicsSystem;
 
 // One of the six layers A to F. A clone entry shows the drawing of the frame
 // before it and holds the very same two objects; the objects live as long as
@@ -68,9 +73,9 @@ struct LightTable {
 // buffers are resized.
 extern u8* lassoMask;
 
-// The view conversion used by the live thumbnail: view position to sheet
-// position for a W x H sheet under the current view transform.
-void ViewToSheet(f64 viewX, f64 viewY, i32 W, i32 H, f64& sheetX, f64& sheetY);
+// Whether the light table was on at the end of the previous render: switching
+// it either way makes the next render rebuild the composite.
+extern u8 lastLightOn;
 
 // The 45 x 36 thumbnail of a W x H image: each cell averages (p & 63) + 64
 // over its pixels and turns blue when blue ink (with paper, which counts on
@@ -81,7 +86,7 @@ u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty);
 
 struct SheetState {
     SheetState() = default;
-    ~SheetState();
+    virtual ~SheetState();
     SheetState(const SheetState&) = delete;
     SheetState& operator=(const SheetState&) = delete;
 
@@ -119,6 +124,33 @@ struct SheetState {
     u8 LightTintTable[2][8][256] = {};
     u8 LayerTintTable[2][6][256] = {};
     u8 LayerTintTableRed[2][6][256] = {};
+
+    // --- light table and layout sheet as the view shows them
+    u32 lightOn = 0;     // the light table is shown
+    u32 layoutShown = 0; // the layout sheet is shown under the drawing
+    // Light options: searches wrap past the layer's ends / within its range;
+    // frames outside the range are shown while the current one is inside;
+    // offsets count frames rather than drawings; the drawing stays visible
+    // under the layout sheet while that is edited.
+    u32 wrapAround = 0, wrapInRange = 0, showOutsideRange = 0, countFrames = 0,
+        showDrawingUnderLayout = 0;
+    // The current frame for which the other layers, and the light table,
+    // were last composed into compositeBuffer; kNoFrame for none. Whatever
+    // changes what they show sets them to kNoFrame.
+    u32 layerCacheFrame = kNoFrame, lightCacheFrame = kNoFrame;
+
+    // --- zoom and pan dial
+    u32 savedToolState = 0; // the tool state when the dial opened
+    u32 dialMode = 0;       // 0 opened at the pointer, 1 zoom, 2 pan
+
+    // --- the lasso's outline on the screen: screenOutlineWidth x
+    // screenOutlineHeight bytes in screen positions, 3 on the outline. It
+    // follows the screen size (see FitScreenOutline).
+    PixelBuffer screenOutline;
+    u32 screenOutlineWidth = 0, screenOutlineHeight = 0;
+
+    // Where the sheet view is drawn; null draws on theGraphicsSystem.
+    CAbstractGraphicsSystem* renderTarget = nullptr;
 
     // ---------------------------------------------------------------- buffers
     // Sizes every pixel buffer for the current sheet and screen: the images
@@ -196,7 +228,73 @@ struct SheetState {
     void ShowPalette();
     void BuildLightTables();
 
+    // ----------------------------------------------- the central object's
+    // Read from the central object's other shares: its application mode (the
+    // central object's GetMode covers this one) and its tool state. A sheet
+    // on its own is in the drawing mode and keeps its own tool state.
+    virtual u32 GetMode() { return 1; }
+    virtual u32& ToolStateRef() { return ownToolState; }
+    // Queues the whole sheet view for redrawing in both banks; a sheet on its
+    // own has no screen to queue on.
+    virtual void RedrawView() {}
+
+    // ------------------------------------------------------------------ view
+    // Moves the pan by a screen movement (turned and scaled into the sheet).
+    static void PanViewBy(f64 dx, f64 dy);
+    // A sheet vector on the screen: unchanged at zoom 1 without rotation.
+    static void SheetToViewVector(i32 x, i32 y, i32& outX, i32& outY);
+    // Opens the zoom and pan dial (mode 0 at the pointer, 1 zoom, 2 pan)
+    // unless a lasso is being drawn or the dial is open; closes it again.
+    void EnterZoomPanDial(u32 mode);
+    void LeaveZoomPanDial();
+
+    // ------------------------------------------------------------- rendering
+    // Redraws one view rectangle: clipped to the view, rendered, and the live
+    // thumbnail brought up to date under it.
+    void Refresh(i32 x, i32 y, i32 w, i32 h);
+    // Clips a view rectangle to the view; false when nothing is left.
+    static bool ClipToView(i32& x, i32& y, i32& w, i32& h);
+    // Composes and draws a view rectangle (inside the view) on the screen.
+    void RenderSheet(i32 x, i32 y, i32 w, i32 h);
+    // Fills rows y..y + h - 1, columns x..x + w - 1 of the screen, clipped to
+    // the screen surface.
+    void FillScreenRect(u32 x, i32 y, i32 w, u32 h, u8 colour);
+    // The frame another layer shows at the current frame by its play mode,
+    // and the frame of the active layer that light slot i shows; -1 for none.
+    i32 LayerFrameShown(u32 L) const;
+    i32 LightSlotFrame(u32 slot) const;
+    // Sizes screenOutline for the current screen, keeping what lies on both
+    // the old and the new screen (new area 1). false when it has no buffer.
+    bool FitScreenOutline();
+
   private:
     void RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted);
     void DropRedoList();
+
+    // Rendering stages (render.cpp).
+    struct LayerStack {
+        const u8* src[3]; // src[0] is copied, the rest laid over it
+        int count;
+    };
+    void UpdateComposite();
+    void TintFrameOver(const FrameRef& frame, const u8* table);
+    LayerStack StackForView();
+    void ComposeRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh, u8* dst,
+                       size_t dstPitch) const;
+    // Where the stack's region (x0, y0) lies, rows of sheetWidth: a single
+    // source is read in place, several are composed into unpackBuffer.
+    const u8* StackedRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh);
+    void DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
+    void DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
+    void DrawOneToOne(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
+    void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
+
+    u32 ownToolState = 0;
+    // Source column of each screen column on the zoomed path.
+    std::vector<u32> zoomColumns;
+    // The turned path's source, in rows of turnPitch bytes: a pitch that is
+    // not a multiple of a large power of two keeps the sheet rows that a
+    // turned walk crosses from evicting each other in the caches.
+    PixelBuffer turnBuffer;
+    u32 turnPitch = 0;
 };

@@ -1,0 +1,174 @@
+// Rendering the sheet view: one full redraw of the view and the rebuild of
+// the composite after a frame change, with six layers of drawings and all
+// eight light slots on, each beside memcpy of the bytes involved.
+// Sizes: 0 = a 720 x 576 sheet on 800 x 600, 1 = 4096 x 1744 on 3000 x 2500.
+// Views: 0 zoom 1, 1 zoom 0.5, 2 zoom 2, 3 turned 0.6 rad at zoom 1, 4 turned
+// 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "sheet/key_marks.h"
+#include "sheet/sheet_state.h"
+#include "sheet/view.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+
+namespace {
+
+constexpr u32 kSheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
+constexpr u32 kFrames = 9; // the light slots reach 4 frames either way
+constexpr u32 kCurrent = 4;
+
+// Pencil strokes covering about 4% of the sheet, like a typical drawing.
+std::vector<u8> Drawing(u32 w, u32 h, u32 seed) {
+    std::vector<u8> img(size_t(w) * h, BlankPaper);
+    std::mt19937 rng(seed);
+    const int strokes = int(size_t(w) * h / 10000);
+    for (int s = 0; s < strokes; s++) {
+        double x = rng() % w, y = rng() % h;
+        double dx = (int(rng() % 200) - 100) / 100.0, dy = (int(rng() % 200) - 100) / 100.0;
+        const u8 group = (rng() % 4 == 0) ? 128 : 64;
+        const int len = 50 + rng() % 200, width = 1 + rng() % 3;
+        for (int i = 0; i < len; i++) {
+            x += dx;
+            y += dy;
+            dx += (int(rng() % 21) - 10) / 200.0;
+            dy += (int(rng() % 21) - 10) / 200.0;
+            for (int oy = 0; oy < width; oy++)
+                for (int ox = 0; ox < width; ox++) {
+                    const long px = long(x) + ox, py = long(y) + oy;
+                    if (px < 0 || py < 0 || px >= long(w) || py >= long(h)) continue;
+                    img[size_t(py) * w + size_t(px)] = u8(group + 10 + (i * 7 + ox * 13) % 40);
+                }
+        }
+    }
+    return img;
+}
+
+// One document per size, built once: six layers of nine drawn frames, the
+// other five layers shown, the light table on with all eight slots.
+struct Scene {
+    std::unique_ptr<SheetState> doc;
+    bool ok = false;
+};
+
+Scene& SceneFor(int size) {
+    static Scene scenes[2];
+    const u32* geometry = kSheets[size];
+    sheetWidth = geometry[0];
+    sheetHeight = geometry[1];
+    SetScreenGeometry(geometry[2], geometry[3]);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    static bool started = theGraphicsSystem.Init() == 1;
+    if (!started || theGraphicsSystem.GetWidth() != i32(geometry[2]) ||
+        theGraphicsSystem.GetHeight() != i32(geometry[3]))
+        theGraphicsSystem.SetVideoMode(i32(geometry[2]), i32(geometry[3]), 8);
+    Scene& scene = scenes[size];
+    if (scene.doc) return scene;
+    scene.doc = std::make_unique<SheetState>();
+    SheetState& s = *scene.doc;
+    if (!s.ResizePixelBuffers()) return scene;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        if (!s.ResetLayer(L)) return scene;
+        ClearKeys(L);
+        LayerRecord& r = s.layers[L];
+        for (u32 f = 0; f < kFrames; f++) {
+            const std::vector<u8> img = Drawing(sheetWidth, sheetHeight, 100 * L + f);
+            r.frames[f] = FrameRef::Make();
+            if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
+        }
+        r.lastFrame = r.rangeEnd = kFrames - 1;
+        r.visible = 1;
+    }
+    const std::vector<u8> sheet = Drawing(sheetWidth, sheetHeight, 999);
+    std::memcpy(s.sheet, sheet.data(), sheet.size());
+    s.activeLayer = 0;
+    s.SetCurrentFrame(kCurrent);
+    s.lightOn = 1;
+    s.countFrames = 1;
+    const i32 offsets[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
+    for (int i = 0; i < 8; i++) {
+        s.lightTable.on[i] = 1;
+        s.lightTable.frameOffset[i] = offsets[i];
+        s.lightTable.fade[i] = s.lightTable.fadeInverse[i] = 0.5f + 0.05f * i;
+    }
+    s.BuildLightTables();
+    scene.ok = true;
+    return scene;
+}
+
+void SetView(int kind) {
+    viewZoom = kind == 1 ? 0.5 : kind == 2 ? 2.0 : 1.0;
+    viewRotation = kind == 3 ? 0.6 : kind == 4 ? 1.3 : 0.0;
+    viewPanX = viewPanY = 0.0;
+}
+
+void BM_Redraw(benchmark::State& state) {
+    Scene& scene = SceneFor(int(state.range(0)));
+    if (!scene.ok) return state.SkipWithError("no memory for the scene");
+    SheetState& s = *scene.doc;
+    SetView(int(state.range(1)));
+    s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight)); // composes once
+    for (auto _ : state) {
+        s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * viewWidth * viewHeight);
+    SetView(0);
+}
+BENCHMARK(BM_Redraw)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"size", "view"})
+    ->Unit(benchmark::kMillisecond);
+
+// The bytes the view holds, copied once.
+void BM_ViewMemcpy(benchmark::State& state) {
+    const u32* geometry = kSheets[state.range(0)];
+    const size_t bytes = size_t(geometry[2] - 80) * (geometry[3] - 24);
+    std::vector<u8> from(bytes, 127), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+}
+BENCHMARK(BM_ViewMemcpy)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// A frame change: the five other layers and the eight light slots are
+// composed again (the smallest render triggers it).
+void BM_CompositeRebuild(benchmark::State& state) {
+    Scene& scene = SceneFor(int(state.range(0)));
+    if (!scene.ok) return state.SkipWithError("no memory for the scene");
+    SheetState& s = *scene.doc;
+    SetView(0);
+    u32 frame = kCurrent;
+    for (auto _ : state) {
+        frame = frame == kCurrent ? kCurrent + 1 : kCurrent;
+        s.SetCurrentFrame(frame);
+        s.RenderSheet(0, 0, 1, 1);
+        benchmark::ClobberMemory();
+    }
+    s.SetCurrentFrame(kCurrent);
+    state.SetBytesProcessed(i64(state.iterations()) * sheetWidth * sheetHeight);
+}
+BENCHMARK(BM_CompositeRebuild)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+// The sheet's bytes, copied once.
+void BM_SheetMemcpy(benchmark::State& state) {
+    const u32* geometry = kSheets[state.range(0)];
+    const size_t bytes = size_t(geometry[0]) * geometry[1];
+    std::vector<u8> from(bytes, 127), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+}
+BENCHMARK(BM_SheetMemcpy)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+
+} // namespace

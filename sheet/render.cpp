@@ -1,0 +1,546 @@
+// Sheet rendering: the other layers and the light table composed once per
+// frame into compositeBuffer, the layer stack of a region with the sheet and
+// the layout sheet, and the three ways of putting it on the screen (turned,
+// zoomed, one to one) with the desk around the sheet.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sheet/key_marks.h"
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+
+u8 lastLightOn = 0;
+
+namespace {
+
+constexpr u8 kDesk = 1;         // interface colour around the sheet
+constexpr u8 kOutlineMark = 3;  // the lasso's outline, in the buffer and on screen
+constexpr u32 kDrawingMode = 1; // the application mode in which the user draws
+constexpr u32 kToolLasso = 2;
+
+typedef u8 Bytes16 __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const u8* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    return v;
+}
+
+// d = s wherever s is not paper.
+void OverRow(u8* d, const u8* s, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Bytes16 a = Load16(s + i), b = Load16(d + i);
+        const Bytes16 paper = (Bytes16)(a == BlankPaper);
+        const Bytes16 r = (b & paper) | (a & ~paper);
+        std::memcpy(d + i, &r, 16);
+    }
+    for (; i < n; i++)
+        if (s[i] != BlankPaper) d[i] = s[i];
+}
+
+// Lays a packed frame over dst through a tint table, straight from its runs:
+// paper runs are passed over without being unpacked or looked at. Stops at
+// the end of dst.
+void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
+    size_t out = 0;
+    u32 i = 0;
+    while (i < size) {
+        const u32 b0 = stream[i++];
+        if (b0 >= 128) {
+            const size_t len = b0 - 128;
+            if (size - i < len || capacity - out < len) return;
+            for (size_t k = 0; k < len; k++) {
+                const u8 p = stream[i + k];
+                if (p != BlankPaper) dst[out + k] = table[p];
+            }
+            i += u32(len);
+            out += len;
+        } else {
+            if (size - i < 2) return;
+            const size_t len = b0 * 256 + stream[i];
+            const u8 v = stream[i + 1];
+            i += 2;
+            if (capacity - out < len) return;
+            if (v != BlankPaper) std::memset(dst + out, table[v], len);
+            out += len;
+        }
+    }
+}
+
+// Truncation toward zero of a geometry value, kept within [lo, hi] (a value
+// that is not a number gives 0 clamped), so that conversions never overflow.
+inline i64 TruncClamp(f64 v, i64 lo, i64 hi) {
+    if (std::isnan(v)) v = 0.0;
+    if (v <= f64(lo)) return lo;
+    if (v >= f64(hi)) return hi;
+    return i64(v);
+}
+
+constexpr i64 kGeometryLimit = i64(1) << 40;
+
+} // namespace
+
+// ----------------------------------------------------------------- refresh
+
+bool SheetState::ClipToView(i32& x, i32& y, i32& w, i32& h) {
+    i64 x0 = x, y0 = y, w0 = w, h0 = h;
+    if (x0 < 0) w0 += x0, x0 = 0;
+    if (y0 < 0) h0 += y0, y0 = 0;
+    if (x0 >= i64(viewWidth) || y0 >= i64(viewHeight) || w0 <= 0 || h0 <= 0) return false;
+    if (y0 + h0 > i64(viewHeight)) h0 = i64(viewHeight) - y0;
+    if (x0 + w0 > i64(viewWidth)) w0 = i64(viewWidth) - x0;
+    x = i32(x0), y = i32(y0), w = i32(w0), h = i32(h0);
+    return true;
+}
+
+void SheetState::Refresh(i32 x, i32 y, i32 w, i32 h) {
+    if (!ClipToView(x, y, w, h)) return;
+    RenderSheet(x, y, w, h);
+    UpdateLiveThumbnail(x, y, w, h);
+}
+
+void SheetState::FillScreenRect(u32 x, i32 y, i32 w, u32 h, u8 colour) {
+    CAbstractGraphicsSystem& gs = renderTarget ? *renderTarget : theGraphicsSystem;
+    u8* screen = gs.Lock();
+    if (!screen) return;
+    const i64 surfaceW = gs.GetWidth(), surfaceH = gs.GetHeight(), pitch = gs.GetPitch();
+    const i64 left = std::min<i64>(x, surfaceW), right = std::min<i64>(i64(x) + w, surfaceW);
+    const i64 top = std::max<i64>(y, 0), bottom = std::min<i64>(i64(y) + h, surfaceH);
+    if (right > left)
+        for (i64 r = top; r < bottom; r++)
+            std::memset(screen + r * pitch + left, colour, size_t(right - left));
+    gs.Unlock();
+}
+
+// --------------------------------------------------------------- composite
+
+i32 SheetState::LayerFrameShown(u32 L) const {
+    if (L >= kLayerCount) return -1;
+    const LayerRecord& r = layers[L];
+    u32 f = currentFrame;
+    switch (r.playMode) {
+    case 1: // hold the last frame
+        if (f > r.lastFrame) f = r.lastFrame;
+        break;
+    case 2: // loop the layer
+        if (r.lastFrame + 1 == 0) return -1;
+        f %= r.lastFrame + 1;
+        break;
+    case 3: // loop the range
+        if (f > r.rangeEnd) {
+            if (r.rangeEnd < r.rangeStart || r.rangeEnd - r.rangeStart + 1 == 0) return -1;
+            f = r.rangeStart + (f - r.rangeStart) % (r.rangeEnd - r.rangeStart + 1);
+        }
+        break;
+    default:
+        break;
+    }
+    if (f > r.lastFrame || f >= MaxFramesPerLayer || !r.frames[f]) return -1;
+    return i32(f);
+}
+
+i32 SheetState::LightSlotFrame(u32 slot) const {
+    if (slot >= 8) return -1;
+    const LayerRecord& r = layers[activeLayer];
+    const i64 c = currentFrame, o = lightTable.frameOffset[slot];
+    const i64 first = r.firstFrame, last = r.lastFrame;
+    const i64 rangeStart = r.rangeStart, rangeEnd = r.rangeEnd;
+    const i64 L = last - first + 1, R = rangeEnd - rangeStart + 1;
+    if (L < 1 || last >= i64(MaxFramesPerLayer)) return -1;
+
+    if (KeyMode) {
+        i64 steps = o < 0 ? -o : o;
+        if (steps && wrapAround) {
+            // Past the first step the search cycles through the layer's
+            // keys, so whole cycles can be left out.
+            i64 keys = 0;
+            for (u32 i = 0; i < MaxFramesPerLayer; i++)
+                keys += KeyMarks[activeLayer][i] == 1;
+            if (keys > 0 && steps > keys) steps = (steps - 1) % keys + 1;
+            if (keys == 0) steps = 0; // every step stays where it is
+        }
+        i32 f = i32(c);
+        for (i64 k = 0; k < steps && f != -1; k++) {
+            if (o > 0)
+                f = wrapAround ? NextKeyWrap(activeLayer, f) : NextKey(activeLayer, f);
+            else
+                f = wrapAround ? PrevKeyWrap(activeLayer, f) : PrevKey(activeLayer, f);
+        }
+        return f;
+    }
+
+    i64 f;
+    if (countFrames) {
+        f = c + o;
+        // Each pass moves f by a range length and/or a layer length toward
+        // the layer; far offsets jump over whole passes first.
+        if (wrapAround && R >= 1 && first <= rangeStart && rangeEnd <= last) {
+            const i64 pass = wrapInRange ? R + L : L;
+            if (f > last) {
+                const i64 m = (f - last) / pass - 1;
+                if (m > 0) f -= m * pass;
+            } else if (f < first) {
+                const i64 m = (first - f) / pass - 1;
+                if (m > 0) f += m * pass;
+            }
+        }
+        bool found = false;
+        for (i64 guard = 0; guard < 4 * i64(MaxFramesPerLayer) + 16; guard++) {
+            if (f >= first && f <= last) {
+                found = true;
+                break;
+            }
+            if (f > rangeEnd && wrapInRange) f -= R;
+            if (f < rangeStart && wrapInRange) f += R;
+            if (f > last) {
+                if (!wrapAround) return -1;
+                f -= L;
+            }
+            if (f < first) {
+                if (!wrapAround) return -1;
+                f += L;
+            }
+        }
+        if (!found) return -1;
+    } else {
+        if (o == 0) return i32(c);
+        const i64 want = o > 0 ? o : -o;
+        const i64 dir = o > 0 ? 1 : -1;
+        i64 count = 0;
+        f = c;
+        bool reached = false;
+        for (int examined = 0; examined < 502; examined++) {
+            f += dir;
+            if (dir > 0) {
+                if (f > rangeEnd && wrapInRange) f -= R;
+                if (f > last && wrapAround) f -= L;
+            } else {
+                if (f < rangeStart && wrapInRange) f += R;
+                if (f < first && wrapAround) f += L;
+            }
+            if (f < first || f > last) return -1; // would leave the layer
+            const bool original = r.isClone[f] == 0;
+            if (original && (dir > 0 || !IsSameDrawing(u32(c), u32(f)))) count++;
+            if (count == want) {
+                reached = true;
+                break;
+            }
+        }
+        if (!reached) f -= dir; // one step back toward the current frame
+    }
+    if (IsFrameInRange(u32(c)) && !(f >= rangeStart && f <= rangeEnd) && !showOutsideRange)
+        return -1;
+    return f < 0 || f > i64(INT32_MAX) ? -1 : i32(f);
+}
+
+void SheetState::TintFrameOver(const FrameRef& frame, const u8* table) {
+    const size_t bytes = SheetBytes();
+    // A frame of another size, or a stream that does not give exactly the
+    // sheet's bytes, is not shown rather than shown in part.
+    if (!frame || frame->rawSize != bytes || compositeBuffer.size() < bytes) return;
+    u64 produced = 0;
+    if (!CPackedFrame::MeasureStream(frame->data, frame->packedSize, &produced) ||
+        produced != bytes)
+        return;
+    TintPackedOver(frame->data, frame->packedSize, compositeBuffer, bytes, table);
+}
+
+void SheetState::UpdateComposite() {
+    u32 others = 0;
+    for (u32 L = 0; L < kLayerCount; L++)
+        others += L != activeLayer && layers[L].visible;
+    const bool light = lightOn != 0;
+    const bool stale = lastLightOn != u8(light) || (light && lightCacheFrame != currentFrame) ||
+                       (others > 0 && layerCacheFrame != currentFrame);
+    if (stale) {
+        std::memset(compositeBuffer, BlankPaper, SheetBytes());
+        const u32 d = inverseDisplay ? 1 : 0;
+        // Lower layer numbers cover higher ones.
+        for (u32 L = kLayerCount; L-- > 0;) {
+            if (L == activeLayer || !layers[L].visible) continue;
+            const i32 f = LayerFrameShown(L);
+            if (f < 0) continue;
+            TintFrameOver(layers[L].frames[f],
+                          layers[L].tintMode ? LayerTintTableRed[d][L] : LayerTintTable[d][L]);
+        }
+        layerCacheFrame = currentFrame;
+        if (light) {
+            const LayerRecord& r = layers[activeLayer];
+            // Later slots cover earlier ones and all cover the other layers.
+            for (u32 i = 0; i < 8; i++) {
+                if (!lightTable.on[i]) continue;
+                const i32 f = LightSlotFrame(i);
+                if (f < 0 || u32(f) < r.firstFrame || u32(f) > r.lastFrame) continue;
+                TintFrameOver(r.frames[f], LightTintTable[d][i]);
+            }
+            lightCacheFrame = currentFrame;
+        }
+    }
+    lastLightOn = u8(light);
+}
+
+// ------------------------------------------------------------- layer stack
+
+SheetState::LayerStack SheetState::StackForView() {
+    bool others = false;
+    for (u32 L = 0; L < kLayerCount; L++)
+        others = others || (L != activeLayer && layers[L].visible);
+    const bool lightOrLayers = lightOn || others;
+    const u8* S = sheet;
+    const u8* C = compositeBuffer;
+    const u8* Y = layoutSheet;
+    if (GetMode() == kDrawingMode && layoutEditing) {
+        if (!showDrawingUnderLayout) return {{Y}, 1};
+        if (lightOrLayers) return {{C, S, Y}, 3};
+        return {{S, Y}, 2};
+    }
+    if (!layoutShown) {
+        if (!lightOrLayers) return {{layoutEditing ? Y : S}, 1};
+        return {{C, S}, 2};
+    }
+    if (lightOrLayers) return {{Y, C, S}, 3};
+    return {{Y, S}, 2};
+}
+
+void SheetState::ComposeRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh, u8* dst,
+                               size_t dstPitch) const {
+    const size_t W = sheetWidth;
+    for (u32 r = 0; r < sh; r++) {
+        const size_t at = size_t(y0 + r) * W + x0;
+        u8* out = dst + r * dstPitch;
+        std::memcpy(out, stack.src[0] + at, sw);
+        for (int k = 1; k < stack.count; k++)
+            OverRow(out, stack.src[k] + at, sw);
+    }
+}
+
+const u8* SheetState::StackedRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh) {
+    if (stack.count == 1) return stack.src[0];
+    const size_t W = sheetWidth;
+    ComposeRegion(stack, x0, y0, sw, sh, unpackBuffer.data() + size_t(y0) * W + x0, W);
+    return unpackBuffer;
+}
+
+// ------------------------------------------------------------------ render
+
+void SheetState::RenderSheet(i32 x, i32 y, i32 w, i32 h) {
+    const size_t bytes = SheetBytes();
+    if (bytes == 0 || sheet.size() < bytes || layoutSheet.size() < bytes ||
+        compositeBuffer.size() < bytes || unpackBuffer.size() < bytes)
+        return;
+    UpdateComposite();
+
+    viewRotation = ReduceAngle(viewRotation);
+    if (viewRotation < 0.01) viewRotation = 0.0;
+    SetViewTransform(viewRotation, viewZoom, viewPanX, viewPanY);
+
+    CAbstractGraphicsSystem& gs = renderTarget ? *renderTarget : theGraphicsSystem;
+    u8* screen = gs.Lock();
+    if (!screen) return;
+    const i32 pitch = gs.GetPitch(), surfaceW = gs.GetWidth(), surfaceH = gs.GetHeight();
+    // The view lies on the screen, but a screen mode that could not follow a
+    // window resize leaves a smaller surface: draw only what lies on it.
+    const i64 maxW = i64(surfaceW) - viewX - x, maxH = i64(surfaceH) - viewY - y;
+    if (x >= 0 && y >= 0 && maxW > 0 && maxH > 0) {
+        w = i32(std::min<i64>(w, maxW));
+        h = i32(std::min<i64>(h, maxH));
+        u8* view = screen + i64(viewY) * pitch + viewX;
+        if (w > 0 && h > 0) {
+            // A zoom that is not positive turns the sheet over: only the
+            // general path handles that.
+            if (viewRotation > 0.0 || !(viewZoom > 0.0) || !std::isfinite(viewZoom))
+                DrawRotated(view, pitch, x, y, w, h);
+            else if (viewZoom != 1.0)
+                DrawZoomed(view, pitch, x, y, w, h);
+            else
+                DrawOneToOne(view, pitch, x, y, w, h);
+        }
+    }
+    if (ToolStateRef() == kToolLasso) DrawLassoOutline(screen, pitch, surfaceW, surfaceH);
+    gs.Unlock();
+}
+
+void SheetState::DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
+    const i32 W = i32(sheetWidth), H = i32(sheetHeight);
+    const f64 vx[4] = {f64(x), f64(x) + w, f64(x) + w, f64(x)};
+    const f64 vy[4] = {f64(y), f64(y) + h, f64(y), f64(y) + h};
+    f64 minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 4; i++) {
+        f64 sx, sy;
+        ViewToSheet(vx[i], vy[i], W, H, sx, sy);
+        minX = i ? std::fmin(minX, sx) : sx;
+        maxX = i ? std::fmax(maxX, sx) : sx;
+        minY = i ? std::fmin(minY, sy) : sy;
+        maxY = i ? std::fmax(maxY, sy) : sy;
+    }
+    // The sheet pixels under the rectangle, with one pixel to spare on each
+    // side so that a sample rounded across a pixel edge still finds its
+    // pixel composed.
+    const i64 x0 = std::max<i64>(TruncClamp(minX, 0, W - 1) - 1, 0);
+    const i64 y0 = std::max<i64>(TruncClamp(minY, 0, H - 1) - 1, 0);
+    const i64 x1 = std::min<i64>(TruncClamp(maxX, 0, W - 1) + 1, W - 1);
+    const i64 y1 = std::min<i64>(TruncClamp(maxY, 0, H - 1) + 1, H - 1);
+    const u32 sw = u32(x1 - x0 + 1), sh = u32(y1 - y0 + 1);
+    const LayerStack stack = StackForView();
+    // An odd number of cache lines per row.
+    const u32 pitch64 = (u32(W) + 63) / 64;
+    const u32 padded = (pitch64 | 1) * 64;
+    const size_t need = size_t(padded) * u32(H);
+    if (turnBuffer.size() < need || turnPitch != padded) {
+        PixelBuffer fresh;
+        if (PixelBuffer::Allocate(need, BlankPaper, fresh)) {
+            turnBuffer.Swap(fresh);
+            turnPitch = padded;
+        }
+    }
+    if (turnBuffer.size() >= need && turnPitch == padded) {
+        ComposeRegion(stack, u32(x0), u32(y0), sw, sh, turnBuffer.data() + size_t(y0) * padded + x0,
+                      padded);
+        ResampleViewRect(turnBuffer, W, H, i32(padded), view, x, y, w, h, pitch);
+        return;
+    }
+    // Without memory for the padded copy the sheet's own rows serve.
+    const u8* src = StackedRegion(stack, u32(x0), u32(y0), sw, sh);
+    ResampleViewRect(src, W, H, W, view, x, y, w, h, pitch);
+}
+
+void SheetState::DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
+    const i64 W = sheetWidth, H = sheetHeight;
+    const f64 step = 1.0 / viewZoom;
+    // The sheet point under the rectangle's top-left pixel; along a row the
+    // sample moves by 1 / zoom per screen pixel. The sheet's edges are found
+    // from the same conversion the pen and the turned view use, so a zoomed
+    // sheet shows exactly where strokes land.
+    f64 sx0, sy0;
+    ViewToSheet(f64(x), f64(y), i32(W), i32(H), sx0, sy0);
+    if (!std::isfinite(sx0) || !std::isfinite(sy0) || !std::isfinite(step)) {
+        for (i64 r = 0; r < h; r++)
+            std::memset(view + (y + r) * pitch + x, kDesk, size_t(w));
+        return;
+    }
+    // Screen pixels whose sample lies in [0, size - 1]: [first, end).
+    auto Visible = [&](f64 start, i64 size, i64 count, i64& first, i64& end) {
+        first = std::clamp<i64>(TruncClamp(std::ceil(-start / step), -1, kGeometryLimit), 0, count);
+        end = std::clamp<i64>(
+            TruncClamp(std::floor((size - 1 - start) / step), -1, kGeometryLimit) + 1, first,
+            count);
+    };
+    i64 c0, c1, r0, r1;
+    Visible(sx0, W, w, c0, c1);
+    Visible(sy0, H, h, r0, r1);
+    // The desk around the sheet, within the rectangle only.
+    auto Row = [&](i64 r) { return view + (y + r) * pitch + x; };
+    for (i64 r = 0; r < h; r++) {
+        if (r < r0 || r >= r1 || c0 >= c1) {
+            std::memset(Row(r), kDesk, size_t(w));
+            continue;
+        }
+        if (c0 > 0) std::memset(Row(r), kDesk, size_t(c0));
+        if (c1 < w) std::memset(Row(r) + c1, kDesk, size_t(w - c1));
+    }
+    const i64 cols = c1 - c0, rows = r1 - r0;
+    if (cols < 1 || rows < 1) return;
+
+    // The source block under the visible part.
+    auto Source = [&](f64 start, i64 i, i64 size) {
+        return TruncClamp(start + f64(i) * step, 0, size - 1);
+    };
+    const i64 x0 = Source(sx0, c0, W), y0 = Source(sy0, r0, H);
+    const i64 sw = Source(sx0, c1 - 1, W) - x0 + 1, sh = Source(sy0, r1 - 1, H) - y0 + 1;
+    if (sw < 1 || sh < 1) return;
+    const u8* src = StackedRegion(StackForView(), u32(x0), u32(y0), u32(sw), u32(sh));
+    const u8* block = src + y0 * W + x0;
+
+    // Nearest neighbour: the source column of every screen column once, then
+    // each screen row from its source row (a row repeated by zooming in is
+    // copied from the one above).
+    zoomColumns.resize(size_t(cols));
+    for (i64 c = 0; c < cols; c++)
+        zoomColumns[size_t(c)] = u32(std::clamp<i64>(Source(sx0, c0 + c, W) - x0, 0, sw - 1));
+    const u32* map = zoomColumns.data();
+    i64 previous = -1;
+    for (i64 r = r0; r < r1; r++) {
+        const i64 br = std::clamp<i64>(Source(sy0, r, H) - y0, 0, sh - 1);
+        u8* out = Row(r) + c0;
+        if (br == previous) {
+            std::memcpy(out, out - pitch, size_t(cols));
+            continue;
+        }
+        const u8* in = block + br * W;
+        for (i64 c = 0; c < cols; c++)
+            out[c] = in[map[c]];
+        previous = br;
+    }
+}
+
+void SheetState::DrawOneToOne(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
+    const i64 W = sheetWidth, H = sheetHeight;
+    i64 cols = w, rows = h, left = x, top = y;
+    // The sheet position under the rectangle's top-left pixel.
+    const f64 panX = f64(TruncClamp(viewPanX, -kGeometryLimit, kGeometryLimit));
+    const f64 panY = f64(TruncClamp(viewPanY, -kGeometryLimit, kGeometryLimit));
+    i64 sx = TruncClamp(x + W / 2.0 - viewWidth / 2.0 + panX, -w, W);
+    i64 sy = TruncClamp(y + H / 2.0 - viewHeight / 2.0 + panY, -h, H);
+    auto Fill = [&](i64 r0, i64 r1, i64 c0, i64 c1) {
+        for (i64 r = r0; r < r1; r++)
+            std::memset(view + r * pitch + c0, kDesk, size_t(c1 - c0));
+    };
+    if (sy < 0) {
+        Fill(top, top - sy, left, left + cols);
+        rows += sy;
+        top -= sy;
+        sy = 0;
+    }
+    if (rows + sy > H) {
+        Fill(top + (H - sy), top + rows, left, left + cols);
+        rows = H - sy;
+    }
+    if (sx < 0) {
+        Fill(top, top + rows, left, left - sx);
+        cols += sx;
+        left -= sx;
+        sx = 0;
+    }
+    if (cols + sx > W) {
+        Fill(top, top + rows, left + (W - sx), left + cols);
+        cols = W - sx;
+    }
+    if (rows <= 0 || cols <= 0) return;
+    const LayerStack stack = StackForView();
+    ComposeRegion(stack, u32(sx), u32(sy), u32(cols), u32(rows), view + top * pitch + left,
+                  size_t(pitch));
+}
+
+// ------------------------------------------------------------ lasso outline
+
+bool SheetState::FitScreenOutline() {
+    const u32 w = screenWidth, h = screenHeight;
+    if (w == screenOutlineWidth && h == screenOutlineHeight &&
+        screenOutline.size() >= size_t(w) * h)
+        return screenOutline.size() > 0;
+    PixelBuffer fresh;
+    if (!PixelBuffer::Allocate(size_t(w) * h, 1, fresh)) return screenOutline.size() > 0;
+    const u32 keepW = std::min(w, screenOutlineWidth), keepH = std::min(h, screenOutlineHeight);
+    for (u32 r = 0; r < keepH && screenOutline.size(); r++)
+        std::memcpy(fresh.data() + size_t(r) * w,
+                    screenOutline.data() + size_t(r) * screenOutlineWidth, keepW);
+    screenOutline.Swap(fresh);
+    screenOutlineWidth = w;
+    screenOutlineHeight = h;
+    return true;
+}
+
+void SheetState::DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH) {
+    if (!FitScreenOutline()) return;
+    const i64 right = std::min<i64>({i64(viewX) + viewWidth, surfaceW, screenOutlineWidth});
+    const i64 bottom = std::min<i64>({i64(viewY) + viewHeight, surfaceH, screenOutlineHeight});
+    for (i64 r = viewY; r < bottom; r++) {
+        const u8* mark = screenOutline.data() + r * screenOutlineWidth;
+        u8* out = screen + r * pitch;
+        for (i64 c = viewX; c < right; c++)
+            if (mark[c] == kOutlineMark) out[c] = kOutlineMark;
+    }
+}

@@ -1,0 +1,333 @@
+// The view transform: matrices, conversions, resampling and the pan clamp.
+#include "sheet/view.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+#include "shell/platform/pen_input.h"
+
+f64 viewZoom = 1.0;
+f64 viewRotation = 0.0;
+f64 viewPanX = 0.0, viewPanY = 0.0;
+f64 viewMatrix[4] = {1.0, 0.0, 0.0, 1.0};
+f64 inverseViewMatrix[4] = {1.0, 0.0, 0.0, 1.0};
+f64 transformPanX = 0.0, transformPanY = 0.0;
+i32 dialX = 0, dialY = 0;
+f64 dialPivotX = 0.0, dialPivotY = 0.0;
+
+f64 ReduceAngle(f64 angle) {
+    if (!std::isfinite(angle)) return 0.0;
+    // fmod keeps this one step whatever the size of the angle.
+    f64 r = std::fmod(angle, kFullTurn);
+    if (r < 0.0) r += kFullTurn;
+    if (r >= kFullTurn) r = 0.0; // a tiny negative angle rounds up to a full turn
+    return r;
+}
+
+void SetViewTransform(f64 angle, f64 zoom, f64 panX, f64 panY) {
+    const f64 a = ReduceAngle(angle);
+    if (zoom == 0.0 || !std::isfinite(zoom)) return;
+    const f64 c = std::cos(a), s = std::sin(a);
+    viewMatrix[0] = zoom * c;
+    viewMatrix[1] = -zoom * s;
+    viewMatrix[2] = zoom * s;
+    viewMatrix[3] = zoom * c;
+    inverseViewMatrix[0] = c / zoom;
+    inverseViewMatrix[1] = s / zoom;
+    inverseViewMatrix[2] = -s / zoom;
+    inverseViewMatrix[3] = c / zoom;
+    transformPanX = panX;
+    transformPanY = panY;
+}
+
+MappedBox MapBox(i32 w, i32 h) {
+    const f64 m0 = viewMatrix[0], m1 = viewMatrix[1], m2 = viewMatrix[2], m3 = viewMatrix[3];
+    const f64 xs[4] = {0.0, m0 * w, m1 * h, m0 * w + m1 * h};
+    const f64 ys[4] = {0.0, m2 * w, m3 * h, m2 * w + m3 * h};
+    f64 minX = xs[0], maxX = xs[0], minY = ys[0], maxY = ys[0];
+    for (int i = 1; i < 4; i++) {
+        minX = std::fmin(minX, xs[i]);
+        maxX = std::fmax(maxX, xs[i]);
+        minY = std::fmin(minY, ys[i]);
+        maxY = std::fmax(maxY, ys[i]);
+    }
+    return {minX, minY, i32(1.0 + maxX - minX), i32(1.0 + maxY - minY)};
+}
+
+void ViewTransformedSize(i32 w, i32 h, i32& bw, i32& bh) {
+    const MappedBox box = MapBox(w, h);
+    bw = box.bw;
+    bh = box.bh;
+}
+
+namespace {
+
+// Box position minus view position: the sheet's box is centred in the view.
+inline f64 OffsetX(const MappedBox& box) {
+    return f64(box.bw / 2) - f64(viewWidth / 2);
+}
+inline f64 OffsetY(const MappedBox& box) {
+    return f64(box.bh / 2) - f64(viewHeight / 2);
+}
+
+// The rows of one resampling: the sample position of each destination pixel
+// is (px0, py0) + col * (dxCol, dyCol) + row * (dxRow, dyRow) in source
+// pixels. Samples inside [0, W - 1] x [0, H - 1] take the source pixel under
+// them; the rest take `outside`.
+//
+// Per row, the columns that sample inside the source are found first, so
+// the inner loop needs no bounds test. It steps in 32.32 fixed point, which
+// keeps it free of float-to-integer conversions and drifts by far less than
+// a pixel over any row, so a partial redraw samples what a full one does; a
+// table of row starts replaces the multiplication by the pitch.
+void ResampleRows(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 dstPitch, i32 rows,
+                  i32 cols, f64 px0, f64 py0, f64 dxCol, f64 dyCol, f64 dxRow, f64 dyRow,
+                  u8 outside) {
+    if (rows <= 0 || cols <= 0) return;
+    // Below a zoom of 1/65536 the sheet covers less than a screen pixel; such
+    // steps (and steps that are not numbers) show the desk only.
+    constexpr f64 kMaxStep = 65536.0;
+    const bool usable = std::fabs(dxCol) < kMaxStep && std::fabs(dyCol) < kMaxStep &&
+                        std::isfinite(dxRow) && std::isfinite(dyRow);
+    const f64 maxX = W - 1, maxY = H - 1;
+    constexpr f64 kOne = 4294967296.0; // 2^32
+    const i64 stepX = usable ? i64(std::llround(dxCol * kOne)) : 0;
+    const i64 stepY = usable ? i64(std::llround(dyCol * kOne)) : 0;
+    const i64 limitX = i64(W) << 32, limitY = i64(H) << 32;
+    // First the span of each row that samples inside the source (the desk
+    // around it is filled at once), then the spans themselves.
+    struct Span {
+        i32 c0, c1; // inclusive; c0 > c1 for none
+        i64 fx, fy; // the sample at c0
+    };
+    std::vector<Span> spans(static_cast<size_t>(rows));
+    for (i32 r = 0; r < rows; r++) {
+        u8* out = dst + i64(r) * dstPitch;
+        Span& span = spans[size_t(r)];
+        span = {0, -1, 0, 0};
+        const f64 rx = px0 + r * dxRow, ry = py0 + r * dyRow;
+        if (!usable || !std::isfinite(rx) || !std::isfinite(ry)) {
+            std::memset(out, outside, size_t(cols));
+            continue;
+        }
+        // Columns c with 0 <= rx + c dxCol <= maxX, and the same for y.
+        f64 lo = 0.0, hi = cols - 1;
+        auto Narrow = [&](f64 start, f64 step, f64 top) {
+            if (step == 0.0) {
+                if (!(start >= 0.0 && start <= top)) hi = -1.0;
+                return;
+            }
+            f64 a = (0.0 - start) / step, b = (top - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::fmax(lo, std::ceil(a));
+            hi = std::fmin(hi, std::floor(b));
+        };
+        Narrow(rx, dxCol, maxX);
+        Narrow(ry, dyCol, maxY);
+        i32 c0 = 0, c1 = -1;
+        if (lo <= hi) {
+            c0 = i32(lo);
+            c1 = i32(hi);
+        }
+        // Rounding may put an end sample just outside; the fixed-point walk
+        // must stay inside the source, so its two ends are checked in it
+        // (between them it is linear, so inside too).
+        i64 fx = 0, fy = 0;
+        auto FixedAt = [&](i32 c, i64& ox, i64& oy) {
+            const f64 sx = rx + c * dxCol, sy = ry + c * dyCol;
+            if (!(sx > -1.0 && sx < W + 1.0 && sy > -1.0 && sy < H + 1.0)) return false;
+            ox = i64(std::floor(sx * kOne));
+            oy = i64(std::floor(sy * kOne));
+            return ox >= 0 && ox < limitX && oy >= 0 && oy < limitY;
+        };
+        while (c0 <= c1 && !FixedAt(c0, fx, fy))
+            c0++;
+        while (c1 >= c0) {
+            const i64 ex = fx + i64(c1 - c0) * stepX, ey = fy + i64(c1 - c0) * stepY;
+            if (ex >= 0 && ex < limitX && ey >= 0 && ey < limitY) break;
+            c1--;
+        }
+        if (c0 > c1) {
+            std::memset(out, outside, size_t(cols));
+            continue;
+        }
+        if (c0 > 0) std::memset(out, outside, size_t(c0));
+        if (c1 < cols - 1) std::memset(out + c1 + 1, outside, size_t(cols - 1 - c1));
+        span = {c0, c1, fx, fy};
+    }
+    std::vector<const u8*> rowStart(static_cast<size_t>(H));
+    for (i32 y = 0; y < H; y++)
+        rowStart[size_t(y)] = src + i64(y) * srcPitch;
+    const u8* const* start = rowStart.data();
+    // A steep walk crosses a source row at nearly every step; strips of
+    // columns then keep the rows they touch in the caches. A shallow walk
+    // reads along source rows and goes fastest a whole row at a time.
+    const i32 kStrip = std::fabs(dyCol) > 0.7 ? 32 : cols;
+    for (i32 strip = 0; strip < cols; strip += kStrip) {
+        const i32 stripEnd = std::min(cols, strip + kStrip) - 1;
+        for (i32 r = 0; r < rows; r++) {
+            const Span& span = spans[size_t(r)];
+            const i32 a = std::max(span.c0, strip), b = std::min(span.c1, stripEnd);
+            if (a > b) continue;
+            u8* out = dst + i64(r) * dstPitch;
+            i64 fx = span.fx + i64(a - span.c0) * stepX;
+            i64 fy = span.fy + i64(a - span.c0) * stepY;
+            i32 c = a;
+            for (; c + 3 <= b; c += 4) {
+                out[c] = start[fy >> 32][fx >> 32];
+                out[c + 1] = start[(fy + stepY) >> 32][(fx + stepX) >> 32];
+                out[c + 2] = start[(fy + 2 * stepY) >> 32][(fx + 2 * stepX) >> 32];
+                out[c + 3] = start[(fy + 3 * stepY) >> 32][(fx + 3 * stepX) >> 32];
+                fx += 4 * stepX;
+                fy += 4 * stepY;
+            }
+            for (; c <= b; c++, fx += stepX, fy += stepY)
+                out[c] = start[fy >> 32][fx >> 32];
+        }
+    }
+}
+
+} // namespace
+
+void ViewToSheet(f64 vx, f64 vy, i32 W, i32 H, f64& sheetX, f64& sheetY) {
+    const MappedBox box = MapBox(W, H);
+    const f64 bx = vx + OffsetX(box) + box.minX, by = vy + OffsetY(box) + box.minY;
+    const f64* i = inverseViewMatrix;
+    sheetX = i[0] * bx + i[1] * by + transformPanX;
+    sheetY = i[2] * bx + i[3] * by + transformPanY;
+}
+
+void SheetToView(f64 sx, f64 sy, i32 W, i32 H, f64& vx, f64& vy) {
+    const MappedBox box = MapBox(W, H);
+    const f64 x = sx - transformPanX, y = sy - transformPanY;
+    const f64* m = viewMatrix;
+    vx = m[0] * x + m[1] * y - box.minX - OffsetX(box);
+    vy = m[2] * x + m[3] * y - box.minY - OffsetY(box);
+}
+
+void ApplyViewMatrix(i32 x, i32 y, i32& outX, i32& outY) {
+    outX = i32(viewMatrix[0] * x + viewMatrix[1] * y);
+    outY = i32(viewMatrix[2] * x + viewMatrix[3] * y);
+}
+
+void ApplyInverseViewMatrix(i32 x, i32 y, i32& outX, i32& outY) {
+    outX = i32(inverseViewMatrix[0] * x + inverseViewMatrix[1] * y);
+    outY = i32(inverseViewMatrix[2] * x + inverseViewMatrix[3] * y);
+}
+
+void ResampleViewRect(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
+                      i32 h, i32 dstPitch) {
+    if (!src || !dst || W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
+    const MappedBox box = MapBox(W, H);
+    const f64* i = inverseViewMatrix;
+    const f64 bx = x + OffsetX(box) + box.minX, by = y + OffsetY(box) + box.minY;
+    const f64 px0 = i[0] * bx + i[1] * by + transformPanX;
+    const f64 py0 = i[2] * bx + i[3] * by + transformPanY;
+    ResampleRows(src, W, H, srcPitch, dst + i64(y) * dstPitch + x, dstPitch, h, w, px0, py0, i[0],
+                 i[2], i[1], i[3], 1);
+}
+
+bool ResampleThroughView(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, size_t dstCapacity,
+                         i32& bw, i32& bh) {
+    const MappedBox box = MapBox(W, H);
+    bw = box.bw;
+    bh = box.bh;
+    if (!src || !dst || W <= 0 || H <= 0 || bw <= 0 || bh <= 0) return false;
+    if (size_t(bw) * size_t(bh) > dstCapacity) return false;
+    const f64* i = inverseViewMatrix;
+    const f64 px0 = i[0] * box.minX + i[1] * box.minY, py0 = i[2] * box.minX + i[3] * box.minY;
+    ResampleRows(src, W, H, srcPitch, dst, bw, bh, bw, px0, py0, i[0], i[2], i[1], i[3], 127);
+    return true;
+}
+
+void ClampViewPan() {
+    const f64 halfW = f64(sheetWidth / 2), halfH = f64(sheetHeight / 2);
+    // A pan that is not a number would poison every later conversion.
+    if (std::isnan(viewPanX)) viewPanX = 0.0;
+    if (std::isnan(viewPanY)) viewPanY = 0.0;
+    if (viewPanX < -halfW) viewPanX = -halfW;
+    if (viewPanY < -halfH) viewPanY = -halfH;
+    if (viewPanX >= halfW) viewPanX = halfW;
+    if (viewPanY >= halfH) viewPanY = halfH;
+}
+
+void KeepSheetPointAt(f64 screenX, f64 screenY, f64 sheetX, f64 sheetY) {
+    viewRotation = ReduceAngle(viewRotation);
+    if (viewZoom == 0.0 || !std::isfinite(viewZoom)) return;
+    const f64 c = std::cos(viewRotation), s = std::sin(viewRotation);
+    const f64 dx = viewWidth / 2.0 - (screenX - f64(viewX));
+    const f64 dy = viewHeight / 2.0 - (screenY - f64(viewY));
+    viewPanX = (c * dx + s * dy) / viewZoom + sheetX - f64(sheetWidth / 2);
+    viewPanY = (-s * dx + c * dy) / viewZoom + sheetY - f64(sheetHeight / 2);
+    ClampViewPan();
+}
+
+f64 AngleOfVector(f64 a, f64 b) {
+    const f64 u = b, v = -a;
+    if (u == 0.0 && v == 0.0) return 0.0;
+    if (u == 0.0 && v < 0.0) return 4.7123889803850005;
+    if (u == 0.0 && v > 0.0) return 1.570796326795;
+    if (v == 0.0 && u < 0.0) return 0.0;
+    if (v == 0.0 && u > 0.0) return 3.14159265359;
+    if (v < 0.0 && u < 0.0) return std::atan(v / u) + kFullTurn;
+    if (v > 0.0 && u < 0.0) return std::atan(v / u);
+    if (u > 0.0) return 3.14159265359 - std::atan(v / u);
+    return 0.0; // not a number
+}
+
+// --------------------------------------------------- the central object's
+
+void SheetState::PanViewBy(f64 dx, f64 dy) {
+    viewRotation = ReduceAngle(viewRotation);
+    if (viewZoom == 0.0 || !std::isfinite(viewZoom)) return;
+    const f64 c = std::cos(viewRotation), s = std::sin(viewRotation);
+    viewPanX += (c * dx + s * dy) / viewZoom;
+    viewPanY += (-s * dx + c * dy) / viewZoom;
+    ClampViewPan();
+}
+
+void SheetState::SheetToViewVector(i32 x, i32 y, i32& outX, i32& outY) {
+    if (viewZoom == 1.0 && viewRotation == 0.0) {
+        outX = x;
+        outY = y;
+        return;
+    }
+    ApplyViewMatrix(x, y, outX, outY);
+}
+
+void SheetState::EnterZoomPanDial(u32 mode) {
+    u32& tool = ToolStateRef();
+    if (tool == 2 || tool == 5) return;
+    savedToolState = tool;
+    dialMode = mode;
+    SetViewTransform(viewRotation, viewZoom, viewPanX, viewPanY);
+    const i32 W = i32(sheetWidth), H = i32(sheetHeight);
+    f64 px = 0.0, py = 0.0;
+    if (mode != 0) {
+        dialX = i32(viewWidth / 2) + i32(viewX) - 228;
+        dialY = i32(viewHeight / 2) + i32(viewY) - 235;
+        ViewToSheet(f64(viewWidth / 2), f64(viewHeight / 2), W, H, px, py);
+    } else {
+        dialX = pointerX - 228;
+        dialY = pointerY - 235;
+        ViewToSheet(f64(pointerX) - f64(viewX), f64(pointerY) - f64(viewY), W, H, px, py);
+    }
+    // The pivot lies on the sheet: a pointer over the desk takes the nearest
+    // edge.
+    if (!(px >= 0.0)) px = 0.0;
+    if (!(py >= 0.0)) py = 0.0;
+    if (px >= W) px = W - 1;
+    if (py >= H) py = H - 1;
+    dialPivotX = px;
+    dialPivotY = py;
+    tool = 5;
+}
+
+void SheetState::LeaveZoomPanDial() {
+    ToolStateRef() = savedToolState;
+    RedrawView();
+}

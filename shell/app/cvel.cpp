@@ -1,0 +1,313 @@
+// The central object's life: creation, Init in its fixed order, Shutdown.
+#include "shell/app/cvel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "functions/function_table.h"
+#include "interface/function_icons.h"
+#include "sheet/key_marks.h"
+#include "sheet/paint_tables.h"
+#include "shell/app/globals.h"
+#include "shell/app/startup.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+#include "shell/platform/pen_input.h"
+#include "shell/platform/sound.h"
+#include "shell/screen/raw.h"
+
+CVEL* theProgram = nullptr;
+
+i32 NewSheetWidth = 800, NewSheetHeight = 600;
+i32 SheetSizePresetWidths[8] = {720, 720, 720, 1920, 1828, 1828, 2048, 0};
+i32 SheetSizePresetHeights[8] = {576, 486, 576, 1080, 1332, 1556, 1556, 0};
+i32 ResizeMethod = 3;
+i32 SoundOffsetInput = 0;
+
+u32 NullCallback() { return 0; }
+
+CAbstractProgram* CreateCentralObject() { return new (std::nothrow) CVEL; }
+
+// The screen object spans the whole screen: its rectangles are in sheet-view
+// coordinates, which always lie inside it, and Refresh keeps to the view.
+CVEL::CVEL() : CRefreshable(screenWidth, screenHeight) { theProgram = nullptr; }
+
+CVEL::~CVEL() = default;
+
+u32 CVEL::Refresh(u32 x, u32 y, u32 w, u32 h) {
+    i32 cx = i32(x), cy = i32(y), cw = i32(w), ch = i32(h);
+    SheetState::Refresh(cx, cy, cw, ch);
+    if (!ClipToView(cx, cy, cw, ch)) return 1;
+    i32 left = i32(viewX) + cx, top = i32(viewY) + cy;
+    MarkPanelsOver(left, top, left + cw, top + ch);
+    return 1;
+}
+
+void CVEL::RedrawView() { AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true); }
+
+namespace {
+
+void Say(const char* line) {
+    std::printf("%s", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+bool IsProjectFolderName(const char* name) {
+    if (!name || !*name || !std::strcmp(name, ".") || !std::strcmp(name, "..")) return false;
+    for (const char* p = name; *p; p++)
+        if (*p == '/' || *p == '\\' || static_cast<unsigned char>(*p) < 32) return false;
+    return true;
+}
+
+namespace {
+
+// Creates and removes "touch.bin" in folder to learn whether it can be written.
+bool FolderWritable(const std::string& folder) {
+    std::string probe = folder + "/touch.bin";
+    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+const char* const kPictureNames[9] = {"/gfx/gui4.raw",   "/gfx/move_05.raw", "/gfx/setup4.raw",
+                                      "/gfx/light4.raw", "/gfx/about4.raw",  "/gfx/file4.raw",
+                                      "/gfx/ficon_01.raw", "/gfx/menu4.raw", "/gfx/zoom.raw"};
+
+} // namespace
+
+bool CVEL::LoadGuiPictures() {
+    CRaw** fields[9] = {&gui, &move, &setup, &light, &about, &file, &fileIcons, &menu, &zoom};
+    for (int i = 0; i < 9; i++) {
+        CRaw* picture = new (std::nothrow) CRaw;
+        if (!picture) return false;
+        *fields[i] = picture;
+        std::string path = std::string(installFolder) + kPictureNames[i];
+        if (!picture->LoadTGA(path.c_str())) return false;
+    }
+    return true;
+}
+
+void CVEL::SetStartValues() {
+    framesPerSecond = 12.5f;
+    UndoBudget = 20971520;
+    rememberSettings = 1;
+    Antialias = 1;
+    DrawMode = 1;
+    PenColour = savedPenColour = BlankPaper;
+    AppMode = AppModeDrawing;
+    lightCacheFrame = layerCacheFrame = 10000;
+    static const i32 on[8] = {0, 1, 1, 1, 0, 1, 1, 1};
+    static const i32 offset[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
+    static const f32 fade[8] = {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f};
+    static const f32 fadeInverse[8] = {0.8f, 0.7f, 0.6f, 0.4f, 0.8f, 0.7f, 0.6f, 0.4f};
+    for (int i = 0; i < 8; i++) {
+        lightTable.on[i] = on[i];
+        lightTable.frameOffset[i] = offset[i];
+        lightTable.fade[i] = fade[i];
+        lightTable.fadeInverse[i] = fadeInverse[i];
+    }
+    PenSizeFollowsPressure = 0, PenShadeFollowsPressure = 1, PenSize = 56, PenShade = 0;
+    PenShadeValue = 32.0, PenSizeValue = 16.0;
+    EraserSizeFollowsPressure = 1, EraserShadeFollowsPressure = 0, EraserSize = 0, EraserShade = 0;
+    EraserShadeValue = 32.0, EraserSizeValue = 16.0;
+    for (auto& r : panelRedraw) r = 2;
+    panelIndex[0] = panelIndex[1] = 1000;
+    markingMenuX = i32(viewWidth / 2);
+    markingMenuY = i32(viewHeight / 2);
+    std::strcpy(ProjectName, "Scratch");
+    std::strcpy(statusText, "Ready");
+    std::strcpy(animationTitle, "Untitled");
+    SetBuiltInPanels();
+    layoutInkColour = 128;
+    inverseDisplay = 0;
+    wrapAround = wrapInRange = showOutsideRange = countFrames = showDrawingUnderLayout = 0;
+}
+
+u32 CVEL::Init() {
+    std::printf("init debug 0: basepath=[%s]\n", installFolder);
+    if (!LoadGuiPictures()) return 0;
+    Say("init debug 1\n");
+    for (u32 L = 0; L < kLayerCount; L++) ClearKeys(L);
+    InitFunctionIcons();
+
+    skinPicture = gui;
+    if (!ResizePixelBuffers()) return 0; // also points lassoMask into penBuffer
+    theProgram = this;
+    inRun = 0;
+
+    theGraphicsSystem.Flip();
+    ClearScreen();
+    theGraphicsSystem.Flip();
+    ClearScreen();
+    theGraphicsSystem.Flip();
+
+    Say("init debug 2\n");
+    for (PixelBuffer* b : {&sheet, &blankSheet, &layoutSheet, &compositeBuffer}) b->Fill(BlankPaper);
+    std::memset(liveThumb, BlankPaper, sizeof liveThumb);
+    std::memset(thumbBuild, BlankPaper, sizeof thumbBuild);
+    FreeUndoLists();
+    std::snprintf(ProjectsPath, sizeof ProjectsPath, "%s", defaultProjectsPath);
+    SetStartValues();
+
+    Say("init debug 3\n");
+    theGraphicsSystem.SetCaption(animationTitle);
+    for (u32 L = 0; L < kLayerCount; L++)
+        if (!ResetLayer(L)) return 0;
+
+    SetGuiColours();
+    theGraphicsSystem.SetPalette(normalPalette, 0, 256);
+
+    penSmoothing = 1.0;
+    boardLeft = boardTop = 0;
+    boardRight = i32(screenWidth);
+    boardBottom = i32(screenHeight);
+    pointerMapRect = {0, 0, i32(screenWidth), i32(screenHeight)};
+    AppMode = AppModeDrawing;
+    ClearDirtyRects();
+    RedrawView();
+
+    Say("init debug 5.99\n");
+    Say("init debug 6\n");
+    layoutInkColour = 128;
+
+    // Trailing line ends (twice) and a trailing space never belong to the path.
+    size_t len = std::strlen(ProjectsPath);
+    for (int i = 0; i < 2; i++)
+        if (len && (ProjectsPath[len - 1] == '\n' || ProjectsPath[len - 1] == '\r'))
+            ProjectsPath[--len] = 0;
+    if (len && ProjectsPath[len - 1] == ' ') ProjectsPath[--len] = 0;
+
+    Say("init debug 6.1\n");
+    for (int w = 0; w < 3; w++) {
+        if (screenWidth != kPerWidthScreens[w]) continue;
+        BoardArea& area = boardAreas[w];
+        if (area.right == 0) area = {0, 0, i32(screenWidth), i32(screenHeight)};
+        boardLeft = area.left, boardTop = area.top;
+        boardRight = area.right, boardBottom = area.bottom;
+        for (int p = 0; p < 4; p++) {
+            if (panelPositions[w].x[p] == 0 && panelPositions[w].y[p] == 0) continue;
+            FunctionPanels[p].x = panelPositions[w].x[p];
+            FunctionPanels[p].y = panelPositions[w].y[p];
+        }
+    }
+
+    if (!CheckProjects()) return 0;
+
+    Antialias = Antialias != 0;
+    CountSingleFunctions();
+    ExecuteFunction(FnUsePenPreset1, 0);
+    ExecuteFunction(FnUseLightPreset1, 0);
+    BuildLightTables();
+    Say("init debug 8\n");
+
+    SheetPointerX = SheetPointerY = PrevSheetPointerX = PrevSheetPointerY = 0;
+    ToolState = ToolIdle;
+    PenWasDown = 0;
+    penDown = 0;
+
+    Say("init debug 8a\n");
+    FillStartupRamps();
+    Say("init debug 8b\n");
+    BuildPalette();
+    Say("init debug 8b0\n");
+    Say("init debug 8b1\n");
+    BuildPaintTables();
+    Say("init debug 8b2\n");
+    Say("init debug 8b3\n");
+    Say("init debug 8c\n");
+    ShowPalette();
+    Say("init debug 9\n");
+    return 1;
+}
+
+bool CVEL::CheckProjects() {
+    // The project named by the settings must be one writable folder of the
+    // projects folder; otherwise work goes to the Scratch project.
+    Say("init debug 6.2\n");
+    if (!IsProjectFolderName(ProjectName) ||
+        !FolderWritable(std::string(ProjectsPath) + "/" + ProjectName))
+        std::strcpy(ProjectName, "Scratch");
+
+    Say("init debug 6.3\n");
+    Say("init debug 6.4\n");
+    Say("init debug 6.6\n");
+    Say("init debug 6.7\n");
+    Say("init debug 7\n");
+    ClampFunctionPanels();
+
+    if (!FolderWritable(ProjectsPath)) {
+        std::printf("Big problems with the projects path!\r\n");
+        return false;
+    }
+    std::string scratch = std::string(ProjectsPath) + "/Scratch";
+    if (!FolderWritable(scratch)) {
+        mkdir(scratch.c_str(), 0755);
+        for (const char* sub : {"anims", "cutouts", "layouts", "misc", "frames"})
+            mkdir((scratch + "/" + sub).c_str(), 0755);
+    }
+    return true;
+}
+
+u32 CVEL::Shutdown() {
+    for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
+        delete *p;
+        *p = nullptr;
+    }
+    if (skinPicture && !gui) skinPicture = nullptr;
+    // The layers' frames are released with their records: a frame shared by
+    // clones goes when its last entry does.
+    for (u32 L = 0; L < kLayerCount; L++) layers[L].ReleaseAll();
+    FreeUndoLists();
+    if (loadedSound) {
+        loadedSound->Stop();
+        loadedSound->Free();
+        loadedSound = nullptr;
+    }
+    if (theProgram == this) theProgram = nullptr;
+    return 1;
+}
+
+void CVEL::NewAnimation() {
+    layoutSheet.Fill(BlankPaper);
+    layoutEditing = 0;
+    layoutShown = 0;
+    lightOn = 0;
+    FreeUndoLists();
+    modified = 0;
+    if (loadedSound) {
+        loadedSound->Stop();
+        loadedSound->Free();
+        loadedSound = nullptr;
+    }
+    for (u32 L = 0; L < kLayerCount; L++) ClearKeys(L);
+    std::strcpy(animationTitle, "Untitled");
+    theGraphicsSystem.SetCaption(animationTitle);
+    if (!ResizePixelBuffers()) return;
+    blankSheet.Fill(BlankPaper);
+    for (u32 L = 0; L < kLayerCount; L++) ResetLayer(L);
+    currentFrame = 0;
+    sheet.Fill(BlankPaper);
+    std::memset(liveThumb, BlankPaper, sizeof liveThumb);
+    sheetChanged = 0;
+    lightCacheFrame = layerCacheFrame = 10000;
+    ClearDirtyRects();
+    RedrawView();
+}
+
+void CVEL::StartLongJob(JobStep step, const char* title) {
+    JobStepFn = step;
+    std::snprintf(jobTitle, sizeof jobTitle, "%s", title);
+    jobPercent = 0;
+    JobCursor = 0;
+    AppMode = AppModeLongJob;
+}

@@ -1,0 +1,85 @@
+// The central object: owns the document and the interface for the whole run.
+// Each subsystem declares its share of the state in its own folder; the
+// central object joins them and runs one tick at a time over the modes.
+#pragma once
+#include "filereq/filereq_state.h"
+#include "functions/function_state.h"
+#include "interface/interface_state.h"
+#include "sheet/pen_settings.h"
+#include "sheet/sheet_state.h"
+#include "shell/app/program.h"
+#include "shell/app/shell_state.h"
+#include "shell/screen/refreshable.h"
+#include "shell/screen/text.h"
+
+class CVEL : public CAbstractProgram,
+             public CRefreshable,
+             public GuiText,
+             public ShellState,
+             public SheetState,
+             public PenSettings,
+             public FunctionState,
+             public InterfaceState,
+             public FileReqState {
+  public:
+    CVEL();
+    ~CVEL() override;
+
+    u32 Init() override;
+    u32 Run() override;
+    u32 Shutdown() override;
+    u32 GetMode() override { return AppMode; }
+    // Redraws one rectangle of the sheet view (view coordinates).
+    u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
+
+    // The text operations are the picture font's, not the widget framework's.
+    using GuiText::DrawText;
+    using GuiText::DrawText3;
+    using GuiText::TextWidth;
+
+    // ---- the function executor
+    void ExecuteFunction(u32 functionNumber, u32 arg);
+
+    // ---- document
+    // Replaces the animation by an empty one at the current sheet size.
+    void NewAnimation();
+    // Starts a long job stepped once per tick.
+    void StartLongJob(JobStep step, const char* title);
+    // A quick save failed: the reason stays on screen until answered.
+    void ShowSaveFailed(const char* reason);
+
+    // The whole sheet view, in both banks.
+    void RedrawView() override;
+    u32& ToolStateRef() override { return ToolState; }
+
+  private:
+    // Init's steps that lay out the document and the start values.
+    bool LoadGuiPictures();
+    void SetStartValues();
+    bool CheckProjects();
+    void RunDrawingMode();
+    void RunKeypadViewKeys();
+    void RunDialogTick();
+    void AnswerQuitDialog(u32 event);
+    void AnswerNewDialog(u32 event);
+    void AnswerMergeDialog(u32 event);
+    void AnswerSoundOffsetDialog(u32 event, const char* text);
+    void AnswerNewSizeDialog(u32 event, const char* text);
+    void AnswerSaveFailed(u32 event);
+    void CloseDialog();
+    void OpenDialog(u32 mode, u32 width, u32 height, const char* title);
+    void OpenQuitDialog();
+    void OpenFileRequester(u32 kind);
+    void AddSheetSizePresets(u32 selected);
+    void SetResizeMethodBoxes(u32 chosen);
+    i32 dialogX = 0, dialogY = 0;
+};
+
+extern CVEL* theProgram;
+
+// A project is one plain folder inside the projects folder: a name that
+// could lead anywhere else is not a project name.
+bool IsProjectFolderName(const char* name);
+
+// The callback installed where a prompt needs one and nothing is to happen.
+u32 NullCallback();

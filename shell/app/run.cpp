@@ -1,0 +1,341 @@
+// One tick of the central object: the work common to every mode, then the
+// handler of the current application mode, then the flip.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "functions/function_table.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+#include "shell/platform/pen_input.h"
+#include "shell/platform/tick_timer.h"
+
+u32 JobCursor = 0;
+JobStep mergeLayersStep = nullptr;
+JobStep resizeSheetStep = nullptr;
+
+namespace {
+// Modes whose own screens take a full-redraw request themselves.
+bool ScreenTakesRedraw(u32 mode) {
+    return mode == AppModeSetup || mode == AppModeAbout || mode == AppModeFileRequester ||
+           mode == AppModeLightSetup || mode == AppModeSetupFileRequester;
+}
+} // namespace
+
+u32 CVEL::Run() {
+    if (quitConfirmed) return 0;
+
+    if (redrawAll && !ScreenTakesRedraw(AppMode)) {
+        PenWasDown = 0;
+        RedrawView();
+        redrawAll = 0;
+        ClampFunctionPanels();
+    }
+    if (quitRequested) {
+        quitRequested = 0;
+        ExecuteFunction(FnExit, 0);
+    }
+    if (keyState[kKeyF12] || (keyState[kKeyCtrl] && keyState[kKeyQ]) ||
+        (keyState[kKeyAlt] && keyState[kKeyF4]))
+        ExecuteFunction(FnExit, 0);
+    if (keyState[kKeyF9]) {
+        keyState[kKeyF9] = 0;
+        theGraphicsSystem.ToggleFullScreen();
+    }
+    theTickTimer.Update();
+    idleSleep = 0;
+    if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
+
+    switch (AppMode) {
+    case AppModeDrawing: RunDrawingMode(); break;
+    case AppModeLongJob:
+        UpdateWidgets(false);
+        if (JobStepFn) JobStepFn();
+        else AppMode = AppModeDrawing;
+        break;
+    case AppModeSaveFailed:
+        dialogOpen = 1;
+        UpdateWidgets(false);
+        {
+            u32 id = 0, value = 0;
+            char* text = nullptr;
+            PopWidgetEvent(&id, &value, &text);
+            AnswerSaveFailed(id);
+        }
+        break;
+    case AppModeQuitDialog:
+    case AppModeNewDialog:
+    case AppModeMergeDialog:
+    case AppModeSoundOffsetDialog:
+    case AppModeNewSizeDialog: RunDialogTick(); break;
+    case AppModePlayback:
+    case AppModeSetup:
+    case AppModeTextInput:
+    case AppModeAbout:
+    case AppModeFileRequester:
+    case AppModeLightSetup:
+    case AppModeSetupFileRequester:
+        // These screens and modes are not part of this build: back to drawing.
+        AppMode = AppModeDrawing;
+        RedrawView();
+        break;
+    default: break;
+    }
+
+    if (AppMode == AppModeDrawing && penInWindow) {
+        RunKeypadViewKeys();
+        theGraphicsSystem.Flip();
+    } else if (AppMode == AppModePlayback || penInWindow) {
+        theGraphicsSystem.Flip();
+    }
+    return 1;
+}
+
+void CVEL::RunDrawingMode() {
+    if (paletteRebuild) {
+        paletteRebuild = 0;
+        if (layoutEditing) BuildLayoutPalette();
+        else BuildPalette();
+        ShowPalette();
+    }
+    dialogOpen = 0;
+    u32 changedBefore = sheetChanged;
+    UpdateWidgets(false);
+    if (!changedBefore && sheetChanged) {
+        modified = 1;
+        if (!optDrawOnCloneKeepsClone) UncloneFrame(currentFrame);
+    }
+}
+
+void CVEL::RunKeypadViewKeys() {
+    const bool shift = keyState[kKeyLShift] != 0;
+    struct Key {
+        u32 code;
+        bool shifted;
+    };
+    static const Key keys[8] = {{199, false}, {200, false}, {201, false}, {55, false},
+                                {199, true},  {200, true},  {201, true},  {55, true}};
+    for (int i = 0; i < 8; i++) {
+        if (keys[i].shifted != shift || !keyState[keys[i].code]) continue;
+        keyState[keys[i].code] = 0;
+        switch (i) {
+        case 0: viewRotation -= 0.39269908169875; break;
+        case 1: viewRotation += 0.39269908169875; break;
+        case 2:
+            viewZoom /= 2.0;
+            if (viewZoom < 0.1) viewZoom = 0.1;
+            break;
+        case 3:
+            viewZoom *= 2.0;
+            if (viewZoom > 8.0) viewZoom = 8.0;
+            break;
+        case 4: PanViewBy(32.0, 0.0); break;
+        case 5: PanViewBy(-32.0, 0.0); break;
+        case 6: PanViewBy(0.0, -32.0); break;
+        default: PanViewBy(0.0, 32.0); break;
+        }
+        RedrawView();
+    }
+}
+
+// ---- dialogs ----------------------------------------------------------------
+
+void CVEL::OpenDialog(u32 mode, u32 width, u32 height, const char* title) {
+    UseDefaultSkin();
+    ClearWidgets();
+    dialogX = (i32(screenWidth) - i32(width)) / 2;
+    dialogY = (i32(screenHeight) - i32(height)) / 2;
+    AddPanel(3, dialogX, dialogY, width, height, title);
+    AppMode = mode;
+    KeyQueue::Flush();
+    RedrawView();
+}
+
+void CVEL::CloseDialog() {
+    AppMode = AppModeDrawing;
+    ClearWidgets();
+    RedrawView();
+}
+
+void CVEL::RunDialogTick() {
+    dialogOpen = 1;
+    UpdateWidgets(false);
+    UpdateWidgets(true);
+    u32 id = 0, value = 0;
+    char* text = nullptr;
+    PopWidgetEvent(&id, &value, &text);
+    switch (AppMode) {
+    case AppModeQuitDialog: AnswerQuitDialog(id); break;
+    case AppModeNewDialog: AnswerNewDialog(id); break;
+    case AppModeMergeDialog: AnswerMergeDialog(id); break;
+    case AppModeSoundOffsetDialog: AnswerSoundOffsetDialog(id, text); break;
+    case AppModeNewSizeDialog: AnswerNewSizeDialog(id, text); break;
+    default: break;
+    }
+}
+
+void CVEL::OpenQuitDialog() {
+    // The quit keys run this on every tick they are held: remember the mode
+    // that was interrupted only once.
+    if (AppMode != AppModeQuitDialog) {
+        switch (AppMode) {
+        case AppModePlayback:
+        case AppModeSetup:
+        case AppModeTextInput:
+        case AppModeAbout:
+        case AppModeLongJob:
+        case AppModeFileRequester:
+        case AppModeLightSetup:
+        case AppModeSetupFileRequester: quitReturnMode = AppMode; break;
+        default: quitReturnMode = AppModeDrawing; break; // another dialog is given up
+        }
+    }
+    OpenDialog(AppModeQuitDialog, 220, 150, "Quit VEL?");
+    AddButton(4, dialogX + 5, dialogY + 64, "Yes");
+    AddButton(5, dialogX + 151, dialogY + 64, "No");
+    AddLabel(6, dialogX + 11, dialogY + 35, "Are you sure you want to quit?");
+    AddCheckbox(7, dialogX + 5, dialogY + 129, "Save Config", rememberSettings);
+}
+
+void CVEL::AnswerQuitDialog(u32 event) {
+    if (event == 7) rememberSettings = !rememberSettings;
+    if (event == 4 || keyState[kKeyY]) {
+        quitConfirmed = 1;
+        ClearScreen();
+        return;
+    }
+    if (event == 5 || keyState[kKeyN]) {
+        keyState[kKeyN] = 0;
+        CloseDialog();
+        // Back to whatever was interrupted, which goes on from where it was.
+        AppMode = quitReturnMode;
+        if (ScreenTakesRedraw(AppMode)) redrawAll = 1;
+        quitReturnMode = AppModeDrawing;
+    }
+}
+
+void CVEL::AnswerNewDialog(u32 event) {
+    if (event == 4 || keyState[kKeyY]) {
+        CloseDialog();
+        NewAnimation();
+    } else if (event == 5 || keyState[kKeyN]) {
+        keyState[kKeyN] = 0;
+        CloseDialog();
+    }
+}
+
+void CVEL::AnswerMergeDialog(u32 event) {
+    if (event == 4 || keyState[kKeyY]) {
+        if (!Active().isClone[currentFrame]) StoreCurrentFrame();
+        ClearWidgets();
+        RedrawView();
+        if (mergeLayersStep) StartLongJob(mergeLayersStep, "Merging layers... press ESC to cancel");
+        else AppMode = AppModeDrawing;
+    } else if (event == 5 || keyState[kKeyN]) {
+        keyState[kKeyN] = 0;
+        CloseDialog();
+    }
+}
+
+void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
+    if (event == 8) {
+        SoundOffsetInput = std::atoi(text ? text : "");
+        keyState[kKeyEnter] = 1;
+    }
+    if (event == 5 || keyState[kKeyEsc] || keyState[kKeyEnter]) {
+        keyState[kKeyEsc] = 0;
+        CloseDialog();
+    }
+    if (event == 6 || keyState[kKeyEnter]) {
+        keyState[kKeyEnter] = 0;
+        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = std::atoi(field);
+        CloseDialog();
+        SoundOffset = u32(SoundOffsetInput < 0 ? 0 : SoundOffsetInput);
+    }
+}
+
+void CVEL::AddSheetSizePresets(u32 selected) {
+    static const char* const labels[7] = {"Custom", "NTSC",    "PAL",    "HDTV",
+                                          "1:85",   "Academy", "Full 2K"};
+    for (u32 i = 0; i < 7; i++)
+        AddCheckbox(110 + i, dialogX + 180, dialogY + 48 + 20 * i32(i), labels[i], i == selected);
+}
+
+void CVEL::SetResizeMethodBoxes(u32 chosen) {
+    static const char* const labels[4] = {"Clear All", "Scale To Fit (quality)",
+                                          "Scale To Fit (fast)", "Crop Or Center"};
+    for (u32 i = 0; i < 4; i++)
+        AddCheckbox(120 + i, dialogX + 5, dialogY + 75 + 20 * i32(i), labels[i], i == chosen);
+}
+
+void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
+    char number[16];
+    if (event == 101 || event == 102) {
+        AddSheetSizePresets(0);
+        (event == 101 ? NewSheetWidth : NewSheetHeight) = std::atoi(text ? text : "");
+    }
+    if (event >= 110 && event <= 116) {
+        u32 k = event - 110;
+        AddSheetSizePresets(k);
+        NewSheetWidth = SheetSizePresetWidths[k];
+        NewSheetHeight = SheetSizePresetHeights[k];
+        std::snprintf(number, sizeof number, "%d", NewSheetWidth);
+        AddTextField(101, dialogX + 60, dialogY + 190, 64, number);
+        std::snprintf(number, sizeof number, "%d", NewSheetHeight);
+        AddTextField(102, dialogX + 200, dialogY + 190, 64, number);
+    }
+    if (event >= 120 && event <= 123) {
+        SetResizeMethodBoxes(event - 120);
+        ResizeMethod = i32(event - 120);
+    }
+    if (event == 5 || keyState[kKeyEsc]) {
+        keyState[kKeyEsc] = 0;
+        CloseDialog();
+        return;
+    }
+    if (event != 6) return;
+    keyState[kKeyEnter] = 0;
+    AppMode = AppModeDrawing;
+    RedrawView();
+    if (const char* w = GetTextFieldText(101)) NewSheetWidth = std::atoi(w);
+    if (const char* h = GetTextFieldText(102)) NewSheetHeight = std::atoi(h);
+    ClearWidgets();
+    if (NewSheetWidth < i32(kMinSheetWidth)) NewSheetWidth = kMinSheetWidth;
+    if (NewSheetWidth > i32(kMaxSheetWidth)) NewSheetWidth = kMaxSheetWidth;
+    if (NewSheetHeight < i32(kMinSheetHeight)) NewSheetHeight = kMinSheetHeight;
+    if (NewSheetHeight > i32(kMaxSheetHeight)) NewSheetHeight = kMaxSheetHeight;
+    if (ResizeMethod == 0) {
+        sheetWidth = u32(NewSheetWidth);
+        sheetHeight = u32(NewSheetHeight);
+        NewAnimation();
+    }
+    cutoutPutAway = 0;
+    if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
+    if (ResizeMethod == 0 || !resizeSheetStep) return;
+    i32 oldW = i32(sheetWidth), oldH = i32(sheetHeight);
+    sheetWidth = u32(NewSheetWidth);
+    sheetHeight = u32(NewSheetHeight);
+    NewSheetWidth = oldW;
+    NewSheetHeight = oldH;
+    StartLongJob(resizeSheetStep, "Scaling/cropping animation...");
+    ClearWidgets();
+    RedrawView();
+}
+
+void CVEL::ShowSaveFailed(const char* reason) {
+    std::snprintf(saveFailureText, sizeof saveFailureText, "%s", reason ? reason : "");
+    OpenDialog(AppModeSaveFailed, 300, 150, "Save failed");
+    AddLabel(6, dialogX + 11, dialogY + 35, saveFailureText);
+    AddButton(4, dialogX + 5, dialogY + 64, "OK");
+}
+
+void CVEL::AnswerSaveFailed(u32 event) {
+    if (event == 4 || keyState[kKeySpace]) {
+        keyState[kKeySpace] = 0;
+        AppMode = AppModeDrawing;
+        ClearWidgets();
+        RedrawView();
+    }
+}

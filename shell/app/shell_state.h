@@ -1,0 +1,73 @@
+// The shell's share of the central object: the application mode, the quit
+// and dialog flags, playback pacing, the project and document names, the
+// loaded sound and the secondary screens.
+#pragma once
+#include "shell/types.h"
+
+class CAbstractSound;
+class CSetup;
+class CLightSetup;
+class CAbout;
+class CFileReq;
+class CAutoMove;
+
+// The application modes that select the per-tick handler.
+enum AppModeValue : u32 {
+    AppModeDrawing = 1,
+    AppModePlayback = 2,
+    AppModeSetup = 4,
+    AppModeTextInput = 6,
+    AppModeAbout = 9,
+    AppModeLongJob = 10,
+    AppModeFileRequester = 11,
+    AppModeQuitDialog = 12,
+    AppModeLightSetup = 13,
+    AppModeSaveFailed = 14,
+    AppModeNewDialog = 15,
+    AppModeSetupFileRequester = 16,
+    AppModeMergeDialog = 19,
+    AppModeSoundOffsetDialog = 20,
+    AppModeNewSizeDialog = 21,
+};
+
+constexpr size_t kProjectNameSize = 64;
+constexpr size_t kProjectsPathFieldSize = 2048;
+
+struct ShellState {
+    u32 AppMode = AppModeDrawing;
+    u32 quitConfirmed = 0;
+    // The mode the quit dialog interrupted; "No" goes back to it.
+    u32 quitReturnMode = AppModeDrawing;
+    u32 dialogOpen = 0;
+    u8 rememberSettings = 1;
+    u8 paletteRebuild = 0;
+
+    // Playback.
+    f32 framesPerSecond = 12.5f;
+    u32 SoundOffset = 0;
+    u32 soundMuted = 0;
+    u32 playbackLate = 0;
+    u32 soundStartPending = 0;
+    CAbstractSound* loadedSound = nullptr;
+
+    // Names.
+    char ProjectsPath[kProjectsPathFieldSize] = {};
+    char ProjectName[kProjectNameSize] = {};
+    char animationTitle[256] = {};
+    char statusText[128] = {};
+    // Why the last quick save failed, shown until the user answers.
+    char saveFailureText[512] = {};
+
+    // Secondary screens, created by Init once they exist.
+    CAutoMove* autoMove = nullptr;
+    CSetup* setupScreen = nullptr;
+    CLightSetup* lightSetupScreen = nullptr;
+    CAbout* aboutScreen = nullptr;
+    CFileReq* fileRequester = nullptr;
+};
+
+// Globals of the new-size and sound-offset dialogs.
+extern i32 NewSheetWidth, NewSheetHeight;
+extern i32 SheetSizePresetWidths[8], SheetSizePresetHeights[8];
+extern i32 ResizeMethod;
+extern i32 SoundOffsetInput;

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "functions/function_table.h"
+#include "sheet/packed_frame.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+#include "shell/platform/pen_input.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+struct CentralObject : ::testing::Test {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel{new CVEL};
+
+    void SetUp() override {
+        sheetWidth = 720;
+        sheetHeight = 576;
+    }
+    void TearDown() override {
+        if (vel) vel->Shutdown();
+    }
+    bool Start() {
+        testing::internal::CaptureStdout();
+        bool ok = vel->Init() == 1;
+        output = testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    void Tick(int n = 1) {
+        for (int i = 0; i < n; i++) session.Pass(*vel);
+    }
+    void Press(SDLKey key) {
+        session.KeyDown(key);
+        Tick();
+    }
+    void Release(SDLKey key) {
+        session.KeyUp(key);
+        Tick();
+    }
+    std::string output;
+};
+
+TEST_F(CentralObject, InitPreparesAnEmptyAnimationInItsOrder) {
+    ASSERT_TRUE(Start()) << output;
+    size_t at = 0;
+    for (const char* line : {"init debug 0: basepath=[", "init debug 1", "init debug 2", "init debug 3",
+                             "init debug 6", "init debug 6.2", "init debug 7", "init debug 8",
+                             "init debug 8a", "init debug 8c", "init debug 9"}) {
+        size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << output;
+        at = found;
+    }
+    EXPECT_EQ(theProgram, vel.get());
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_STREQ(vel->animationTitle, "Untitled");
+    EXPECT_STREQ(theGraphicsSystem.Caption(), "Untitled - Velloma 4.0 TEST");
+    EXPECT_STREQ(vel->ProjectName, "Scratch");
+    for (u32 L = 0; L < kLayerCount; L++) {
+        EXPECT_EQ(vel->layers[L].lastFrame, 0u);
+        ASSERT_TRUE(vel->layers[L].frames[0]);
+        EXPECT_FLOAT_EQ(vel->layers[L].opacity, f32(0.4 + 0.08 * L));
+    }
+    EXPECT_EQ(vel->sheet[0], BlankPaper);
+    EXPECT_EQ(penSmoothing, 1.0);
+    struct stat st;
+    for (const char* sub : {"anims", "cutouts", "layouts", "misc", "frames"})
+        EXPECT_EQ(stat((installation.path() + "/Scratch/" + sub).c_str(), &st), 0) << sub;
+    // The screen got the palette of the drawing.
+    auto palette = session.Palette();
+    EXPECT_EQ(0, std::memcmp(palette.data(), vel->normalPalette, 768));
+}
+
+TEST_F(CentralObject, AMissingPictureFailsInitAndShutdownFreesTheRest) {
+    installation.RemovePicture("zoom.raw");
+    EXPECT_FALSE(Start());
+    EXPECT_NE(vel->gui, nullptr);
+    EXPECT_NE(vel->menu, nullptr);
+    vel->Shutdown();
+    EXPECT_EQ(vel->gui, nullptr);
+    EXPECT_EQ(vel->zoom, nullptr);
+    vel.reset(); // the sanitizer build reports anything left behind
+}
+
+TEST_F(CentralObject, QuitKeysOpenTheDialogAndNoGoesBack) {
+    ASSERT_TRUE(Start());
+    for (SDLKey key : {SDLK_F12}) {
+        Press(key);
+        EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+        Release(key);
+        Press(SDLK_n);
+        Release(SDLK_n);
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
+    // Ctrl+Q and Alt+F4 too.
+    session.KeyDown(SDLK_LCTRL);
+    Press(SDLK_q);
+    EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+    session.KeyUp(SDLK_q);
+    session.KeyUp(SDLK_LCTRL);
+    Press(SDLK_n);
+    Release(SDLK_n);
+    session.KeyDown(SDLK_LALT);
+    Press(SDLK_F4);
+    EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+    session.KeyUp(SDLK_F4);
+    session.KeyUp(SDLK_LALT);
+    Press(SDLK_y);
+    EXPECT_EQ(vel->quitConfirmed, 1u);
+    EXPECT_EQ(session.PixelAt(400, 300), 0) << "the screen is blanked";
+    EXPECT_EQ(vel->Run(), 0u) << "the next tick ends the program";
+}
+
+TEST_F(CentralObject, SaveConfigBoxFlipsRememberSettings) {
+    ASSERT_TRUE(Start());
+    vel->ExecuteFunction(FnExit, 0);
+    Tick();
+    // The check box sits at (x0 + 5, y0 + 129) of the centred 220 x 150 panel.
+    i32 x = (i32(screenWidth) - 220) / 2 + 5 + 4, y = (i32(screenHeight) - 150) / 2 + 129 + 4;
+    session.MouseMove(x, y);
+    session.MouseButton(1, true, x, y);
+    session.MouseButton(1, false, x, y);
+    Tick(4);
+    EXPECT_EQ(vel->rememberSettings, 0);
+    Press(SDLK_n);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+TEST_F(CentralObject, QuitDialogNoResumesWhatItInterrupted) {
+    ASSERT_TRUE(Start());
+    static int steps;
+    steps = 0;
+    auto step = []() -> u32 {
+        if (++steps == 5) theProgram->AppMode = AppModeDrawing;
+        return 1;
+    };
+    vel->StartLongJob(step, "Counting");
+    Tick();
+    EXPECT_EQ(steps, 1);
+    quitRequested = 1; // the window's close box
+    Tick();
+    EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+    int stepsAtQuestion = steps;
+    Press(SDLK_n);
+    EXPECT_EQ(vel->AppMode, u32(AppModeLongJob)) << "the job is not abandoned half way";
+    EXPECT_EQ(steps, stepsAtQuestion);
+    Release(SDLK_n);
+    Tick(4);
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+
+    // From another dialog, "No" gives that dialog up and returns to drawing.
+    vel->ExecuteFunction(FnNew, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeNewDialog));
+    vel->ExecuteFunction(FnExit, 0);
+    Press(SDLK_n);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+TEST_F(CentralObject, KeypadZoomHalvesAndDoublesWithinLimits) {
+    ASSERT_TRUE(Start());
+    const double halves[] = {0.5, 0.25, 0.125, 0.1, 0.1};
+    for (double want : halves) {
+        Press(SDLK_KP9);
+        Release(SDLK_KP9);
+        EXPECT_DOUBLE_EQ(viewZoom, want);
+    }
+    viewZoom = 1.0;
+    const double doubles[] = {2, 4, 8, 8};
+    for (double want : doubles) {
+        Press(SDLK_KP_MULTIPLY);
+        Release(SDLK_KP_MULTIPLY);
+        EXPECT_DOUBLE_EQ(viewZoom, want);
+    }
+    double r = viewRotation;
+    Press(SDLK_KP8);
+    EXPECT_NEAR(viewRotation, r + 0.39269908169875, 1e-12);
+}
+
+TEST_F(CentralObject, ExecutorIgnoresNumbersWithoutACase) {
+    ASSERT_TRUE(Start());
+    for (u32 n : {0u, 34u, 73u, 85u, 88u, 108u, 133u, 134u, 135u, 144u, 4294967295u}) {
+        vel->ExecuteFunction(n, 0);
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing)) << n;
+    }
+    vel->ExecuteFunction(FnSaveCutout, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing)) << "no cutout held";
+}
+
+TEST_F(CentralObject, OpeningTheRequesterCommitsStrokesOnAKeptClone) {
+    ASSERT_TRUE(Start());
+    // Frame 1 repeats frame 0; the option keeps clones when drawn on.
+    ASSERT_TRUE(vel->InsertFrameSlots(0, 1, 1));
+    vel->layers[0].MakeClone(1);
+    vel->SetCurrentFrame(1);
+    optDrawOnCloneKeepsClone = 1;
+    vel->sheet[100] = 64; // a stroke
+    vel->sheetChanged = 1;
+    vel->ExecuteFunction(FnLoad, 0);
+    optDrawOnCloneKeepsClone = 0;
+    EXPECT_EQ(vel->AppMode, u32(AppModeFileRequester));
+    EXPECT_EQ(vel->RequesterKind, u32(FnLoad));
+    EXPECT_EQ(vel->sheetChanged, 0u);
+    std::vector<u8> frame0(vel->SheetBytes());
+    ASSERT_TRUE(vel->layers[0].frames[0]->Unpack(frame0.data(), frame0.size()));
+    EXPECT_EQ(frame0[100], 64) << "the stroke reached the frame the clone shows";
+}
+
+TEST_F(CentralObject, RedrawnSheetUnderAPanelRedrawsThePanel) {
+    ASSERT_TRUE(Start());
+    FunctionPanel& p = vel->FunctionPanels[0]; // at (viewX + 32, viewY + 32), 4 x 2 cells
+    vel->panelVisible[0] = 1;
+    vel->panelVisible[1] = 1;
+    vel->panelRedraw[0] = vel->panelRedraw[1] = 0;
+    // A view rectangle whose bottom-right corner just touches the panel's title bar.
+    vel->Refresh(0, 0, u32(p.x - i32(viewX)), u32(p.y - i32(viewY)));
+    EXPECT_EQ(vel->panelRedraw[0], 2u);
+    EXPECT_EQ(vel->panelRedraw[1], 0u) << "a panel elsewhere is left alone";
+    vel->panelRedraw[0] = 0;
+    vel->Refresh(0, 0, 10, 10);
+    EXPECT_EQ(vel->panelRedraw[0], 0u);
+    vel->Refresh(u32(viewWidth) + 5, 0, 10, 10); // outside the view: nothing at all
+    EXPECT_EQ(vel->panelRedraw[0], 0u);
+}
+
+TEST(ProjectNames, OnlyOnePlainFolderIsAProject) {
+    struct {
+        const char* name;
+        bool ok;
+    } cases[] = {{"Scratch", true}, {"my film", true}, {"", false},       {".", false},
+                 {"..", false},     {"../../x", false}, {"a/b", false},  {"x\\y", false},
+                 {"tab\tname", false}};
+    for (auto c : cases) EXPECT_EQ(IsProjectFolderName(c.name), c.ok) << c.name;
+}
+
+} // namespace
