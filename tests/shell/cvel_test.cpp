@@ -78,15 +78,20 @@ TEST_F(CentralObject, InitPreparesAnEmptyAnimationInItsOrder) {
     EXPECT_EQ(0, std::memcmp(palette.data(), vel->normalPalette, 768));
 }
 
-TEST_F(CentralObject, AMissingPictureFailsInitAndShutdownFreesTheRest) {
-    installation.RemovePicture("zoom.raw");
-    EXPECT_FALSE(Start());
-    EXPECT_NE(vel->gui, nullptr);
-    EXPECT_NE(vel->menu, nullptr);
-    vel->Shutdown();
-    EXPECT_EQ(vel->gui, nullptr);
-    EXPECT_EQ(vel->zoom, nullptr);
-    vel.reset(); // the sanitizer build reports anything left behind
+TEST_F(CentralObject, AnyMissingPictureFailsInitAndShutdownFreesTheRest) {
+    for (const char* name : {"gui4.raw", "move_05.raw", "setup4.raw", "light4.raw", "about4.raw",
+                             "file4.raw", "ficon_01.raw", "menu4.raw", "zoom.raw"}) {
+        harness::Installation broken;
+        broken.RemovePicture(name);
+        std::unique_ptr<CVEL> program(new CVEL);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(program->Init(), 0u) << name;
+        testing::internal::GetCapturedStdout();
+        program->Shutdown();
+        EXPECT_EQ(program->gui, nullptr) << name;
+        EXPECT_EQ(program->zoom, nullptr) << name;
+        // The sanitizer build reports anything left behind.
+    }
 }
 
 TEST_F(CentralObject, QuitKeysOpenTheDialogAndNoGoesBack) {
@@ -155,6 +160,16 @@ TEST_F(CentralObject, QuitDialogNoResumesWhatItInterrupted) {
     Tick(4);
     EXPECT_EQ(steps, 5);
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+
+    // Playback too: the quit question does not end it.
+    vel->AppMode = AppModePlayback;
+    vel->ExecuteFunction(FnExit, 0);
+    EXPECT_EQ(vel->quitReturnMode, u32(AppModePlayback));
+    vel->ExecuteFunction(FnExit, 0); // a held quit key asks again every tick
+    EXPECT_EQ(vel->quitReturnMode, u32(AppModePlayback));
+    keyState[kKeyN] = 1;
+    vel->Run();
+    EXPECT_EQ(vel->AppMode, u32(AppModePlayback));
 
     // From another dialog, "No" gives that dialog up and returns to drawing.
     vel->ExecuteFunction(FnNew, 0);
