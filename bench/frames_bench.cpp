@@ -4,6 +4,8 @@
 // alternating), 3 a densely shaded drawing; sizes 720 x 576 and 4096 x 1744.
 #include <benchmark/benchmark.h>
 
+#include "tests/harness/pencil_drawing.h"
+
 #include <cstring>
 #include <memory>
 #include <random>
@@ -14,38 +16,10 @@
 
 namespace {
 
-// Pencil strokes of varying shade and width. A typical animation drawing
-// covers about 4% of the sheet with ink (pixelsPerStroke 10000); a densely
-// shaded one about 15% (2000).
-std::vector<u8> Drawing(u32 w, u32 h, size_t pixelsPerStroke) {
-    std::vector<u8> img(size_t(w) * h, 127);
-    std::mt19937 rng(7);
-    const int strokes = int(size_t(w) * h / pixelsPerStroke);
-    for (int s = 0; s < strokes; s++) {
-        double x = rng() % w, y = rng() % h;
-        double dx = (int(rng() % 200) - 100) / 100.0, dy = (int(rng() % 200) - 100) / 100.0;
-        u8 group = (rng() % 4 == 0) ? 128 : 64;
-        int len = 50 + rng() % 200, width = 1 + rng() % 3;
-        for (int i = 0; i < len; i++) {
-            x += dx;
-            y += dy;
-            dx += (int(rng() % 21) - 10) / 200.0;
-            dy += (int(rng() % 21) - 10) / 200.0;
-            for (int oy = 0; oy < width; oy++)
-                for (int ox = 0; ox < width; ox++) {
-                    long px = long(x) + ox, py = long(y) + oy;
-                    if (px < 0 || py < 0 || px >= long(w) || py >= long(h)) continue;
-                    img[size_t(py) * w + size_t(px)] = u8(group + 10 + (i * 7 + ox * 13) % 40);
-                }
-        }
-    }
-    return img;
-}
-
 std::vector<u8> Image(int kind, u32 w, u32 h) {
     if (kind == 0) return std::vector<u8>(size_t(w) * h, 127);
-    if (kind == 1) return Drawing(w, h, 10000);
-    if (kind == 3) return Drawing(w, h, 2000);
+    if (kind == 1) return PencilDrawingOfDensity(w, h, 10000);
+    if (kind == 3) return PencilDrawingOfDensity(w, h, 2000);
     std::vector<u8> img(size_t(w) * h);
     for (size_t i = 0; i < img.size(); i++)
         img[i] = u8((i / 3) * 2 + (i % 3 == 2));

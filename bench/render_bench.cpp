@@ -6,6 +6,8 @@
 // 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
 #include <benchmark/benchmark.h>
 
+#include "tests/harness/pencil_drawing.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,32 +25,6 @@ namespace {
 constexpr u32 kSheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
 constexpr u32 kFrames = 9; // the light slots reach 4 frames either way
 constexpr u32 kCurrent = 4;
-
-// Pencil strokes covering about 4% of the sheet, like a typical drawing.
-std::vector<u8> Drawing(u32 w, u32 h, u32 seed) {
-    std::vector<u8> img(size_t(w) * h, BlankPaper);
-    std::mt19937 rng(seed);
-    const int strokes = int(size_t(w) * h / 10000);
-    for (int s = 0; s < strokes; s++) {
-        double x = rng() % w, y = rng() % h;
-        double dx = (int(rng() % 200) - 100) / 100.0, dy = (int(rng() % 200) - 100) / 100.0;
-        const u8 group = (rng() % 4 == 0) ? 128 : 64;
-        const int len = 50 + rng() % 200, width = 1 + rng() % 3;
-        for (int i = 0; i < len; i++) {
-            x += dx;
-            y += dy;
-            dx += (int(rng() % 21) - 10) / 200.0;
-            dy += (int(rng() % 21) - 10) / 200.0;
-            for (int oy = 0; oy < width; oy++)
-                for (int ox = 0; ox < width; ox++) {
-                    const long px = long(x) + ox, py = long(y) + oy;
-                    if (px < 0 || py < 0 || px >= long(w) || py >= long(h)) continue;
-                    img[size_t(py) * w + size_t(px)] = u8(group + 10 + (i * 7 + ox * 13) % 40);
-                }
-        }
-    }
-    return img;
-}
 
 // One document per size, built once: six layers of nine drawn frames, the
 // other five layers shown, the light table on with all eight slots.
@@ -78,14 +54,14 @@ Scene& SceneFor(int size) {
         ClearKeys(L);
         LayerRecord& r = s.layers[L];
         for (u32 f = 0; f < kFrames; f++) {
-            const std::vector<u8> img = Drawing(sheetWidth, sheetHeight, 100 * L + f);
+            const std::vector<u8> img = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 100 * L + f);
             r.frames[f] = FrameRef::Make();
             if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
         }
         r.lastFrame = r.rangeEnd = kFrames - 1;
         r.visible = 1;
     }
-    const std::vector<u8> sheet = Drawing(sheetWidth, sheetHeight, 999);
+    const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
     std::memcpy(s.sheet, sheet.data(), sheet.size());
     s.activeLayer = 0;
     s.SetCurrentFrame(kCurrent);
