@@ -54,7 +54,8 @@ Scene& SceneFor(int size) {
         ClearKeys(L);
         LayerRecord& r = s.layers[L];
         for (u32 f = 0; f < kFrames; f++) {
-            const std::vector<u8> img = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 100 * L + f);
+            const std::vector<u8> img =
+                PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 100 * L + f);
             r.frames[f] = FrameRef::Make();
             if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
         }

@@ -30,7 +30,9 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnLoadConfig:
     case FnNewProject:
     case FnSaveConfig:
-    case FnLoadLayout: OpenFileRequester(functionNumber); break;
+    case FnLoadLayout:
+        OpenFileRequester(functionNumber);
+        break;
 
     case FnSave:
         // Without an earlier six-layer save there is nothing to save quickly.
@@ -44,10 +46,16 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         AddLabel(6, dialogX + 16, dialogY + 29, "Animation and layout will be lost.");
         break;
 
-    case FnExit: OpenQuitDialog(); break;
+    case FnExit:
+        OpenQuitDialog();
+        break;
 
-    case FnAbout: AppMode = AppModeAbout; break;
-    case FnSetup: AppMode = AppModeSetup; break;
+    case FnAbout:
+        AppMode = AppModeAbout;
+        break;
+    case FnSetup:
+        AppMode = AppModeSetup;
+        break;
     case FnLightSetup:
         AppMode = AppModeLightSetup;
         paletteRebuild = 0;
@@ -55,7 +63,8 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
 
     case FnEscape:
         if (pointerMapRect.x != 0 || pointerMapRect.y != 0 ||
-            pointerMapRect.width != i32(screenWidth) || pointerMapRect.height != i32(screenHeight)) {
+            pointerMapRect.width != i32(screenWidth) ||
+            pointerMapRect.height != i32(screenHeight)) {
             RedrawView();
             pointerMapRect = {0, 0, i32(screenWidth), i32(screenHeight)};
         }

@@ -5,20 +5,23 @@
 #include "shell/app/globals.h"
 
 void InterfaceState::SetBuiltInPanels() {
-    for (auto& p : FunctionPanels) std::memset(&p, 0, sizeof p);
+    for (auto& p : FunctionPanels)
+        std::memset(&p, 0, sizeof p);
     FunctionPanel& p1 = FunctionPanels[0];
     p1 = {i32(viewX) + 32, i32(viewY) + 32, 4, 2, {10, 9, 11, 0, 18, 17, 19, 0}};
     FunctionPanels[1] = {i32(viewX) + 320, i32(viewY) + 320, 1, 4, {10, 33, 41, 40}};
     FunctionPanels[2] = {i32(viewX) + 160, i32(viewY) + 320, 1, 1, {0}};
     FunctionPanels[3] = {i32(viewX) + 320, i32(viewY) + 160, 1, 1, {0}};
-    for (auto& v : panelVisible) v = 0;
+    for (auto& v : panelVisible)
+        v = 0;
 }
 
 void InterfaceState::ClampFunctionPanels() {
     for (auto& p : FunctionPanels) {
         if (p.x < i32(viewX)) p.x = i32(viewX);
         if (p.y < i32(viewY)) p.y = i32(viewY);
-        if (p.x + 32 * i32(p.cols) > i32(screenWidth) - 32) p.x = i32(screenWidth) - 32 * i32(p.cols) - 32;
+        if (p.x + 32 * i32(p.cols) > i32(screenWidth) - 32)
+            p.x = i32(screenWidth) - 32 * i32(p.cols) - 32;
         if (p.y + 32 * i32(p.rows) + 16 > i32(screenHeight) - 12)
             p.y = i32(screenHeight) - 32 * i32(p.rows) - 28;
     }

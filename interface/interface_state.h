@@ -35,11 +35,12 @@ struct InterfaceState {
     u32 panelRedraw[4] = {2, 2, 2, 2};
     u32 panelIndex[2] = {1000, 1000};
 
-    u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22}, {25, 0, 37, 0, 28, 0, 24, 0}};
+    u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
+                                      {25, 0, 37, 0, 28, 0, 24, 0}};
     i32 markingMenuX = 0, markingMenuY = 0;
     u32 MarkingMenuOpen = 0;
 
-    u32 SingleFunctions[256] = {25, 26, 37, 38, 39, 29, 30, 6, 7, 14, 15, 9,
+    u32 SingleFunctions[256] = {25, 26, 37, 38, 39, 29, 30, 6,  7,  14, 15, 9,
                                 10, 24, 22, 23, 28, 27, 31, 32, 33, 41, 8};
     u32 singleFunctionsCount = 0;
     u32 singleFunctionsScroll = 0;

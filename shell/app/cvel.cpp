@@ -30,13 +30,19 @@ i32 SheetSizePresetHeights[8] = {576, 486, 576, 1080, 1332, 1556, 1556, 0};
 i32 ResizeMethod = 3;
 i32 SoundOffsetInput = 0;
 
-u32 NullCallback() { return 0; }
+u32 NullCallback() {
+    return 0;
+}
 
-CAbstractProgram* CreateCentralObject() { return new (std::nothrow) CVEL; }
+CAbstractProgram* CreateCentralObject() {
+    return new (std::nothrow) CVEL;
+}
 
 // The screen object spans the whole screen: its rectangles are in sheet-view
 // coordinates, which always lie inside it, and Refresh keeps to the view.
-CVEL::CVEL() : CRefreshable(screenWidth, screenHeight) { theProgram = nullptr; }
+CVEL::CVEL() : CRefreshable(screenWidth, screenHeight) {
+    theProgram = nullptr;
+}
 
 CVEL::~CVEL() = default;
 
@@ -49,7 +55,9 @@ u32 CVEL::Refresh(u32 x, u32 y, u32 w, u32 h) {
     return 1;
 }
 
-void CVEL::RedrawView() { AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true); }
+void CVEL::RedrawView() {
+    AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+}
 
 namespace {
 
@@ -79,9 +87,9 @@ bool FolderWritable(const std::string& folder) {
     return true;
 }
 
-const char* const kPictureNames[9] = {"/gfx/gui4.raw",   "/gfx/move_05.raw", "/gfx/setup4.raw",
-                                      "/gfx/light4.raw", "/gfx/about4.raw",  "/gfx/file4.raw",
-                                      "/gfx/ficon_01.raw", "/gfx/menu4.raw", "/gfx/zoom.raw"};
+const char* const kPictureNames[9] = {"/gfx/gui4.raw",     "/gfx/move_05.raw", "/gfx/setup4.raw",
+                                      "/gfx/light4.raw",   "/gfx/about4.raw",  "/gfx/file4.raw",
+                                      "/gfx/ficon_01.raw", "/gfx/menu4.raw",   "/gfx/zoom.raw"};
 
 } // namespace
 
@@ -120,7 +128,8 @@ void CVEL::SetStartValues() {
     PenShadeValue = 32.0, PenSizeValue = 16.0;
     EraserSizeFollowsPressure = 1, EraserShadeFollowsPressure = 0, EraserSize = 0, EraserShade = 0;
     EraserShadeValue = 32.0, EraserSizeValue = 16.0;
-    for (auto& r : panelRedraw) r = 2;
+    for (auto& r : panelRedraw)
+        r = 2;
     panelIndex[0] = panelIndex[1] = 1000;
     markingMenuX = i32(viewWidth / 2);
     markingMenuY = i32(viewHeight / 2);
@@ -137,7 +146,8 @@ u32 CVEL::Init() {
     std::printf("init debug 0: basepath=[%s]\n", installFolder);
     if (!LoadGuiPictures()) return 0;
     Say("init debug 1\n");
-    for (u32 L = 0; L < kLayerCount; L++) ClearKeys(L);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
     InitFunctionIcons();
 
     skinPicture = gui;
@@ -152,7 +162,8 @@ u32 CVEL::Init() {
     theGraphicsSystem.Flip();
 
     Say("init debug 2\n");
-    for (PixelBuffer* b : {&sheet, &blankSheet, &layoutSheet, &compositeBuffer}) b->Fill(BlankPaper);
+    for (PixelBuffer* b : {&sheet, &blankSheet, &layoutSheet, &compositeBuffer})
+        b->Fill(BlankPaper);
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
     std::memset(thumbBuild, BlankPaper, sizeof thumbBuild);
     FreeUndoLists();
@@ -266,7 +277,8 @@ u32 CVEL::Shutdown() {
     if (skinPicture && !gui) skinPicture = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
-    for (u32 L = 0; L < kLayerCount; L++) layers[L].ReleaseAll();
+    for (u32 L = 0; L < kLayerCount; L++)
+        layers[L].ReleaseAll();
     FreeUndoLists();
     if (loadedSound) {
         loadedSound->Stop();
@@ -289,12 +301,14 @@ void CVEL::NewAnimation() {
         loadedSound->Free();
         loadedSound = nullptr;
     }
-    for (u32 L = 0; L < kLayerCount; L++) ClearKeys(L);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
     std::strcpy(animationTitle, "Untitled");
     theGraphicsSystem.SetCaption(animationTitle);
     if (!ResizePixelBuffers()) return;
     blankSheet.Fill(BlankPaper);
-    for (u32 L = 0; L < kLayerCount; L++) ResetLayer(L);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ResetLayer(L);
     currentFrame = 0;
     sheet.Fill(BlankPaper);
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);

@@ -9,7 +9,9 @@
 #include "shell/platform/tick_timer.h"
 
 namespace {
-void SDLDelay(u32 ms) { SDL_Delay(ms); }
+void SDLDelay(u32 ms) {
+    SDL_Delay(ms);
+}
 } // namespace
 
 void (*loopDelay)(u32 ms) = SDLDelay;
@@ -18,8 +20,10 @@ void TickProgram(CAbstractProgram* program) {
     if (!program || program->inRun) return;
     program->inRun = 1;
     // A program that ends keeps inRun set, so no further tick starts.
-    if (program->Run() == 0) quitFlag = 1;
-    else program->inRun = 0;
+    if (program->Run() == 0)
+        quitFlag = 1;
+    else
+        program->inRun = 0;
 }
 
 namespace {
@@ -71,10 +75,13 @@ void HandleResize(int w, int h) {
 
 void HandleSDLEvent(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_ACTIVEEVENT: HandleActivation(e.active); break;
+    case SDL_ACTIVEEVENT:
+        HandleActivation(e.active);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-    case SDL_MOUSEMOTION: break;
+    case SDL_MOUSEMOTION:
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -87,23 +94,34 @@ void HandleSDLEvent(const SDL_Event& e) {
         }
         break;
     }
-    case SDL_QUIT: quitRequested = 1; break;
-    case SDL_VIDEORESIZE: HandleResize(e.resize.w, e.resize.h); break;
-    case SDL_VIDEOEXPOSE: redrawAll = 1; break;
-    default: std::printf("unhandled event %i\n", int(e.type)); break;
+    case SDL_QUIT:
+        quitRequested = 1;
+        break;
+    case SDL_VIDEORESIZE:
+        HandleResize(e.resize.w, e.resize.h);
+        break;
+    case SDL_VIDEOEXPOSE:
+        redrawAll = 1;
+        break;
+    default:
+        std::printf("unhandled event %i\n", int(e.type));
+        break;
     }
 }
 
 void PumpSDLEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
     SDL_Event e;
-    while (events::PollWindowEvent(&e)) HandleSDLEvent(e);
+    while (events::PollWindowEvent(&e))
+        HandleSDLEvent(e);
 }
 
 bool MainLoopPass(CAbstractProgram* program) {
     if (quitFlag == 1) return false;
-    if (appActive) TickProgram(program);
-    else loopDelay(20);
+    if (appActive)
+        TickProgram(program);
+    else
+        loopDelay(20);
     if (idleSleep) {
         idleSleep = 0;
         loopDelay(5);
@@ -126,4 +144,3 @@ void RunMainLoop(CAbstractProgram* program) {
     while (MainLoopPass(program)) {
     }
 }
-

@@ -49,11 +49,15 @@ u32 CVEL::Run() {
     if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
 
     switch (AppMode) {
-    case AppModeDrawing: RunDrawingMode(); break;
+    case AppModeDrawing:
+        RunDrawingMode();
+        break;
     case AppModeLongJob:
         UpdateWidgets(false);
-        if (JobStepFn) JobStepFn();
-        else AppMode = AppModeDrawing;
+        if (JobStepFn)
+            JobStepFn();
+        else
+            AppMode = AppModeDrawing;
         break;
     case AppModeSaveFailed:
         dialogOpen = 1;
@@ -69,7 +73,9 @@ u32 CVEL::Run() {
     case AppModeNewDialog:
     case AppModeMergeDialog:
     case AppModeSoundOffsetDialog:
-    case AppModeNewSizeDialog: RunDialogTick(); break;
+    case AppModeNewSizeDialog:
+        RunDialogTick();
+        break;
     case AppModePlayback:
     case AppModeSetup:
     case AppModeTextInput:
@@ -81,7 +87,8 @@ u32 CVEL::Run() {
         AppMode = AppModeDrawing;
         RedrawView();
         break;
-    default: break;
+    default:
+        break;
     }
 
     if (AppMode == AppModeDrawing && penInWindow) {
@@ -96,8 +103,10 @@ u32 CVEL::Run() {
 void CVEL::RunDrawingMode() {
     if (paletteRebuild) {
         paletteRebuild = 0;
-        if (layoutEditing) BuildLayoutPalette();
-        else BuildPalette();
+        if (layoutEditing)
+            BuildLayoutPalette();
+        else
+            BuildPalette();
         ShowPalette();
     }
     dialogOpen = 0;
@@ -121,8 +130,12 @@ void CVEL::RunKeypadViewKeys() {
         if (keys[i].shifted != shift || !keyState[keys[i].code]) continue;
         keyState[keys[i].code] = 0;
         switch (i) {
-        case 0: viewRotation -= 0.39269908169875; break;
-        case 1: viewRotation += 0.39269908169875; break;
+        case 0:
+            viewRotation -= 0.39269908169875;
+            break;
+        case 1:
+            viewRotation += 0.39269908169875;
+            break;
         case 2:
             viewZoom /= 2.0;
             if (viewZoom < 0.1) viewZoom = 0.1;
@@ -131,10 +144,18 @@ void CVEL::RunKeypadViewKeys() {
             viewZoom *= 2.0;
             if (viewZoom > 8.0) viewZoom = 8.0;
             break;
-        case 4: PanViewBy(32.0, 0.0); break;
-        case 5: PanViewBy(-32.0, 0.0); break;
-        case 6: PanViewBy(0.0, -32.0); break;
-        default: PanViewBy(0.0, 32.0); break;
+        case 4:
+            PanViewBy(32.0, 0.0);
+            break;
+        case 5:
+            PanViewBy(-32.0, 0.0);
+            break;
+        case 6:
+            PanViewBy(0.0, -32.0);
+            break;
+        default:
+            PanViewBy(0.0, 32.0);
+            break;
         }
         RedrawView();
     }
@@ -167,12 +188,23 @@ void CVEL::RunDialogTick() {
     char* text = nullptr;
     PopWidgetEvent(&id, &value, &text);
     switch (AppMode) {
-    case AppModeQuitDialog: AnswerQuitDialog(id); break;
-    case AppModeNewDialog: AnswerNewDialog(id); break;
-    case AppModeMergeDialog: AnswerMergeDialog(id); break;
-    case AppModeSoundOffsetDialog: AnswerSoundOffsetDialog(id, text); break;
-    case AppModeNewSizeDialog: AnswerNewSizeDialog(id, text); break;
-    default: break;
+    case AppModeQuitDialog:
+        AnswerQuitDialog(id);
+        break;
+    case AppModeNewDialog:
+        AnswerNewDialog(id);
+        break;
+    case AppModeMergeDialog:
+        AnswerMergeDialog(id);
+        break;
+    case AppModeSoundOffsetDialog:
+        AnswerSoundOffsetDialog(id, text);
+        break;
+    case AppModeNewSizeDialog:
+        AnswerNewSizeDialog(id, text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -188,8 +220,12 @@ void CVEL::OpenQuitDialog() {
         case AppModeLongJob:
         case AppModeFileRequester:
         case AppModeLightSetup:
-        case AppModeSetupFileRequester: quitReturnMode = AppMode; break;
-        default: quitReturnMode = AppModeDrawing; break; // another dialog is given up
+        case AppModeSetupFileRequester:
+            quitReturnMode = AppMode;
+            break;
+        default:
+            quitReturnMode = AppModeDrawing;
+            break; // another dialog is given up
         }
     }
     OpenDialog(AppModeQuitDialog, 220, 150, "Quit VEL?");
@@ -231,8 +267,10 @@ void CVEL::AnswerMergeDialog(u32 event) {
         if (!Active().isClone[currentFrame]) StoreCurrentFrame();
         ClearWidgets();
         RedrawView();
-        if (mergeLayersStep) StartLongJob(mergeLayersStep, "Merging layers... press ESC to cancel");
-        else AppMode = AppModeDrawing;
+        if (mergeLayersStep)
+            StartLongJob(mergeLayersStep, "Merging layers... press ESC to cancel");
+        else
+            AppMode = AppModeDrawing;
     } else if (event == 5 || keyState[kKeyN]) {
         keyState[kKeyN] = 0;
         CloseDialog();

@@ -40,7 +40,9 @@ bool IsExecutableFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); }
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('/') + 1);
+}
 
 // The executable's folder as the system knows it, when the marker is there.
 std::string FolderFromSelf() {
@@ -79,7 +81,8 @@ std::string FolderFromArgv(const char* argv0) {
 // Field i of resolution.cfg: up to `width` characters (0: any) read like an
 // integer literal. Returns false when no number starts here.
 bool ReadField(const char*& p, int width, long long* out) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') p++;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        p++;
     char field[64];
     size_t n = 0;
     size_t limit = width ? size_t(width) : sizeof field - 1;
@@ -259,4 +262,6 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
     return 0;
 }
 
-int SDL_main(int argc, char** argv) { return RunProgram(argc, argv, CreateCentralObject); }
+int SDL_main(int argc, char** argv) {
+    return RunProgram(argc, argv, CreateCentralObject);
+}

@@ -36,7 +36,8 @@ struct Canvas {
     void Ellipse(double cx, double cy, double rx, double ry, bool dashedTop = false) {
         for (int i = 0; i < 96; i++) {
             double a = i * 6.283185307179586 / 96;
-            int x = int(std::lround(cx + rx * std::cos(a))), y = int(std::lround(cy + ry * std::sin(a)));
+            int x = int(std::lround(cx + rx * std::cos(a))),
+                y = int(std::lround(cy + ry * std::sin(a)));
             if (dashedTop && y < cy && (i / 3) % 2) continue;
             Set(x, y);
         }
@@ -49,7 +50,8 @@ struct Canvas {
     }
     void Fill(int x0, int y0, int x1, int y1, char c = 'X') {
         for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++) Set(x, y, c);
+            for (int x = x0; x <= x1; x++)
+                Set(x, y, c);
     }
     // Fills the inside of a convex outline already drawn in black, row by row.
     void FillInside(char c) {
@@ -74,7 +76,8 @@ struct Canvas {
                 for (int dy = -1; dy <= 1; dy++)
                     for (int dx = -1; dx <= 1; dx++) {
                         int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && nx < 32 && ny >= 0 && ny < 32 && px[ny][nx] == 'X') out[y][x] = '.';
+                        if (nx >= 0 && nx < 32 && ny >= 0 && ny < 32 && px[ny][nx] == 'X')
+                            out[y][x] = '.';
                     }
             }
         std::memcpy(px, out, sizeof out);
@@ -87,7 +90,8 @@ void DrawCursor(int index, Canvas& c) {
         c.Line(0, 8, 5, 8), c.Line(11, 8, 16, 8), c.Line(8, 0, 8, 5), c.Line(8, 11, 8, 16);
         break;
     case 1: // open hand
-        for (int f = 0; f < 4; f++) c.Rect(8 + f * 4, 5 + (f == 0 || f == 3 ? 3 : 0), 10 + f * 4, 17);
+        for (int f = 0; f < 4; f++)
+            c.Rect(8 + f * 4, 5 + (f == 0 || f == 3 ? 3 : 0), 10 + f * 4, 17);
         c.Rect(8, 16, 23, 27);
         c.Line(8, 20, 3, 14), c.Line(3, 14, 5, 12), c.Line(5, 12, 8, 16);
         c.Fill(9, 17, 22, 26, '.');
@@ -151,7 +155,8 @@ struct CursorPictures {
             lines[i][1] = "X c #000000";
             lines[i][2] = ". c #ffffff";
             lines[i][3] = "  c None";
-            for (int r = 0; r < 32; r++) lines[i][4 + r] = canvas[i].px[r];
+            for (int r = 0; r < 32; r++)
+                lines[i][4 + r] = canvas[i].px[r];
             lines[i][36] = hot[i];
         }
     }

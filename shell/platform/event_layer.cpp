@@ -27,12 +27,16 @@ constexpr Uint32 kWindowMask = SDL_ALLEVENTS & ~kInputMask;
 u32 ModifierBitOf(SDLKey sym) {
     switch (sym) {
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return kModShift;
+    case SDLK_RSHIFT:
+        return kModShift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return kModControl;
+    case SDLK_RCTRL:
+        return kModControl;
     case SDLK_LALT:
-    case SDLK_RALT: return kModOption;
-    default: return 0;
+    case SDLK_RALT:
+        return kModOption;
+    default:
+        return 0;
     }
 }
 
@@ -42,15 +46,28 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
     SDLKey sym = k.keysym.sym;
     if (ModifierBitOf(sym)) {
         switch (sym) {
-        case SDLK_LSHIFT: leftShift = down; break;
-        case SDLK_RSHIFT: rightShift = down; break;
-        case SDLK_LCTRL: leftCtrl = down; break;
-        case SDLK_RCTRL: rightCtrl = down; break;
-        case SDLK_LALT: leftAlt = down; break;
-        default: rightAlt = down; break;
+        case SDLK_LSHIFT:
+            leftShift = down;
+            break;
+        case SDLK_RSHIFT:
+            rightShift = down;
+            break;
+        case SDLK_LCTRL:
+            leftCtrl = down;
+            break;
+        case SDLK_RCTRL:
+            rightCtrl = down;
+            break;
+        case SDLK_LALT:
+            leftAlt = down;
+            break;
+        default:
+            rightAlt = down;
+            break;
         }
         u32 bits = (leftShift || rightShift ? kModShift : 0) |
-                   (leftCtrl || rightCtrl ? kModControl : 0) | (leftAlt || rightAlt ? kModOption : 0);
+                   (leftCtrl || rightCtrl ? kModControl : 0) |
+                   (leftAlt || rightAlt ? kModOption : 0);
         if (bits == modifierBits) return;
         modifierBits = bits;
         InputEvent ev{InputEventKind::ModifiersChanged};
@@ -73,8 +90,12 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
 
 void TranslateSDLInput(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_KEYDOWN: TranslateKey(e.key, true); break;
-    case SDL_KEYUP: TranslateKey(e.key, false); break;
+    case SDL_KEYDOWN:
+        TranslateKey(e.key, true);
+        break;
+    case SDL_KEYUP:
+        TranslateKey(e.key, false);
+        break;
     case SDL_MOUSEMOTION: {
         InputEvent ev{(e.motion.state & SDL_BUTTON(1)) ? InputEventKind::MouseDragged
                                                        : InputEventKind::MouseMoved};
@@ -107,7 +128,8 @@ void FillQueue() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kInputMask) > 0) TranslateSDLInput(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, kInputMask) > 0)
+        TranslateSDLInput(e);
     tablet.Attach();
     std::vector<InputEvent> tabletEvents;
     tablet.Poll(tabletEvents);
@@ -156,17 +178,24 @@ bool PollWindowEvent(SDL_Event* out) {
     return SDL_PeepEvents(out, 1, SDL_GETEVENT, kWindowMask) > 0;
 }
 
-void InstallHandler(int (*handler)(const InputEvent&)) { installedHandler = handler; }
+void InstallHandler(int (*handler)(const InputEvent&)) {
+    installedHandler = handler;
+}
 
-void SetWaitingAllowed(bool allowed) { waitingAllowed = allowed; }
+void SetWaitingAllowed(bool allowed) {
+    waitingAllowed = allowed;
+}
 
-void Inject(const InputEvent& ev) { inputQueue.push_back(ev); }
+void Inject(const InputEvent& ev) {
+    inputQueue.push_back(ev);
+}
 
 void Reset() {
     inputQueue.clear();
     buttonCopies.clear();
     windowEventAnnounced = false;
-    for (auto& d : physicalDown) d = false;
+    for (auto& d : physicalDown)
+        d = false;
     leftShift = rightShift = leftCtrl = rightCtrl = leftAlt = rightAlt = false;
     modifierBits = 0;
 }

@@ -144,7 +144,9 @@ char listingBasePath[4096];
 u32 lastFileTime, lastFileSize;
 } // namespace
 
-CLinuxDir::~CLinuxDir() { CloseListing(); }
+CLinuxDir::~CLinuxDir() {
+    CloseListing();
+}
 
 void CLinuxDir::CloseListing() {
     if (listing) closedir(static_cast<DIR*>(listing));
@@ -189,12 +191,24 @@ const char* CLinuxDir::FindNext(bool folders) {
     return nullptr;
 }
 
-const char* CLinuxDir::FindFirstDir(const char* path) { return FindFirst(path, true); }
-const char* CLinuxDir::FindNextDir() { return FindNext(true); }
-const char* CLinuxDir::FindFirstFile(const char* path) { return FindFirst(path, false); }
-const char* CLinuxDir::FindNextFile() { return FindNext(false); }
-u32 CLinuxDir::LastFileTime() const { return lastFileTime; }
-u32 CLinuxDir::LastFileSize() const { return lastFileSize; }
+const char* CLinuxDir::FindFirstDir(const char* path) {
+    return FindFirst(path, true);
+}
+const char* CLinuxDir::FindNextDir() {
+    return FindNext(true);
+}
+const char* CLinuxDir::FindFirstFile(const char* path) {
+    return FindFirst(path, false);
+}
+const char* CLinuxDir::FindNextFile() {
+    return FindNext(false);
+}
+u32 CLinuxDir::LastFileTime() const {
+    return lastFileTime;
+}
+u32 CLinuxDir::LastFileSize() const {
+    return lastFileSize;
+}
 
 u32 CLinuxDir::PathDepth(const char* path) {
     if (!path || !*path) return 0;

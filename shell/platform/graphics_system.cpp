@@ -16,19 +16,24 @@ u8* lockedPixels = nullptr;
 u8 screenLocked = 0;
 SDL_Cursor* cursorHandles[32] = {};
 
-bool MustLock(SDL_Surface* s) { return SDL_MUSTLOCK(s); }
+bool MustLock(SDL_Surface* s) {
+    return SDL_MUSTLOCK(s);
+}
 } // namespace
 
 CSDLGS::CSDLGS() {
-    for (auto& r : updateRects) r = {0, 0, 0, 0, 1000};
+    for (auto& r : updateRects)
+        r = {0, 0, 0, 0, 1000};
 }
 
 CSDLGS::~CSDLGS() = default;
 
-bool CSDLGS::IsLocked() const { return screenLocked != 0; }
+bool CSDLGS::IsLocked() const {
+    return screenLocked != 0;
+}
 
-bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 mask[128],
-                     int* hotX, int* hotY) {
+bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 mask[128], int* hotX,
+                     int* hotY) {
     // Lines 0..3 are the header and colours; the rows follow, then the hot spot.
     const char* const* rows = image + 4;
     u8 d = 0, m = 0;
@@ -46,8 +51,10 @@ bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 m
             char c = line[col];
             bool black = c == 'X', white = c == '.';
             if (inverted) std::swap(black, white);
-            if (black) d |= 1, m |= 1;
-            else if (white) m |= 1;
+            if (black)
+                d |= 1, m |= 1;
+            else if (white)
+                m |= 1;
             data[i] = d;
             mask[i] = m;
         }
@@ -78,8 +85,10 @@ u32 CSDLGS::Init() {
         cursorHandles[16 + i] = MakeCursor(CursorImages[i], true);
     }
     currentCursor = -1;
-    if (fullScreen) SDL_ShowCursor(0);
-    else SetCursor(2, false);
+    if (fullScreen)
+        SDL_ShowCursor(0);
+    else
+        SetCursor(2, false);
     return 1;
 }
 
@@ -182,7 +191,8 @@ void CSDLGS::ApplyPalette() {
 u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     ReleaseLock();
     if (end > 256) end = 256;
-    for (u32 i = first; i < end; i++) std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
+    for (u32 i = first; i < end; i++)
+        std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();
     return 1;
 }
@@ -190,7 +200,8 @@ u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
 u32 CSDLGS::GetPalette(u8* rgb, u32 first, u32 end) {
     ReleaseLock();
     if (end > 256) end = 256;
-    for (u32 i = first; i < end; i++) std::memcpy(rgb + (i - first) * 3, keptPalette + i * 3, 3);
+    for (u32 i = first; i < end; i++)
+        std::memcpy(rgb + (i - first) * 3, keptPalette + i * 3, 3);
     return 1;
 }
 

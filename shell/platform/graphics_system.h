@@ -89,5 +89,5 @@ extern const char* const* const CursorImages[kCursorCount];
 
 // Builds the two 1-bit images (32 rows x 4 bytes) of a cursor picture.
 // inverted swaps black and white. Returns false when the hot spot is missing.
-bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 mask[128],
-                     int* hotX, int* hotY);
+bool BuildCursorBits(const char* const* image, bool inverted, u8 data[128], u8 mask[128], int* hotX,
+                     int* hotY);

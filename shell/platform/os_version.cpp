@@ -7,7 +7,9 @@ bool QuerySystemVersion(u32* version) {
     return true;
 }
 
-void ShowStopAlert(const char* message) { ShowMessage("Error", message); }
+void ShowStopAlert(const char* message) {
+    ShowMessage("Error", message);
+}
 
 bool CheckOSVersion() {
     u32 version = 0;

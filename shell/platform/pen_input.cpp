@@ -74,7 +74,8 @@ void ProcessPenSample(f32 x, f32 y, u32 rawPressure, bool notPenTip) {
     if (penSmoothing > 1) penSmoothing = 1;
     int k = int(15 * penSmoothing);
     f64 sx = 0, sy = 0;
-    for (int i = k; i < 16; i++) sx += penHistoryX[i], sy += penHistoryY[i];
+    for (int i = k; i < 16; i++)
+        sx += penHistoryX[i], sy += penHistoryY[i];
     pointerXF = sx / (16 - k);
     pointerYF = sy / (16 - k);
 
@@ -119,8 +120,10 @@ int TabletEventHandler(const InputEvent& ev) {
         break;
     case InputEventKind::MouseMoved:
     case InputEventKind::MouseDragged:
-        if (ev.hasTabletPoint) TabletSample(ev);
-        else MouseMove(ev);
+        if (ev.hasTabletPoint)
+            TabletSample(ev);
+        else
+            MouseMove(ev);
         break;
     case InputEventKind::TabletPoint:
         if (ev.hasTabletPoint) TabletSample(ev);

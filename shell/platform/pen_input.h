@@ -42,9 +42,16 @@ bool CountMouseEvent();
 
 // Window-system input as the handler receives it.
 enum class InputEventKind {
-    KeyDown, KeyUp, KeyRepeat, ModifiersChanged,
-    TabletPoint, TabletProximity,
-    MouseMoved, MouseDragged, MouseDown, MouseUp,
+    KeyDown,
+    KeyUp,
+    KeyRepeat,
+    ModifiersChanged,
+    TabletPoint,
+    TabletProximity,
+    MouseMoved,
+    MouseDragged,
+    MouseDown,
+    MouseUp,
     // A window event (activation, quit, resize) waits in SDL's queue: the
     // handler ignores it, the loop ticks and pumps after it.
     Window,

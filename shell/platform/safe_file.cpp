@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-SafeFileWriter::~SafeFileWriter() { Abandon(); }
+SafeFileWriter::~SafeFileWriter() {
+    Abandon();
+}
 
 bool SafeFileWriter::Fail(const char* what) {
-    if (!failed) error = std::string(what) + " " + target + ": " + std::strerror(errno ? errno : EIO);
+    if (!failed)
+        error = std::string(what) + " " + target + ": " + std::strerror(errno ? errno : EIO);
     failed = true;
     return false;
 }
@@ -64,9 +67,13 @@ bool SafeFileWriter::WriteF32(f32 v) {
     return WriteU32(bits);
 }
 
-bool SafeFileWriter::WriteU8(u8 v) { return Write(&v, 1); }
+bool SafeFileWriter::WriteU8(u8 v) {
+    return Write(&v, 1);
+}
 
-long SafeFileWriter::Tell() const { return file ? std::ftell(file) : -1; }
+long SafeFileWriter::Tell() const {
+    return file ? std::ftell(file) : -1;
+}
 
 bool SafeFileWriter::Patch(long offset, const void* data, size_t size) {
     if (!file || failed) return false;

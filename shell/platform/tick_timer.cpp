@@ -5,7 +5,9 @@
 CTickTimer theTickTimer;
 
 namespace {
-u32 SDLClock() { return SDL_GetTicks(); }
+u32 SDLClock() {
+    return SDL_GetTicks();
+}
 } // namespace
 
 u32 (*CTickTimer::clock)() = SDLClock;

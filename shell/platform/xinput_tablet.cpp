@@ -51,7 +51,9 @@ XInputTablet::~XInputTablet() {
     if (display) XCloseDisplay(display);
 }
 
-int XInputTablet::Fd() const { return display ? ConnectionNumber(display) : -1; }
+int XInputTablet::Fd() const {
+    return display ? ConnectionNumber(display) : -1;
+}
 
 void XInputTablet::Attach() {
     if (unavailable) return;
@@ -110,7 +112,8 @@ void XInputTablet::FindDevices() {
         }
         if (dev.pressureValuator < 0 || !(dev.pressureMax > dev.pressureMin)) continue;
         std::string name = d.name ? d.name : "";
-        for (auto& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (auto& ch : name)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
         dev.eraser = name.find("eraser") != std::string::npos;
         devices.push_back(dev);
     }

@@ -34,7 +34,8 @@ class PatternProgram : public CAbstractProgram {
             int pitch = theGraphicsSystem.GetPitch();
             // 16 vertical bands of palette indices 0, 16, 32, ...
             for (u32 y = 0; y < screenHeight; y++)
-                for (u32 x = 0; x < screenWidth; x++) p[y * pitch + x] = u8((x * 16 / screenWidth) * 16);
+                for (u32 x = 0; x < screenWidth; x++)
+                    p[y * pitch + x] = u8((x * 16 / screenWidth) * 16);
         }
         theGraphicsSystem.Unlock();
         theGraphicsSystem.Flip();
@@ -47,10 +48,12 @@ class PatternProgram : public CAbstractProgram {
     // Input as the tick sees it, printed when it changes, for the script.
     void ReportInput() {
         if (pointerX != lastX || pointerY != lastY || penDown != lastDown) {
-            std::printf("pointer %d %d down %u pressure %u\n", pointerX, pointerY, penDown, penPressure);
+            std::printf("pointer %d %d down %u pressure %u\n", pointerX, pointerY, penDown,
+                        penPressure);
             lastX = pointerX, lastY = pointerY, lastDown = penDown;
         }
-        while (u32 key = KeyQueue::GetKey()) std::printf("key %u\n", key);
+        while (u32 key = KeyQueue::GetKey())
+            std::printf("key %u\n", key);
         std::fflush(stdout);
     }
     u32 mode = 1;
@@ -58,7 +61,11 @@ class PatternProgram : public CAbstractProgram {
     u32 lastDown = 0;
 };
 
-CAbstractProgram* MakePattern() { return new PatternProgram; }
+CAbstractProgram* MakePattern() {
+    return new PatternProgram;
+}
 } // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, MakePattern); }
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv, MakePattern);
+}

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<uint8_t>> seeds;
     if (VelFuzzSeeds) VelFuzzSeeds(seeds);
     if (seeds.empty()) seeds.push_back({});
-    for (auto& s : seeds) LLVMFuzzerTestOneInput(s.data(), s.size());
+    for (auto& s : seeds)
+        LLVMFuzzerTestOneInput(s.data(), s.size());
 
     std::mt19937 rng(12345);
     std::vector<uint8_t> buf;
@@ -37,14 +38,17 @@ int main(int argc, char** argv) {
                 break;
             case 3: // insert bytes
                 for (int k = 0, n = 1 + rng() % 16; k < n; k++)
-                    buf.insert(buf.begin() + (buf.empty() ? 0 : rng() % (buf.size() + 1)), uint8_t(rng()));
+                    buf.insert(buf.begin() + (buf.empty() ? 0 : rng() % (buf.size() + 1)),
+                               uint8_t(rng()));
                 break;
             case 4: { // an extreme 32-bit value
                 if (buf.size() >= 4) {
                     size_t at = rng() % (buf.size() - 3);
-                    static const uint32_t vals[] = {0, 1, 0x7fffffffu, 0x80000000u, 0xffffffffu, 0xfffffff0u};
+                    static const uint32_t vals[] = {0,           1,           0x7fffffffu,
+                                                    0x80000000u, 0xffffffffu, 0xfffffff0u};
                     uint32_t v = vals[rng() % 6];
-                    for (int b = 0; b < 4; b++) buf[at + b] = uint8_t(v >> (8 * b));
+                    for (int b = 0; b < 4; b++)
+                        buf[at + b] = uint8_t(v >> (8 * b));
                 }
                 break;
             }

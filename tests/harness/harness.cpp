@@ -22,13 +22,17 @@ namespace harness {
 namespace {
 u32 now = 1000;
 u32 slept = 0;
-u32 FakeClock() { return now; }
+u32 FakeClock() {
+    return now;
+}
 void FakeDelay(u32 ms) {
     now += ms;
     slept += ms;
 }
 
-void Push(SDL_Event& e) { SDL_PushEvent(&e); }
+void Push(SDL_Event& e) {
+    SDL_PushEvent(&e);
+}
 
 void RemoveTree(const std::string& path) {
     if (DIR* d = opendir(path.c_str())) {
@@ -36,8 +40,10 @@ void RemoveTree(const std::string& path) {
             if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
             std::string p = path + "/" + e->d_name;
             struct stat st;
-            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) RemoveTree(p);
-            else unlink(p.c_str());
+            if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                RemoveTree(p);
+            else
+                unlink(p.c_str());
         }
         closedir(d);
     }
@@ -46,10 +52,18 @@ void RemoveTree(const std::string& path) {
 }
 } // namespace
 
-void SetClock(u32 ms) { now = ms; }
-void AdvanceClock(u32 ms) { now += ms; }
-u32 Clock() { return now; }
-u32 SleptMs() { return slept; }
+void SetClock(u32 ms) {
+    now = ms;
+}
+void AdvanceClock(u32 ms) {
+    now += ms;
+}
+u32 Clock() {
+    return now;
+}
+u32 SleptMs() {
+    return slept;
+}
 
 void ResetShellState() {
     events::Reset();
@@ -74,7 +88,8 @@ void ResetShellState() {
     mouseEventCount = 20;
     tabletSideButton1 = tabletSideButton2 = 0;
     pointerIsPenTip = 1;
-    for (u32 i = 0; i < kPenQueueSize; i++) penHistoryX[i] = penHistoryY[i] = 0;
+    for (u32 i = 0; i < kPenQueueSize; i++)
+        penHistoryX[i] = penHistoryY[i] = 0;
     currentCursor = -1;
 }
 
@@ -183,7 +198,9 @@ void Session::CloseRequest() {
     Push(e);
 }
 
-bool Session::Pass(CAbstractProgram& program) { return MainLoopPass(&program); }
+bool Session::Pass(CAbstractProgram& program) {
+    return MainLoopPass(&program);
+}
 
 int Session::RunUntilIdle(CAbstractProgram& program, int limit) {
     int n = 0;
@@ -191,7 +208,8 @@ int Session::RunUntilIdle(CAbstractProgram& program, int limit) {
         n++;
         SDL_PumpEvents();
         SDL_Event e;
-        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) <= 0 && program.GetMode() == 1) break;
+        if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) <= 0 && program.GetMode() == 1)
+            break;
     }
     return n;
 }
@@ -202,7 +220,9 @@ const u8* Session::Pixels() {
     return p;
 }
 
-int Session::Pitch() { return theGraphicsSystem.GetPitch(); }
+int Session::Pitch() {
+    return theGraphicsSystem.GetPitch();
+}
 
 u8 Session::PixelAt(int x, int y) {
     const u8* p = Pixels();
@@ -253,7 +273,9 @@ Installation::Installation() {
     std::snprintf(defaultProjectsPath, sizeof defaultProjectsPath, "%s", installFolder);
 }
 
-void Installation::RemovePicture(const std::string& name) { unlink((path() + "/gfx/" + name).c_str()); }
+void Installation::RemovePicture(const std::string& name) {
+    unlink((path() + "/gfx/" + name).c_str());
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -34,4 +34,3 @@ inline std::unique_ptr<SheetState> NewDocument() {
         ClearKeys(L);
     return s;
 }
-

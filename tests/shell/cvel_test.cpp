@@ -35,7 +35,8 @@ struct CentralObject : ::testing::Test {
         return ok;
     }
     void Tick(int n = 1) {
-        for (int i = 0; i < n; i++) session.Pass(*vel);
+        for (int i = 0; i < n; i++)
+            session.Pass(*vel);
     }
     void Press(SDLKey key) {
         session.KeyDown(key);
@@ -51,9 +52,9 @@ struct CentralObject : ::testing::Test {
 TEST_F(CentralObject, InitPreparesAnEmptyAnimationInItsOrder) {
     ASSERT_TRUE(Start()) << output;
     size_t at = 0;
-    for (const char* line : {"init debug 0: basepath=[", "init debug 1", "init debug 2", "init debug 3",
-                             "init debug 6", "init debug 6.2", "init debug 7", "init debug 8",
-                             "init debug 8a", "init debug 8c", "init debug 9"}) {
+    for (const char* line : {"init debug 0: basepath=[", "init debug 1", "init debug 2",
+                             "init debug 3", "init debug 6", "init debug 6.2", "init debug 7",
+                             "init debug 8", "init debug 8a", "init debug 8c", "init debug 9"}) {
         size_t found = output.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << "\n" << output;
         at = found;
@@ -228,6 +229,22 @@ TEST_F(CentralObject, OpeningTheRequesterCommitsStrokesOnAKeptClone) {
     EXPECT_EQ(frame0[100], 64) << "the stroke reached the frame the clone shows";
 }
 
+TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
+    ASSERT_TRUE(Start());
+    vel->ShowSaveFailed("Cannot write /x/anim.KEL: No space left on device");
+    Tick(2);
+    EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+    EXPECT_EQ(vel->dialogOpen, 1u);
+    // The reason is on screen: the label's text pixels differ from the panel.
+    i32 x0 = (i32(screenWidth) - 300) / 2, y0 = (i32(screenHeight) - 150) / 2;
+    int inked = 0;
+    for (int x = x0 + 11; x < x0 + 200; x++)
+        inked += session.PixelAt(x, y0 + 38) != session.PixelAt(x0 + 150, y0 + 140);
+    EXPECT_GT(inked, 10);
+    Press(SDLK_SPACE);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
 TEST_F(CentralObject, RedrawnSheetUnderAPanelRedrawsThePanel) {
     ASSERT_TRUE(Start());
     FunctionPanel& p = vel->FunctionPanels[0]; // at (viewX + 32, viewY + 32), 4 x 2 cells
@@ -249,10 +266,11 @@ TEST(ProjectNames, OnlyOnePlainFolderIsAProject) {
     struct {
         const char* name;
         bool ok;
-    } cases[] = {{"Scratch", true}, {"my film", true}, {"", false},       {".", false},
-                 {"..", false},     {"../../x", false}, {"a/b", false},  {"x\\y", false},
-                 {"tab\tname", false}};
-    for (auto c : cases) EXPECT_EQ(IsProjectFolderName(c.name), c.ok) << c.name;
+    } cases[] = {{"Scratch", true}, {"my film", true}, {"", false},
+                 {".", false},      {"..", false},     {"../../x", false},
+                 {"a/b", false},    {"x\\y", false},   {"tab\tname", false}};
+    for (auto c : cases)
+        EXPECT_EQ(IsProjectFolderName(c.name), c.ok) << c.name;
 }
 
 } // namespace

@@ -94,7 +94,8 @@ TEST(LinuxDir, ListsFoldersAndFilesWithSizes) {
     EXPECT_EQ(files, (std::set<std::string>{"file.txt", "broken"}));
     EXPECT_EQ(lister.FindFirstDir((base + "nowhere/").c_str()), nullptr);
 
-    for (char c = 'C'; c <= 'Z'; c++) EXPECT_EQ(lister.SetDrive(c), 0u);
+    for (char c = 'C'; c <= 'Z'; c++)
+        EXPECT_EQ(lister.SetDrive(c), 0u);
     EXPECT_EQ(lister.GetDrive(), 'C');
     EXPECT_EQ(lister.PathDepth("/a/b/c/"), 2u);
     EXPECT_EQ(lister.PathDepth("/a/b/c"), 2u);
@@ -124,7 +125,8 @@ TEST(SafeFileWriter, ReplacesTheFileOnlyWhenEverythingWasWritten) {
     EXPECT_EQ(harness::ReadFile(path), "old");
     CLinuxDir lister;
     int entries = 0;
-    for (const char* n = lister.FindFirstFile((dir.path() + "/").c_str()); n; n = lister.FindNextFile())
+    for (const char* n = lister.FindFirstFile((dir.path() + "/").c_str()); n;
+         n = lister.FindNextFile())
         entries++;
     EXPECT_EQ(entries, 1);
 
@@ -150,7 +152,8 @@ TEST(SafeFileWriter, FailureLeavesTheOldFileAndSaysWhy) {
     EXPECT_EQ(harness::ReadFile(target + "/inside"), "keep");
     int entries = 0;
     CLinuxDir lister;
-    for (const char* n = lister.FindFirstFile((dir.path() + "/").c_str()); n; n = lister.FindNextFile())
+    for (const char* n = lister.FindFirstFile((dir.path() + "/").c_str()); n;
+         n = lister.FindNextFile())
         entries++;
     EXPECT_EQ(entries, 0) << "no temporary file is left behind";
 

@@ -14,7 +14,8 @@ TEST(Graphics, PaletteIsEmptyBeforeAnyIsSet) {
     u8 rgb[768];
     std::memset(rgb, 0xAA, sizeof rgb);
     fresh.GetPalette(rgb, 0, 256);
-    for (u8 b : rgb) ASSERT_EQ(b, 0);
+    for (u8 b : rgb)
+        ASSERT_EQ(b, 0);
     EXPECT_EQ(fresh.Lock(), nullptr) << "no surface, nothing to draw into";
 }
 
@@ -38,7 +39,8 @@ TEST(Graphics, LockIsCachedUntilFlip) {
 TEST(Graphics, PaletteSurvivesModeChangesAndWrongDepthIsRefused) {
     harness::Session session;
     u8 rgb[768];
-    for (int i = 0; i < 768; i++) rgb[i] = u8(i * 7);
+    for (int i = 0; i < 768; i++)
+        rgb[i] = u8(i * 7);
     theGraphicsSystem.SetPalette(rgb, 0, 256);
     SDL_Surface* before = theGraphicsSystem.Surface();
     EXPECT_EQ(theGraphicsSystem.SetVideoMode(800, 600, 16), 0u);
@@ -107,7 +109,8 @@ TEST(Graphics, CursorPicturesBuildToTheirBits) {
     const char* rows[37] = {"", "", "", ""};
     std::string row0 = "X" + std::string(31, ' '), blank(32, ' ');
     rows[4] = row0.c_str();
-    for (int r = 1; r < 32; r++) rows[4 + r] = blank.c_str();
+    for (int r = 1; r < 32; r++)
+        rows[4 + r] = blank.c_str();
     rows[36] = "3,4";
     u8 data[128], mask[128];
     int hx, hy;

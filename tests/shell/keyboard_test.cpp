@@ -11,17 +11,20 @@ struct KeyboardTest : ::testing::Test {
     void Run() { session.RunUntilIdle(program); }
     std::vector<u32> Drain() {
         std::vector<u32> codes;
-        while (u32 c = KeyQueue::GetKey()) codes.push_back(c);
+        while (u32 c = KeyQueue::GetKey())
+            codes.push_back(c);
         return codes;
     }
 };
 
 TEST_F(KeyboardTest, QueueHoldsSixtyFourPressesInOrderAndDropsTheRest) {
-    for (int i = 0; i < 65; i++) KeyQueue::PutKey(i % 2 ? 30 : 31, 1);
+    for (int i = 0; i < 65; i++)
+        KeyQueue::PutKey(i % 2 ? 30 : 31, 1);
     EXPECT_EQ(KeyQueue::Count(), 64u);
     auto codes = Drain();
     ASSERT_EQ(codes.size(), 64u);
-    for (int i = 0; i < 64; i++) EXPECT_EQ(codes[i], i % 2 ? 30u : 31u);
+    for (int i = 0; i < 64; i++)
+        EXPECT_EQ(codes[i], i % 2 ? 30u : 31u);
     u32 last = lastKey;
     EXPECT_EQ(KeyQueue::GetKey(), 0u);
     EXPECT_EQ(lastKey, last) << "an empty queue leaves lastKey alone";
@@ -79,23 +82,66 @@ TEST(KeyMap, EveryKeyGetsItsOwnSetOneCode) {
         SDLKey key;
         i32 code;
     } cases[] = {
-        {SDLK_ESCAPE, 1},     {SDLK_1, 2},          {SDLK_0, 11},        {SDLK_MINUS, 12},
-        {SDLK_EQUALS, 13},    {SDLK_BACKSPACE, 14}, {SDLK_TAB, 15},      {SDLK_q, 16},
-        {SDLK_y, 21},         {SDLK_o, 24},         {SDLK_p, 25},        {SDLK_LEFTBRACKET, 26},
-        {SDLK_RIGHTBRACKET, 27}, {SDLK_RETURN, 28}, {SDLK_a, 30},        {SDLK_l, 38},
-        {SDLK_SEMICOLON, 39}, {SDLK_QUOTE, 40},     {SDLK_BACKQUOTE, 41}, {SDLK_BACKSLASH, 43},
-        {SDLK_z, 44},         {SDLK_n, 49},         {SDLK_m, 50},        {SDLK_COMMA, 51},
-        {SDLK_PERIOD, 52},    {SDLK_SLASH, 53},     {SDLK_SPACE, 57},    {SDLK_F1, 59},
-        {SDLK_F9, 67},        {SDLK_F10, 68},       {SDLK_F11, 87},      {SDLK_F12, 88},
-        {SDLK_HOME, 71},      {SDLK_UP, 72},        {SDLK_PAGEUP, 73},   {SDLK_LEFT, 75},
-        {SDLK_RIGHT, 77},     {SDLK_END, 79},       {SDLK_DOWN, 80},     {SDLK_PAGEDOWN, 81},
-        {SDLK_INSERT, 82},    {SDLK_DELETE, 83},    {SDLK_KP7, 199},     {SDLK_KP8, 200},
-        {SDLK_KP9, 201},      {SDLK_KP4, 203},      {SDLK_KP5, 204},     {SDLK_KP6, 205},
-        {SDLK_KP1, 207},      {SDLK_KP2, 208},      {SDLK_KP3, 209},     {SDLK_KP0, 210},
-        {SDLK_KP_MULTIPLY, 55}, {SDLK_KP_MINUS, 74}, {SDLK_KP_PLUS, 78}, {SDLK_KP_ENTER, 28},
+        {SDLK_ESCAPE, 1},
+        {SDLK_1, 2},
+        {SDLK_0, 11},
+        {SDLK_MINUS, 12},
+        {SDLK_EQUALS, 13},
+        {SDLK_BACKSPACE, 14},
+        {SDLK_TAB, 15},
+        {SDLK_q, 16},
+        {SDLK_y, 21},
+        {SDLK_o, 24},
+        {SDLK_p, 25},
+        {SDLK_LEFTBRACKET, 26},
+        {SDLK_RIGHTBRACKET, 27},
+        {SDLK_RETURN, 28},
+        {SDLK_a, 30},
+        {SDLK_l, 38},
+        {SDLK_SEMICOLON, 39},
+        {SDLK_QUOTE, 40},
+        {SDLK_BACKQUOTE, 41},
+        {SDLK_BACKSLASH, 43},
+        {SDLK_z, 44},
+        {SDLK_n, 49},
+        {SDLK_m, 50},
+        {SDLK_COMMA, 51},
+        {SDLK_PERIOD, 52},
+        {SDLK_SLASH, 53},
+        {SDLK_SPACE, 57},
+        {SDLK_F1, 59},
+        {SDLK_F9, 67},
+        {SDLK_F10, 68},
+        {SDLK_F11, 87},
+        {SDLK_F12, 88},
+        {SDLK_HOME, 71},
+        {SDLK_UP, 72},
+        {SDLK_PAGEUP, 73},
+        {SDLK_LEFT, 75},
+        {SDLK_RIGHT, 77},
+        {SDLK_END, 79},
+        {SDLK_DOWN, 80},
+        {SDLK_PAGEDOWN, 81},
+        {SDLK_INSERT, 82},
+        {SDLK_DELETE, 83},
+        {SDLK_KP7, 199},
+        {SDLK_KP8, 200},
+        {SDLK_KP9, 201},
+        {SDLK_KP4, 203},
+        {SDLK_KP5, 204},
+        {SDLK_KP6, 205},
+        {SDLK_KP1, 207},
+        {SDLK_KP2, 208},
+        {SDLK_KP3, 209},
+        {SDLK_KP0, 210},
+        {SDLK_KP_MULTIPLY, 55},
+        {SDLK_KP_MINUS, 74},
+        {SDLK_KP_PLUS, 78},
+        {SDLK_KP_ENTER, 28},
         {SDLK_KP_DIVIDE, 53},
     };
-    for (auto& c : cases) EXPECT_EQ(SDLKeyToScancode(c.key), c.code) << SDL_GetKeyName(c.key);
+    for (auto& c : cases)
+        EXPECT_EQ(SDLKeyToScancode(c.key), c.code) << SDL_GetKeyName(c.key);
     // The punctuation keys no longer land on letters or Shift.
     for (SDLKey k : {SDLK_MINUS, SDLK_EQUALS, SDLK_LEFTBRACKET, SDLK_RIGHTBRACKET, SDLK_SEMICOLON,
                      SDLK_QUOTE, SDLK_BACKQUOTE, SDLK_BACKSLASH, SDLK_SLASH}) {

@@ -37,7 +37,8 @@ TEST_F(LoopTest, MinimisedWindowStopsTicksUntilRestored) {
     int ticks = program.ticks;
     EXPECT_EQ(appActive, 0u);
     u32 slept = harness::SleptMs();
-    for (int i = 0; i < 3; i++) session.Pass(program);
+    for (int i = 0; i < 3; i++)
+        session.Pass(program);
     EXPECT_EQ(program.ticks, ticks);
     EXPECT_EQ(harness::SleptMs() - slept, 60u) << "20 ms per inactive pass";
     theTickTimer.playTicks = 7;

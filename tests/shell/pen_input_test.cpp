@@ -19,9 +19,10 @@ TEST(PressureCurve, MatchesReferencePoints) {
     InitPenInput();
     struct {
         int in, out;
-    } cases[] = {{0, 0}, {7, 0}, {8, 1}, {32, 3}, {64, 8}, {128, 30}, {192, 93},
-                 {224, 159}, {240, 207}, {252, 252}, {253, 255}, {255, 255}};
-    for (auto c : cases) EXPECT_EQ(PressureCurve[c.in], c.out) << c.in;
+    } cases[] = {{0, 0},    {7, 0},     {8, 1},     {32, 3},    {64, 8},    {128, 30},
+                 {192, 93}, {224, 159}, {240, 207}, {252, 252}, {253, 255}, {255, 255}};
+    for (auto c : cases)
+        EXPECT_EQ(PressureCurve[c.in], c.out) << c.in;
 }
 
 TEST(PressureCurve, MapRangeOfRawPressure) {
@@ -70,12 +71,15 @@ TEST_F(PenTest, SmoothingAveragesTheNewestSamples) {
         int count; // samples averaged
     } cases[] = {{1.0, 1}, {0.5, 9}, {0.0, 16}, {-3.0, 16}, {7.0, 1}};
     for (auto c : cases) {
-        for (int i = 0; i < 16; i++) penHistoryX[i] = penHistoryY[i] = 0;
+        for (int i = 0; i < 16; i++)
+            penHistoryX[i] = penHistoryY[i] = 0;
         penSmoothing = c.smoothing;
-        for (int i = 1; i <= 16; i++) session.PenSample(i * 10.0, 20.0, 65535);
+        for (int i = 1; i <= 16; i++)
+            session.PenSample(i * 10.0, 20.0, 65535);
         Run();
         double sum = 0;
-        for (int i = 16 - c.count + 1; i <= 16; i++) sum += i * 10.0;
+        for (int i = 16 - c.count + 1; i <= 16; i++)
+            sum += i * 10.0;
         EXPECT_DOUBLE_EQ(pointerXF, sum / c.count) << c.smoothing;
         EXPECT_GE(penSmoothing, 0.0);
         EXPECT_LE(penSmoothing, 1.0);
@@ -92,7 +96,8 @@ TEST_F(PenTest, QueueKeepsFifteenSamplesPerTick) {
         TabletEventHandler(ev); // all within one tick
     }
     EXPECT_EQ(penSampleCount, 15u);
-    for (int i = 0; i < 15; i++) EXPECT_EQ(penSampleX[i], 4 * (10 + i)) << i;
+    for (int i = 0; i < 15; i++)
+        EXPECT_EQ(penSampleX[i], 4 * (10 + i)) << i;
     EXPECT_EQ(penSampleY[0], 20);
     EXPECT_EQ(penSamplePressure[0], 255);
 }
@@ -196,7 +201,8 @@ struct RecordedMotion {
         }
         ev.buttons.mask_len = sizeof buttonMask;
         ev.buttons.mask = buttonMask;
-        for (int b : buttons) XISetMask(buttonMask, b);
+        for (int b : buttons)
+            XISetMask(buttonMask, b);
     }
 };
 
@@ -249,7 +255,8 @@ TEST(XInputTablet, SwitchingToTheEraserSendsProximityFirst) {
     harness::ResetShellState();
     RecordedMotion e(5, 5, {{2, 30000}}, {1});
     int n = TranslateTabletMotion(e.ev, eraser, &last, out);
-    for (int i = 0; i < n; i++) TabletEventHandler(out[i]);
+    for (int i = 0; i < n; i++)
+        TabletEventHandler(out[i]);
     EXPECT_EQ(penButtons & 8u, 8u);
     EXPECT_EQ(penButtons & 1u, 1u);
     harness::ResetShellState();
