@@ -70,3 +70,36 @@ close_window() {
     xdotool mousemove --window "$1" $((100 + i)) 100 2>/dev/null || true
   done
 }
+
+# Takes screenshots of window $1 into $2 until pixel ($3,$4) shows colour $5
+# (or for about 5 s on a slow machine); the last shot stays in $2.
+shot_until() {
+  local i
+  for i in $(seq 50); do
+    import -window "$1" "$2" 2>/dev/null || true
+    [ -s "$2" ] && [ "$(pixel "$2" "$3" "$4")" = "$5" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Takes screenshots until pixels ($3,$4) and ($5,$6) differ.
+shot_until_differ() {
+  local i
+  for i in $(seq 50); do
+    import -window "$1" "$2" 2>/dev/null || true
+    [ -s "$2" ] && [ "$(pixel "$2" "$3" "$4")" != "$(pixel "$2" "$5" "$6")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to about 5 s for a line matching the grep pattern $2 in file $1.
+wait_line() {
+  local i
+  for i in $(seq 50); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}

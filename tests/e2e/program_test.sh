@@ -31,8 +31,7 @@ run_vel
 xdotool key --window "$win" KP_9
 sleep 0.3
 xdotool mousemove --window "$win" 401 301
-sleep 0.3
-import -window "$win" "$E2E_TMP/view.png"
+shot_until_differ "$win" "$E2E_TMP/view.png" 408 300 60 30 || true
 [ -n "${VEL_E2E_KEEP:-}" ] && cp "$E2E_TMP/view.png" "$VEL_E2E_KEEP/"
 [ "$(identify -format "%wx%h" "$E2E_TMP/view.png")" = "800x600" ] || fail "window size"
 paper=$(pixel "$E2E_TMP/view.png" 408 300)

@@ -13,8 +13,7 @@ touch "$install/magicvel40.txt"
 (cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
 pid=$!
 win=$(wait_window "Velloma") || fail "no window"
-sleep 0.3
-import -window "$win" "$E2E_TMP/shot.png"
+shot_until "$win" "$E2E_TMP/shot.png" 75 300 "16,239,16" || true
 size=$(identify -format "%wx%h" "$E2E_TMP/shot.png")
 [ "$size" = "800x600" ] || fail "window is $size"
 # Band 0 shows palette index 0, band 1 index 16: red = index, green = 255 - index.
@@ -31,10 +30,10 @@ xdotool mouseup 1
 xdotool key --window "$win" a
 xdotool key --window "$win" KP_8
 sleep 0.3
-grep -q "pointer 123 234 down 0" "$E2E_TMP/out.txt" || fail "pointer move: $(grep pointer "$E2E_TMP/out.txt" | tail -3)"
-grep -q "pointer 123 234 down 1 pressure 255" "$E2E_TMP/out.txt" || fail "mouse button"
-grep -qx "key 30" "$E2E_TMP/out.txt" || fail "key a"
-grep -qx "key 200" "$E2E_TMP/out.txt" || fail "keypad 8"
+wait_line "$E2E_TMP/out.txt" "pointer 123 234 down 0" || fail "pointer move: $(grep pointer "$E2E_TMP/out.txt" | tail -3)"
+wait_line "$E2E_TMP/out.txt" "pointer 123 234 down 1 pressure 255" || fail "mouse button"
+wait_line "$E2E_TMP/out.txt" "^key 30$" || fail "key a"
+wait_line "$E2E_TMP/out.txt" "^key 200$" || fail "keypad 8"
 close_window "$win"
 code=$(wait_exit "$pid" 20)
 [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
