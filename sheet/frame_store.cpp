@@ -53,16 +53,20 @@ void LayerRecord::ReleaseAll() {
 
 namespace {
 
-// Per pixel value: blue ink +1, blank paper 0 (it counts on both sides),
-// anything else -1. A cell is blue when the sum is positive.
-struct BlueBalance {
-    int8_t v[256];
-    constexpr BlueBalance() : v() {
-        for (int p = 0; p < 256; p++)
-            v[p] = (p >= 128 && p <= 191) ? 1 : (p == 127 ? 0 : -1);
+// Per pixel, in one word: the shade counted into the cell's average
+// ((p & 63) + 64) in the low half, and in the high half 2 for blue ink, 1 for
+// blank paper (it counts on both sides) and 0 for anything else. A cell is
+// blue when the high halves sum to more than its pixel count.
+struct CellWeights {
+    u64 v[256];
+    constexpr CellWeights() : v() {
+        for (int p = 0; p < 256; p++) {
+            u64 side = (p >= 128 && p <= 191) ? 2 : (p == 127 ? 1 : 0);
+            v[p] = u64((p & 63) + 64) | (side << 32);
+        }
     }
 };
-constexpr BlueBalance kBlueBalance;
+constexpr CellWeights kCellWeights;
 
 inline u32 CellWidth(u32 W) {
     return std::max<u32>(1, W / kThumbWidth);
@@ -76,24 +80,44 @@ inline u32 CellHeight(u32 H) {
 u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty) {
     const u32 cw = CellWidth(W), ch = CellHeight(H);
     const size_t x0 = size_t(W) * tx / kThumbWidth, y0 = size_t(H) * ty / kThumbHeight;
-    u32 sum = 0;
-    i32 balance = 0;
+    u64 acc = 0;
     for (size_t y = y0; y < y0 + ch; y++) {
         const u8* p = image + y * W + x0;
-        for (u32 x = 0; x < cw; x++) {
-            sum += (p[x] & 63) + 64;
-            balance += kBlueBalance.v[p[x]];
-        }
+        for (u32 x = 0; x < cw; x++)
+            acc += kCellWeights.v[p[x]];
     }
-    u32 v = sum / (cw * ch);
-    if (balance > 0) v += 64;
+    const u64 count = u64(cw) * ch;
+    u32 v = u32((acc & 0xffffffffu) / count);
+    if ((acc >> 32) > count) v += 64;
     return u8(v);
 }
 
 void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]) {
-    for (u32 ty = 0; ty < kThumbHeight; ty++)
-        for (u32 tx = 0; tx < kThumbWidth; tx++)
-            out[ty * kThumbWidth + tx] = ThumbnailCell(image, W, H, tx, ty);
+    // Row by row through each band of cells, so the image is read in order.
+    const u32 cw = CellWidth(W), ch = CellHeight(H);
+    const u64 count = u64(cw) * ch;
+    size_t x0[kThumbWidth];
+    for (u32 tx = 0; tx < kThumbWidth; tx++)
+        x0[tx] = size_t(W) * tx / kThumbWidth;
+    for (u32 ty = 0; ty < kThumbHeight; ty++) {
+        u64 acc[kThumbWidth] = {};
+        const size_t y0 = size_t(H) * ty / kThumbHeight;
+        for (size_t y = y0; y < y0 + ch; y++) {
+            const u8* row = image + y * W;
+            for (u32 tx = 0; tx < kThumbWidth; tx++) {
+                const u8* p = row + x0[tx];
+                u64 a = 0;
+                for (u32 x = 0; x < cw; x++)
+                    a += kCellWeights.v[p[x]];
+                acc[tx] += a;
+            }
+        }
+        for (u32 tx = 0; tx < kThumbWidth; tx++) {
+            u32 v = u32((acc[tx] & 0xffffffffu) / count);
+            if ((acc[tx] >> 32) > count) v += 64;
+            out[ty * kThumbWidth + tx] = u8(v);
+        }
+    }
 }
 
 // ------------------------------------------------------------------ buffers
@@ -200,7 +224,12 @@ bool SheetState::MakeThumbnail(u32 frame) {
     if (frame > r.lastFrame || !r.frames[frame] || thumbnailBuffer.size() < SheetBytes())
         return false;
     r.frames[frame]->Unpack(thumbnailBuffer, thumbnailBuffer.size());
-    BuildThumbnail(thumbnailBuffer, sheetWidth, sheetHeight, thumbBuild);
+    return StoreThumbnail(frame, thumbnailBuffer);
+}
+
+bool SheetState::StoreThumbnail(u32 frame, const u8* image) {
+    LayerRecord& r = Active();
+    BuildThumbnail(image, sheetWidth, sheetHeight, thumbBuild);
     if (!r.thumbs[frame]) {
         r.thumbs[frame] = FrameRef::Make();
         if (!r.thumbs[frame]) return false;
@@ -225,7 +254,8 @@ bool SheetState::StoreCurrentFrame() {
     // Into the existing object: with the keep-clone option a clone thereby
     // changes its original and every clone sharing it.
     if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
-    MakeThumbnail(c);
+    // The sheet is what the frame now holds: no need to unpack it again.
+    StoreThumbnail(c, sheet);
     sheetChanged = 0;
     return true;
 }

@@ -268,6 +268,8 @@ struct SheetState {
     bool FitScreenOutline();
 
   private:
+    // Builds the thumbnail of image (the drawing of frame) into thumbs[frame].
+    bool StoreThumbnail(u32 frame, const u8* image);
     void RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted);
     void DropRedoList();
 

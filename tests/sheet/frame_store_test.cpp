@@ -55,6 +55,22 @@ TEST(Thumbnails, AverageCellsAndTurnBlue) {
     EXPECT_EQ(thumb[kThumbBytes - 1], (255 * 127 + 64) / 256);
 }
 
+TEST(Thumbnails, WholeThumbnailAgreesWithEachCell) {
+    // The whole-thumbnail pass and the single cell of the live thumbnail
+    // must give the same picture, whatever the sheet's size.
+    const u32 sizes[][2] = {{720, 576}, {33, 20}, {1000, 37}, {4096, 1744}, {45, 36}, {91, 73}};
+    for (auto& size : sizes) {
+        std::vector<u8> img = PencilDrawing(size[0], size[1], size[0] + size[1]);
+        u8 whole[kThumbBytes];
+        BuildThumbnail(img.data(), size[0], size[1], whole);
+        for (u32 ty = 0; ty < kThumbHeight; ty++)
+            for (u32 tx = 0; tx < kThumbWidth; tx++)
+                ASSERT_EQ(whole[ty * kThumbWidth + tx],
+                          ThumbnailCell(img.data(), size[0], size[1], tx, ty))
+                    << size[0] << "x" << size[1] << " cell " << tx << "," << ty;
+    }
+}
+
 TEST(Thumbnails, SheetsSmallerThanACellStillGetOne) {
     const u32 sizes[][2] = {{32, 32}, {44, 35}, {45, 36}, {46, 37}};
     for (auto& wh : sizes) {
