@@ -1,14 +1,10 @@
 #include "interface/interface_state.h"
 
-#include <cstring>
-
 #include "shell/app/globals.h"
 
 void InterfaceState::SetBuiltInPanels() {
-    for (auto& p : FunctionPanels)
-        std::memset(&p, 0, sizeof p);
-    FunctionPanel& p1 = FunctionPanels[0];
-    p1 = {i32(viewX) + 32, i32(viewY) + 32, 4, 2, {10, 9, 11, 0, 18, 17, 19, 0}};
+    // Cells not listed are empty (0).
+    FunctionPanels[0] = {i32(viewX) + 32, i32(viewY) + 32, 4, 2, {10, 9, 11, 0, 18, 17, 19, 0}};
     FunctionPanels[1] = {i32(viewX) + 320, i32(viewY) + 320, 1, 4, {10, 33, 41, 40}};
     FunctionPanels[2] = {i32(viewX) + 160, i32(viewY) + 320, 1, 1, {0}};
     FunctionPanels[3] = {i32(viewX) + 320, i32(viewY) + 160, 1, 1, {0}};

@@ -105,15 +105,9 @@ bool CVEL::LoadGuiPictures() {
     return true;
 }
 
+// The start values that the state's own initialisers cannot give: those of
+// the light table and those that depend on the screen.
 void CVEL::SetStartValues() {
-    framesPerSecond = 12.5f;
-    UndoBudget = 20971520;
-    rememberSettings = 1;
-    Antialias = 1;
-    DrawMode = 1;
-    PenColour = savedPenColour = BlankPaper;
-    AppMode = AppModeDrawing;
-    lightCacheFrame = layerCacheFrame = 10000;
     static const i32 on[8] = {0, 1, 1, 1, 0, 1, 1, 1};
     static const i32 offset[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
     static const f32 fade[8] = {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f};
@@ -124,22 +118,12 @@ void CVEL::SetStartValues() {
         lightTable.fade[i] = fade[i];
         lightTable.fadeInverse[i] = fadeInverse[i];
     }
-    PenSizeFollowsPressure = 0, PenShadeFollowsPressure = 1, PenSize = 56, PenShade = 0;
-    PenShadeValue = 32.0, PenSizeValue = 16.0;
-    EraserSizeFollowsPressure = 1, EraserShadeFollowsPressure = 0, EraserSize = 0, EraserShade = 0;
-    EraserShadeValue = 32.0, EraserSizeValue = 16.0;
-    for (auto& r : panelRedraw)
-        r = 2;
-    panelIndex[0] = panelIndex[1] = 1000;
     markingMenuX = i32(viewWidth / 2);
     markingMenuY = i32(viewHeight / 2);
     std::strcpy(ProjectName, "Scratch");
     std::strcpy(statusText, "Ready");
     std::strcpy(animationTitle, "Untitled");
     SetBuiltInPanels();
-    layoutInkColour = 128;
-    inverseDisplay = 0;
-    wrapAround = wrapInRange = showOutsideRange = countFrames = showDrawingUnderLayout = 0;
 }
 
 u32 CVEL::Init() {
@@ -214,7 +198,6 @@ u32 CVEL::Init() {
 
     if (!CheckProjects()) return 0;
 
-    Antialias = Antialias != 0;
     CountSingleFunctions();
     ExecuteFunction(FnUsePenPreset1, 0);
     ExecuteFunction(FnUseLightPreset1, 0);
@@ -280,36 +263,37 @@ u32 CVEL::Shutdown() {
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
     FreeUndoLists();
-    if (loadedSound) {
-        loadedSound->Stop();
-        loadedSound->Free();
-        loadedSound = nullptr;
-    }
+    ReleaseSound();
     if (theProgram == this) theProgram = nullptr;
     return 1;
 }
 
+void CVEL::ReleaseSound() {
+    if (!loadedSound) return;
+    loadedSound->Stop();
+    loadedSound->Free();
+    loadedSound = nullptr;
+}
+
 void CVEL::NewAnimation() {
+    // The buffers are sized anew only when the sheet size changed ("Clear
+    // All" of the new-size dialog); their contents are replaced below anyway.
+    if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
     layoutEditing = 0;
     layoutShown = 0;
     lightOn = 0;
     FreeUndoLists();
     modified = 0;
-    if (loadedSound) {
-        loadedSound->Stop();
-        loadedSound->Free();
-        loadedSound = nullptr;
-    }
+    ReleaseSound();
     for (u32 L = 0; L < kLayerCount; L++)
         ClearKeys(L);
     std::strcpy(animationTitle, "Untitled");
     theGraphicsSystem.SetCaption(animationTitle);
-    if (!ResizePixelBuffers()) return;
     blankSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         ResetLayer(L);
-    currentFrame = 0;
+    SetCurrentFrame(0);
     sheet.Fill(BlankPaper);
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
     sheetChanged = 0;

@@ -43,6 +43,8 @@ class CVEL : public CAbstractProgram,
     // ---- document
     // Replaces the animation by an empty one at the current sheet size.
     void NewAnimation();
+    // Stops and frees the loaded sound, if any.
+    void ReleaseSound();
     // Starts a long job stepped once per tick.
     void StartLongJob(JobStep step, const char* title);
     // A quick save failed: the reason stays on screen until answered.

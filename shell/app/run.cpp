@@ -372,8 +372,6 @@ void CVEL::ShowSaveFailed(const char* reason) {
 void CVEL::AnswerSaveFailed(u32 event) {
     if (event == 4 || keyState[kKeySpace]) {
         keyState[kKeySpace] = 0;
-        AppMode = AppModeDrawing;
-        ClearWidgets();
-        RedrawView();
+        CloseDialog();
     }
 }

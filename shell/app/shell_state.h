@@ -2,6 +2,7 @@
 // and dialog flags, playback pacing, the project and document names, the
 // loaded sound and the secondary screens.
 #pragma once
+#include "shell/app/globals.h"
 #include "shell/types.h"
 
 class CAbstractSound;
@@ -31,7 +32,6 @@ enum AppModeValue : u32 {
 };
 
 constexpr size_t kProjectNameSize = 64;
-constexpr size_t kProjectsPathFieldSize = 2048;
 
 struct ShellState {
     u32 AppMode = AppModeDrawing;
@@ -51,7 +51,7 @@ struct ShellState {
     CAbstractSound* loadedSound = nullptr;
 
     // Names.
-    char ProjectsPath[kProjectsPathFieldSize] = {};
+    char ProjectsPath[kProjectsPathSize] = {};
     char ProjectName[kProjectNameSize] = {};
     char animationTitle[256] = {};
     char statusText[128] = {};

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,7 +91,6 @@ bool ReadField(const char*& p, int width, long long* out) {
     }
     field[n] = 0;
     if (!n) return false;
-    errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(field, &end, 0);
     if (end == field) return false;

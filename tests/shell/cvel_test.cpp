@@ -245,6 +245,35 @@ TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
 }
 
+TEST_F(CentralObject, NewDialogYesEmptiesTheAnimation) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(vel->InsertFrameSlots(0, 1, 2));
+    vel->SetCurrentFrame(2);
+    vel->sheet[10] = 70;
+    vel->layoutSheet[20] = 200;
+    vel->modified = 1;
+    vel->ExecuteFunction(FnNew, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeNewDialog));
+    Press(SDLK_y);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(vel->layers[0].lastFrame, 0u);
+    EXPECT_EQ(vel->currentFrame, 0u);
+    EXPECT_EQ(vel->sheet[10], BlankPaper);
+    EXPECT_EQ(vel->layoutSheet[20], BlankPaper);
+    EXPECT_EQ(vel->modified, 0);
+
+    // "Clear All" of a new size: the buffers follow the new sheet.
+    sheetWidth = 100;
+    sheetHeight = 50;
+    vel->NewAnimation();
+    EXPECT_EQ(vel->sheet.size(), 5000u);
+    std::vector<u8> frame(5000);
+    ASSERT_TRUE(vel->layers[3].frames[0]->Unpack(frame.data(), frame.size()));
+    EXPECT_EQ(frame[4999], BlankPaper);
+    sheetWidth = 720;
+    sheetHeight = 576;
+}
+
 TEST_F(CentralObject, RedrawnSheetUnderAPanelRedrawsThePanel) {
     ASSERT_TRUE(Start());
     FunctionPanel& p = vel->FunctionPanels[0]; // at (viewX + 32, viewY + 32), 4 x 2 cells
