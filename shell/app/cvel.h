@@ -5,8 +5,7 @@
 #include "filereq/filereq_state.h"
 #include "functions/function_state.h"
 #include "interface/interface_state.h"
-#include "sheet/pen_settings.h"
-#include "sheet/sheet_state.h"
+#include "sheet/sheet_tools.h"
 #include "shell/app/program.h"
 #include "shell/app/shell_state.h"
 #include "shell/screen/refreshable.h"
@@ -16,8 +15,7 @@ class CVEL : public CAbstractProgram,
              public CRefreshable,
              public GuiText,
              public ShellState,
-             public SheetState,
-             public PenSettings,
+             public SheetTools,
              public FunctionState,
              public InterfaceState,
              public FileReqState {
@@ -52,7 +50,7 @@ class CVEL : public CAbstractProgram,
 
     // The whole sheet view, in both banks.
     void RedrawView() override;
-    u32& ToolStateRef() override { return ToolState; }
+    void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, true); }
 
   private:
     // Init's steps that lay out the document and the start values.
