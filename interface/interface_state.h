@@ -29,6 +29,9 @@ struct StylusButtonFunctions {
 // Screen widths that keep their own panel positions and board area.
 constexpr u32 kPerWidthScreens[3] = {800, 1024, 1600};
 
+// Set while a layer row is dragged: the sheet shows no pen cursor.
+extern u8 hideSheetCursor;
+
 struct InterfaceState {
     FunctionPanel FunctionPanels[4] = {};
     u32 panelVisible[4] = {};

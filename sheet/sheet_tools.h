@@ -36,7 +36,31 @@ struct SheetTools : SheetState, PenSettings {
     void DrawFallingDiagonalGuide(i32 x, i32 y);
     void DrawScaleGuideCurve(i32 x1, i32 y1, i32 x2, i32 y2);
 
+    // ------------------------------------------------------- the pointer
+    // The pointer as this tick's sheet tools see it (screen pixels; the
+    // float pair keeps the pen's sub-pixel position).
+    f64 SheetPointerXF = 0, SheetPointerYF = 0;
+    // Inside the sheet view, over no visible function panel, no dialog open.
+    u32 PointerOverSheet = 0;
+    // Lasso, stroke and dial are idle: a cutout may be held, nothing else.
+    bool IsCutoutIdle() const { return ToolState == ToolIdle || ToolState == ToolCutoutHeld; }
+    // Computes PointerOverSheet from the pointer fields as they are.
+    void ComputePointerOverSheet();
+    // Takes the pointer for this tick and shows the cursor that fits the tool.
+    void TrackPointer();
+    // The held cutout under the pointer: its preview, handles and guides.
+    void HandleSheetPointer();
+
     // ------------------------------------------------- the central object's
+    // A dialog is open (the pointer is then never over the sheet).
+    virtual bool IsDialogOpen() const { return false; }
+    // Screen position (x, y) lies on a visible function panel.
+    virtual bool PointOnFunctionPanel(i32 x, i32 y) const { return false; }
+    // A marking menu is open / the layer panel hides the sheet cursor.
+    virtual bool IsMarkingMenuOpen() const { return false; }
+    virtual bool IsSheetCursorHidden() const { return false; }
+    // Shows pointer cursor `kind` (0..10).
+    virtual void ShowCursorKind(u32 kind) {}
     // Queues a rectangle of the sheet view (view coordinates) for redrawing
     // in both banks; a sheet on its own has no screen to queue on.
     virtual void QueueViewRect(i32 x, i32 y, i32 w, i32 h) {}

@@ -51,6 +51,30 @@ class CVEL : public CAbstractProgram,
     // The whole sheet view, in both banks.
     void RedrawView() override;
     void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, true); }
+    bool IsDialogOpen() const override { return dialogOpen != 0; }
+    bool PointOnFunctionPanel(i32 x, i32 y) const override;
+    bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
+    bool IsSheetCursorHidden() const override;
+    void ShowCursorKind(u32 kind) override { DrawCursorSprite(kind); }
+
+    // ---- the keyboard shortcuts, once per drawing-mode tick
+    void HandleKeyboard();
+
+    // ---- the on-screen interface, each once per tick in its place
+    void DrawFunctionPanels();
+    void RunOptionPopup();
+    void HandleMarkingMenu();
+    void DrawXStrip();
+    void DrawBottomBar();
+    void HandleSidePanels();
+    void DrawTopBar();
+    void DrawTopBarStatus();
+    void RunZoomPanDial();
+    void HandleFunctionPanels();
+    void HandleBottomBar();
+    void UpdateFunctionHover();
+    // Shows pointer cursor `kind` (0..10) as the system cursor.
+    void DrawCursorSprite(u32 kind);
 
   private:
     // Init's steps that lay out the document and the start values.

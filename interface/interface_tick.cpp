@@ -1,0 +1,42 @@
+// The interface's share of every drawing-mode tick, called in the tick's
+// fixed order. Each piece of the interface fills in its own call; the bars,
+// panels, menus, X-strip and side panels are drawn by the code that builds
+// them, and until then their calls leave the screen and the state alone.
+#include "shell/app/cvel.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+
+u8 hideSheetCursor = 0;
+
+bool CVEL::PointOnFunctionPanel(i32 x, i32 y) const {
+    for (int i = 0; i < 4; i++) {
+        if (!panelVisible[i]) continue;
+        const FunctionPanel& p = FunctionPanels[i];
+        if (x >= p.x && x < p.x + 32 * i32(p.cols) && y >= p.y && y < p.y + 32 * i32(p.rows) + 16)
+            return true;
+    }
+    return false;
+}
+
+bool CVEL::IsSheetCursorHidden() const {
+    return hideSheetCursor != 0;
+}
+
+void CVEL::DrawCursorSprite(u32 kind) {
+    // The pointer always maps onto the whole screen, so the system cursor
+    // serves; it follows the inverse display.
+    theGraphicsSystem.SetCursor(kind, inverseDisplay != 0);
+}
+
+void CVEL::DrawFunctionPanels() {}
+void CVEL::RunOptionPopup() {}
+void CVEL::HandleMarkingMenu() {}
+void CVEL::DrawXStrip() {}
+void CVEL::DrawBottomBar() {}
+void CVEL::HandleSidePanels() {}
+void CVEL::DrawTopBar() {}
+void CVEL::DrawTopBarStatus() {}
+void CVEL::RunZoomPanDial() {}
+void CVEL::HandleFunctionPanels() {}
+void CVEL::HandleBottomBar() {}
+void CVEL::UpdateFunctionHover() {}
