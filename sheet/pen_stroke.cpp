@@ -132,8 +132,8 @@ void SheetTools::DrawStrokeTick(bool eraser) {
     }
 }
 
-void SheetTools::DrawOneSegment(bool eraser, f64 x0, f64 y0, f64 x1, f64 y1, f64 shade0,
-                                f64 shade1, f64 radius0, f64 radius1) {
+void SheetTools::DrawOneSegment(bool eraser, f64 x0, f64 y0, f64 x1, f64 y1, f64 shade0, f64 shade1,
+                                f64 radius0, f64 radius1) {
     // A screen position names the centre of its sheet pixel.
     const f64 half = viewZoom / 2.0;
     const i32 W = i32(sheetWidth), H = i32(sheetHeight);
@@ -147,7 +147,7 @@ void SheetTools::DrawOneSegment(bool eraser, f64 x0, f64 y0, f64 x1, f64 y1, f64
         // With Shift the pen recolours the other ink group's lines into its
         // own instead of laying new ink.
         const bool shift = keyState[kKeyLShift] || keyState[kKeyRShift];
-        const u8* table = !shift               ? PaintTable
+        const u8* table = !shift             ? PaintTable
                           : PenColour == 191 ? RecolourToBlueTable
                                              : RecolourToBlackTable;
         if (Antialias)

@@ -69,8 +69,8 @@ void SheetTools::RunRulerTools() {
     // Range markers: a press in the band just above the ruler takes the
     // marker within one frame of it, the end marker when both are.
     LayerRecord& r = Active();
-    if (FrameDragMode == 0 && !RulerScrubbing && pressed && y > sh - 12 && y <= sh - 8 &&
-        x > 174 && x < sw - 124 && usable) {
+    if (FrameDragMode == 0 && !RulerScrubbing && pressed && y > sh - 12 && y <= sh - 8 && x > 174 &&
+        x < sw - 124 && usable) {
         const u32 f = RulerFrame(x);
         if (Within1(f, r.rangeStart)) FrameDragMode = 1;
         if (Within1(f, r.rangeEnd)) FrameDragMode = 2;

@@ -76,8 +76,8 @@ TEST_F(PenStrokeTest, RisingAndFallingPressureDrawsTheChainThroughEverySample) {
         {0, 1, 0, 0, 30}, // only the size follows
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "antialias " << c.antialias << " size " << c.size
-                                        << " shade " << c.shade);
+        SCOPED_TRACE(testing::Message()
+                     << "antialias " << c.antialias << " size " << c.size << " shade " << c.shade);
         SetUp();
         t->Antialias = c.antialias;
         t->PenSizeFollowsPressure = c.sizeFollows;
@@ -202,8 +202,8 @@ TEST_F(PenStrokeTest, ShiftRecoloursTheOtherInkIntoThePensOwn) {
         for (u32 i = 0; i < t->SheetBytes(); i++)
             if (t->blankSheet[i] == BlankPaper && want->blankSheet[i] == BlankPaper) {
                 const u32 y = i / sheetWidth, x = i % sheetWidth;
-                const bool stripePaper = y >= 150 && y < 260 && x >= 100 && x < 400 &&
-                                         (x + y) % 3 == 2;
+                const bool stripePaper =
+                    y >= 150 && y < 260 && x >= 100 && x < 400 && (x + y) % 3 == 2;
                 const bool outside = !(y >= 150 && y < 260 && x >= 100 && x < 400);
                 if (stripePaper || outside) {
                     ASSERT_EQ(t->sheet[i], BlankPaper) << x << "," << y;

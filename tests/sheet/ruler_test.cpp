@@ -50,6 +50,7 @@ TEST_F(RulerTest, ScrubAndMarkerDrags) {
         std::vector<Move> moves;
         u32 wantFrame, wantStart, wantEnd, wantDragMode, wantScrubbing;
     };
+    // clang-format off
     const Case cases[] = {
         {"a press on the band jumps to the frame under the pen", 10, 0, 9,
          {{At(1), kBand, true}}, 1, 0, 9, 0, 1},
@@ -82,6 +83,7 @@ TEST_F(RulerTest, ScrubAndMarkerDrags) {
         {"a layer of one frame: no scrub", 1, 0, 0, {{At(1), kBand, true}}, 0, 0, 0, 0, 0},
         {"a layer of one frame: no marker", 1, 0, 0, {{At(0), kMarkers, true}}, 0, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();

@@ -54,8 +54,8 @@ struct StrokeModel {
         if (down && drawing) {
             f64 ax, ay, bx, by;
             const f64 h = viewZoom / 2;
-            ViewToSheet(lastX - viewX - h, lastY - viewY - h, i32(sheetWidth), i32(sheetHeight),
-                        ax, ay);
+            ViewToSheet(lastX - viewX - h, lastY - viewY - h, i32(sheetWidth), i32(sheetHeight), ax,
+                        ay);
             ViewToSheet(x - viewX - h, y - viewY - h, i32(sheetWidth), i32(sheetHeight), bx, by);
             if (vel->DrawMode == 0 || (buttons & 8)) {
                 c->DrawEraserSegment(
@@ -63,12 +63,11 @@ struct StrokeModel {
                     Effective(vel->EraserShadeFollowsPressure, vel->EraserShade, prevPressure) / 64,
                     Effective(vel->EraserShadeFollowsPressure, vel->EraserShade, p) / 64,
                     Effective(vel->EraserSizeFollowsPressure, vel->EraserSize, prevPressure) / 12,
-                    Effective(vel->EraserSizeFollowsPressure, vel->EraserSize, p) / 12,
-                    EraseTable);
+                    Effective(vel->EraserSizeFollowsPressure, vel->EraserSize, p) / 12, EraseTable);
             } else {
-                const u8* table = !shift                 ? PaintTable
+                const u8* table = !shift                ? PaintTable
                                   : c->PenColour == 191 ? RecolourToBlueTable
-                                                         : RecolourToBlackTable;
+                                                        : RecolourToBlackTable;
                 const f64 s0 =
                     Effective(vel->PenShadeFollowsPressure, vel->PenShade, prevPressure) / 64;
                 const f64 s1 = Effective(vel->PenShadeFollowsPressure, vel->PenShade, p) / 64;
@@ -337,7 +336,7 @@ TEST(DrawingTick, CallsRunInTheirOrderAndALeftModeSkipsThePointer) {
     session.Pass(*vel);
     // Two ticks: one before the move, one after it.
     EXPECT_EQ(vel->calls, (std::vector<std::string>{"over@300", "over@300", "pen", "over@300",
-                                                     "over@320", "pen"}));
+                                                    "over@320", "pen"}));
     EXPECT_EQ(vel->SheetPointerX, 320);
 
     // Something early in the tick starts playback: the pointer is not
@@ -360,8 +359,8 @@ TEST_F(PenStep, KeypadKeysWithShiftPanAndWithoutFocusDoNothing) {
         f64 panX, panY;
     };
     // A pan of 32 screen pixels is 32 sheet pixels at zoom 1 without a turn.
-    const Case cases[] = {{SDLK_KP7, 32, 0}, {SDLK_KP8, -32, 0}, {SDLK_KP9, 0, -32},
-                          {SDLK_KP_MULTIPLY, 0, 32}};
+    const Case cases[] = {
+        {SDLK_KP7, 32, 0}, {SDLK_KP8, -32, 0}, {SDLK_KP9, 0, -32}, {SDLK_KP_MULTIPLY, 0, 32}};
     session.KeyDown(SDLK_LSHIFT);
     Tick();
     for (const Case& c : cases) {
