@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -701,6 +702,51 @@ TEST_F(Playback, WhileLateEveryFramePutsTheSoundBackInStep) {
     EXPECT_EQ(sound.calls, (std::vector<std::string>{at(5)}));
     keyState[kKeyEsc] = 1;
     Pass();
+}
+
+// The real sound object: without an audio device its play slot keeps the
+// position that playback set, so the start sample can be read back.
+TEST_F(Playback, TheLoadedSoundPlaysFromTheFramesSample) {
+    MakeLayer(20, 0, 19);
+    auto* real = static_cast<CLinuxSound*>(theSoundSystem.CreateSound());
+    const u32 bytes = 12000 * 4;
+    u8* samples = static_cast<u8*>(std::malloc(bytes));
+    ASSERT_NE(samples, nullptr);
+    std::memset(samples, 1, bytes);
+    theSoundSystem.InstallSound(real, samples, bytes);
+    vel->loadedSound = real; // freed with the central object
+    struct Case {
+        i32 offset;
+        u32 start;
+        u32 sample;
+    };
+    const Case cases[] = {{10, 14, 7056}, {0, 0, 0}, {-5, 0, u32(5 / 12.5f * 22050.0f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        vel->SoundOffset = c.offset;
+        GoTo(c.start);
+        vel->ExecuteFunction(FnPlayLoop, 0);
+        EXPECT_EQ(playSlot.position, playSlot.length) << "silent until the first frame";
+        ASSERT_TRUE(NextFrame());
+        EXPECT_EQ(playSlot.position, c.sample * 4);
+        EXPECT_EQ(playSlot.loop, 0);
+        keyState[kKeyEsc] = 1;
+        Pass();
+        EXPECT_EQ(playSlot.position, playSlot.length) << "stopped at the end";
+    }
+}
+
+// A drawing that cannot be committed must not be unpacked over.
+TEST_F(Playback, NoPlaybackOverADrawingThatCouldNotBeKept) {
+    MakeLayer(3, 0, 2);
+    vel->SetCurrentFrame(5); // past the layer's end: the commit is refused
+    vel->sheet[0] = 9;
+    vel->sheetChanged = 1;
+    vel->ExecuteFunction(FnPlayLoop, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    Pass();
+    EXPECT_EQ(vel->sheet[0], 9);
+    EXPECT_EQ(vel->sheetChanged, 1u);
 }
 
 // The sound offset dialog keeps what was typed, negative numbers included.
