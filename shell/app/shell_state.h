@@ -49,9 +49,9 @@ struct ShellState {
     u32 soundMuted = 0;
     u32 playbackLate = 0;
     u32 soundStartPending = 0;
-    u32 PlayKind = 1;
+    u32 PlayKind = 0;
     u32 playStartFrame = 0;
-    i32 playDirection = 1;
+    i32 playDirection = 0;
     u32 savedLightOn = 0;
     u8 playFirstTick = 0;
     CAbstractSound* loadedSound = nullptr;
