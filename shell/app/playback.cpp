@@ -248,6 +248,12 @@ void CVEL::EndPlayback(PlaybackEnd how) {
         PlayKind = PlayOnce;
         if (how == PlaybackEnd::AfterFrame) penDown = 0;
     }
+    // Frames were shown into the sheet only; the live thumbnail follows the
+    // current frame once playback is over.
+    const LayerRecord& layer = Active();
+    if (currentFrame <= layer.lastFrame && currentFrame < MaxFramesPerLayer &&
+        layer.thumbs[currentFrame])
+        layer.thumbs[currentFrame]->Unpack(liveThumb, sizeof liveThumb);
     // The view was saved and changed by the first frame tick; before it the
     // saved view belongs to an earlier playback and the view is still as it
     // was.

@@ -89,7 +89,10 @@ struct Playback : ::testing::Test {
             r.frames[f] = FrameRef::Make();
             ASSERT_TRUE(r.frames[f]);
             ASSERT_EQ(r.frames[f]->Pack(image.data(), u32(image.size())), 1u);
-            r.thumbs[f] = r.thumbs[0];
+            std::vector<u8> thumb(kThumbBytes, Ink(f));
+            r.thumbs[f] = FrameRef::Make();
+            ASSERT_TRUE(r.thumbs[f]);
+            ASSERT_EQ(r.thumbs[f]->Pack(thumb.data(), kThumbBytes), 1u);
         }
         r.lastFrame = count - 1;
         r.rangeStart = rangeStart;
@@ -493,6 +496,7 @@ TEST_F(Playback, EscAndThePenStopInWaitingAndInFrameTicks) {
         EXPECT_STREQ(theGraphicsSystem.Caption(), kTitle);
         EXPECT_EQ(vel->currentFrame, c.frame);
         EXPECT_EQ(ShownFrame(), c.frame);
+        EXPECT_EQ(vel->liveThumb[0], Ink(c.frame)) << "the live thumbnail follows";
         penDown = 0;
     }
 }
