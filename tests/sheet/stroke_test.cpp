@@ -157,6 +157,13 @@ TEST_F(StrokeTest, WorkedSegmentsLayTheirValuesOnExactlyTheirPixels) {
         // shade 49) with the smooth edge.
         {Kind::Eraser, 64, 0, 10, 10, 11, 10, 0, {{10, 10, 127}, {11, 10, 127}}},
         {Kind::Eraser, 64, 1, 10, 10, 11, 10, 0, {{10, 10, 113}, {11, 10, 113}}},
+        // On black ink the darker shade stays, and the rest of the window
+        // passes through unchanged: 64 and 77 beat shade 36, 77 loses to
+        // shade 6; erasing blank paper leaves paper.
+        {Kind::Hard, 100, 1, 10, 10, 11, 10, 0, {{10, 10, 64}, {11, 10, 64}}},
+        {Kind::Smooth, 100, 1, 10, 10, 11, 10, 0, {{10, 10, 77}, {11, 10, 77}}},
+        {Kind::Smooth, 70, 1, 10, 10, 11, 10, 0, {}},
+        {Kind::Eraser, 127, 1, 10, 10, 11, 10, 0, {}},
     };
     for (const Case& c : cases) {
         Fill(c.paper);
