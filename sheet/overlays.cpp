@@ -56,7 +56,9 @@ class OverlayCanvas {
         if (pixels) gs.Unlock();
         pixels = nullptr;
     }
-    bool OnScreen(i64 x, i64 y) const { return x >= 0 && x < lim.right && y >= 0 && y < lim.bottom; }
+    bool OnScreen(i64 x, i64 y) const {
+        return x >= 0 && x < lim.right && y >= 0 && y < lim.bottom;
+    }
     void Plot(i64 x, i64 y) {
         if (OnScreen(x, y)) pixels[y * lim.pitch + x] = kOverlayColour;
     }
@@ -222,9 +224,9 @@ void SheetTools::DrawHandleCircle(i32 x, i32 y) {
     if (!canvas.Locked()) return;
     // Drawn whole or not at all.
     if (!(x > 3 && x <= canvas.right() - 4 && y > 3 && y <= canvas.bottom() - 4)) return;
-    static constexpr i32 kRing[16][2] = {
-        {-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1}, {3, -1}, {-3, 0},
-        {3, 0},   {-3, 1}, {3, 1},  {-2, 2},  {2, 2},  {-1, 3},  {0, 3},  {1, 3}};
+    static constexpr i32 kRing[16][2] = {{-1, -3}, {0, -3}, {1, -3}, {-2, -2}, {2, -2}, {-3, -1},
+                                         {3, -1},  {-3, 0}, {3, 0},  {-3, 1},  {3, 1},  {-2, 2},
+                                         {2, 2},   {-1, 3}, {0, 3},  {1, 3}};
     for (const auto& p : kRing)
         canvas.Plot(i64(x) + p[0], i64(y) + p[1]);
 }
@@ -297,8 +299,7 @@ void SheetTools::DrawDashedRect(i32 x0, i32 y0, i32 x1, i32 y1) {
             canvas.PlotInView(left + i, top);
             canvas.PlotInView(left + i, top + h);
         }
-    for (i64 j = std::max<i64>(0, canvas.viewTop - top); j < h && top + j < canvas.viewBottom;
-         j++)
+    for (i64 j = std::max<i64>(0, canvas.viewTop - top); j < h && top + j < canvas.viewBottom; j++)
         if (j % 8 < 4) {
             canvas.PlotInView(left, top + j);
             canvas.PlotInView(left + w, top + j);

@@ -72,7 +72,7 @@ void Apply(const Segment& g, u8& pixel, u8 value) {
 }
 
 template <Tool V> void Sweep(Segment& g) {
-    constexpr f64 k = V == Tool::Eraser ? 3.0 : 2.0;  // reach beyond each end
+    constexpr f64 k = V == Tool::Eraser ? 3.0 : 2.0;   // reach beyond each end
     constexpr f64 W = V == Tool::Eraser ? 25.0 : 10.0; // window across the sweep
     const f64 x0 = g.x0, y0 = g.y0, x1 = g.x1, y1 = g.y1;
 

@@ -45,7 +45,7 @@ u32 CVEL::Run() {
         theGraphicsSystem.ToggleFullScreen();
     }
     theTickTimer.Update();
-    idleSleep = 0;
+    if (!PacePlayback()) return 1;
     if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
 
     switch (AppMode) {
@@ -77,6 +77,8 @@ u32 CVEL::Run() {
         RunDialogTick();
         break;
     case AppModePlayback:
+        RunPlaybackTick();
+        break;
     case AppModeSetup:
     case AppModeTextInput:
     case AppModeAbout:
@@ -323,7 +325,8 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
         keyState[kKeyEnter] = 0;
         if (const char* field = GetTextFieldText(8)) SoundOffsetInput = std::atoi(field);
         CloseDialog();
-        SoundOffset = u32(SoundOffsetInput < 0 ? 0 : SoundOffsetInput);
+        // Negative offsets are kept: the track then starts before frame 0.
+        SoundOffset = SoundOffsetInput;
     }
 }
 

@@ -97,9 +97,15 @@ class StrokeTest : public ::testing::Test {
     void Draw(Kind k, f64 x0, f64 y0, f64 x1, f64 y1, f64 s0, f64 s1, f64 r0, f64 r1,
               const u8* table) {
         switch (k) {
-        case Kind::Hard: s->DrawStrokeSegment(x0, y0, x1, y1, s0, s1, r0, r1, table); break;
-        case Kind::Smooth: s->DrawStrokeSegmentAA(x0, y0, x1, y1, s0, s1, r0, r1, table); break;
-        case Kind::Eraser: s->DrawEraserSegment(x0, y0, x1, y1, s0, s1, r0, r1, table); break;
+        case Kind::Hard:
+            s->DrawStrokeSegment(x0, y0, x1, y1, s0, s1, r0, r1, table);
+            break;
+        case Kind::Smooth:
+            s->DrawStrokeSegmentAA(x0, y0, x1, y1, s0, s1, r0, r1, table);
+            break;
+        case Kind::Eraser:
+            s->DrawEraserSegment(x0, y0, x1, y1, s0, s1, r0, r1, table);
+            break;
         }
     }
 
@@ -151,6 +157,13 @@ TEST_F(StrokeTest, WorkedSegmentsLayTheirValuesOnExactlyTheirPixels) {
         // shade 49) with the smooth edge.
         {Kind::Eraser, 64, 0, 10, 10, 11, 10, 0, {{10, 10, 127}, {11, 10, 127}}},
         {Kind::Eraser, 64, 1, 10, 10, 11, 10, 0, {{10, 10, 113}, {11, 10, 113}}},
+        // On black ink the darker shade stays, and the rest of the window
+        // passes through unchanged: 64 and 77 beat shade 36, 77 loses to
+        // shade 6; erasing blank paper leaves paper.
+        {Kind::Hard, 100, 1, 10, 10, 11, 10, 0, {{10, 10, 64}, {11, 10, 64}}},
+        {Kind::Smooth, 100, 1, 10, 10, 11, 10, 0, {{10, 10, 77}, {11, 10, 77}}},
+        {Kind::Smooth, 70, 1, 10, 10, 11, 10, 0, {}},
+        {Kind::Eraser, 127, 1, 10, 10, 11, 10, 0, {}},
     };
     for (const Case& c : cases) {
         Fill(c.paper);
@@ -192,7 +205,7 @@ TEST_F(StrokeTest, SmoothEdgeFallsOffLinearlyBetweenRMinusOneAndR) {
     // 0.5 get the full shade, at 1.5 half of it, at 2.5 nothing.
     s->PenColour = 127;
     Draw(Kind::Smooth, 5, 10.5, 30, 10.5, 0.5, 0.5, 1.2, 1.2, kRecordNew.data());
-    const std::pair<i64, u8> rows[] = {{7, 127}, {8, 127}, {9, 111}, {10, 95},
+    const std::pair<i64, u8> rows[] = {{7, 127}, {8, 127},  {9, 111}, {10, 95},
                                        {11, 95}, {12, 111}, {13, 127}};
     for (auto [r, v] : rows)
         EXPECT_EQ(At(15, r), v) << "row " << r;
@@ -254,7 +267,8 @@ TEST_F(StrokeTest, EveryPixelOfTheWindowPassesThroughTheTable) {
         i64 colFrom, colTo, rowFrom, rowTo; // the sweep, inclusive
         bool dot;                           // plus the start dot
     };
-    for (const Case& c : {Case{Kind::Hard, 8, 12, 0, 19, true}, {Kind::Smooth, 8, 12, 0, 19, false},
+    for (const Case& c : {Case{Kind::Hard, 8, 12, 0, 19, true},
+                          {Kind::Smooth, 8, 12, 0, 19, false},
                           {Kind::Eraser, 7, 12, 0, 29, false}}) {
         Fill(0);
         Draw(c.kind, 10, 10, 11, 10, kFullShade, kFullShade, 0, 0, kCountVisits.data());
@@ -279,8 +293,8 @@ TEST_F(StrokeTest, VisitsStayWithinTheSweepBound) {
         f64 x0, y0, x1, y1, r0, r1;
     };
     const Seg segs[] = {{50, 60, 80, 70, 2, 5},      {50, 60, 60, 100, 5.25, 0.5},
-                        {80.5, 30, 80.5, 70, 3, 3},   {20, 40.25, 120, 40.25, 1, 4},
-                        {100, 60, 70.3, 49.9, 4, 2},  {30.7, 90.2, 31.1, 60.6, 5.25, 5.25}};
+                        {80.5, 30, 80.5, 70, 3, 3},  {20, 40.25, 120, 40.25, 1, 4},
+                        {100, 60, 70.3, 49.9, 4, 2}, {30.7, 90.2, 31.1, 60.6, 5.25, 5.25}};
     for (Kind k : {Kind::Hard, Kind::Smooth, Kind::Eraser})
         for (const Seg& g : segs) {
             Fill(0);
@@ -342,9 +356,10 @@ TEST_F(StrokeTest, SegmentsOffTheSheetWriteOnlyInsideIt) {
         f64 x0, y0, x1, y1;
     };
     const Seg segs[] = {
-        {-8, 20, 4, 24},       {-30, 10, -20, 50},   {115, 5, 130, 40},  {60, -6, 70, 3},
-        {60, 55, 64, 70},      {-5, -5, 125, 65},    {-40, 30, -40, 31}, {130, -10, 130, 80},
-        {-100, -100, 300, 300}, {50.5, -0.5, 50.5, -9}, {-3.2, 30.6, -0.4, 30.6},
+        {-8, 20, 4, 24},        {-30, 10, -20, 50},       {115, 5, 130, 40},
+        {60, -6, 70, 3},        {60, 55, 64, 70},         {-5, -5, 125, 65},
+        {-40, 30, -40, 31},     {130, -10, 130, 80},      {-100, -100, 300, 300},
+        {50.5, -0.5, 50.5, -9}, {-3.2, 30.6, -0.4, 30.6},
     };
     for (Kind k : {Kind::Hard, Kind::Smooth, Kind::Eraser})
         for (const Seg& g : segs) {
@@ -359,8 +374,8 @@ TEST_F(StrokeTest, SegmentsOffTheSheetWriteOnlyInsideIt) {
                     if (!At(c, r)) continue;
                     const f64 u = std::clamp(((c - g.x0) * dx + (r - g.y0) * dy) / L2, 0.0, 1.0);
                     const f64 d = std::hypot(c - (g.x0 + u * dx), r - (g.y0 + u * dy));
-                    ASSERT_LE(d, reach) << Name(k) << " (" << c << "," << r << ") for "
-                                        << g.x0 << "," << g.y0;
+                    ASSERT_LE(d, reach)
+                        << Name(k) << " (" << c << "," << r << ") for " << g.x0 << "," << g.y0;
                 }
         }
     // Wholly outside and beyond every window: nothing at all.
@@ -393,8 +408,8 @@ TEST_F(StrokeTest, ArgumentsNoPenCanGiveDrawNothing) {
     struct Seg {
         f64 x0, y0, x1, y1, s0, r0;
     };
-    const Seg segs[] = {{nan, 10, 20, 10, 0.5, 1},  {10, 10, inf, 10, 0.5, 1},
-                        {10, 10, 20, 10, nan, 1},   {10, 10, 20, 10, 0.5, inf},
+    const Seg segs[] = {{nan, 10, 20, 10, 0.5, 1},   {10, 10, inf, 10, 0.5, 1},
+                        {10, 10, 20, 10, nan, 1},    {10, 10, 20, 10, 0.5, inf},
                         {10, 10, 20, 10, 0.5, 1e12}, {-1e15, 10, 1e15, 10, 0.5, 1},
                         {10, 10, 20, 10, 1e30, 1}};
     for (Kind k : {Kind::Hard, Kind::Smooth, Kind::Eraser})
