@@ -390,4 +390,34 @@ TEST_F(PenStep, KeypadKeysWithShiftPanAndWithoutFocusDoNothing) {
     viewZoom = 1.0;
 }
 
+TEST_F(PenStep, AVisiblePanelTitleBarIncludedTakesThePointer) {
+    FunctionPanel& p = vel->FunctionPanels[0];
+    p.x = 200;
+    p.y = 100;
+    p.cols = 4;
+    p.rows = 2;
+    struct Case {
+        i32 x, y;
+        bool on;
+    };
+    // 4 x 2 cells of 32 under a 16-pixel title bar: x 200..327, y 100..179.
+    const Case cases[] = {{200, 100, true},  {327, 179, true}, {199, 120, false},
+                          {328, 120, false}, {250, 99, false}, {250, 180, false}};
+    for (u32 visible : {1u, 0u}) {
+        vel->panelVisible[0] = visible;
+        for (const Case& c : cases)
+            EXPECT_EQ(vel->PointOnFunctionPanel(c.x, c.y), c.on && visible)
+                << c.x << "," << c.y << " visible " << visible;
+    }
+    // A press on a visible panel draws nothing on the sheet beneath it.
+    vel->panelVisible[0] = 1;
+    model.Start(*vel);
+    Sample(250, 130, 0);
+    Sample(260, 135, 60000);
+    Sample(270, 140, 60000);
+    Sample(270, 140, 0);
+    EXPECT_EQ(vel->sheetChanged, 0u);
+    EXPECT_EQ(UndoCount(), 0u);
+}
+
 } // namespace
