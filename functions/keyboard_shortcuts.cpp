@@ -97,8 +97,8 @@ enum class Act : u8 {
 };
 
 struct Shortcut {
-    When when[3];  // any of these fires it; key 0 ends the list
-    u8 clears[3];  // flags cleared when it fires; 0 ends the list
+    When when[3]; // any of these fires it; key 0 ends the list
+    u8 clears[3]; // flags cleared when it fires; 0 ends the list
     Act act;
     u32 function;
     u32 arg;

@@ -45,8 +45,7 @@ u32 FrameBefore(const LayerRecord& r, u32 f) {
 // walk entering the range from outside it): it visits at most one frame per
 // frame of the layer, which reaches every frame it can reach, and stays
 // where it is when none of them is an original.
-template <typename Next>
-void WalkToOriginal(CVEL& vel, Next next) {
+template <typename Next> void WalkToOriginal(CVEL& vel, Next next) {
     const LayerRecord& r = vel.Active();
     const u32 start = next(r, vel.currentFrame);
     u32 j = start;

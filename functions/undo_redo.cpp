@@ -68,7 +68,8 @@ void UndoOrRedo(CVEL& vel, bool redo) {
     if (vel.RestoreUndoRecord(*taken) && !layout) {
         // Straight into the frame: the sheet and the frame agree again.
         LayerRecord& a = vel.Active();
-        if (a.frames[cur] && a.frames[cur]->Pack(vel.sheet, vel.SheetBytes())) vel.MakeThumbnail(cur);
+        if (a.frames[cur] && a.frames[cur]->Pack(vel.sheet, vel.SheetBytes()))
+            vel.MakeThumbnail(cur);
     }
     vel.ClearDirtyRects();
     vel.RedrawView();

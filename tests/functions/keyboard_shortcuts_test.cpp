@@ -222,8 +222,8 @@ TEST_F(Keyboard, LeavingTheDrawingModeEndsThePass) {
     // would open the setup screen over it in the same tick.
     Layer("oo");
     keyState[kKeyCtrl] = 1;
-    keyState[31] = 1;       // S
-    keyState[kKeyF10] = 1;  // Setup
+    keyState[31] = 1;      // S
+    keyState[kKeyF10] = 1; // Setup
     vel->HandleKeyboard();
     EXPECT_EQ(vel->AppMode, u32(AppModeFileRequester));
     EXPECT_EQ(vel->RequesterKind, u32(FnSaveAs));
@@ -237,12 +237,21 @@ TEST_F(Keyboard, PointerNudges) {
         bool shift;
         i32 from, want;
     } cases[] = {
-        {kKeyLeft, false, 100, 99},      {kKeyLeft, true, 100, 92},  {kKeyLeft, true, 8, 0},
-        {kKeyLeft, true, 7, 6},          {kKeyLeft, false, 0, 0},    {kKeyRight, false, 100, 101},
-        {kKeyRight, true, 100, 108},     {kKeyRight, true, W - 9, W - 1},
-        {kKeyRight, true, W - 8, W - 7}, {kKeyRight, false, W - 1, W - 1},
-        {kKeyUp, false, 100, 99},        {kKeyUp, true, 100, 92},    {kKeyUp, true, 7, 6},
-        {kKeyDown, true, 100, 108},      {kKeyDown, true, H - 9, H - 1},
+        {kKeyLeft, false, 100, 99},
+        {kKeyLeft, true, 100, 92},
+        {kKeyLeft, true, 8, 0},
+        {kKeyLeft, true, 7, 6},
+        {kKeyLeft, false, 0, 0},
+        {kKeyRight, false, 100, 101},
+        {kKeyRight, true, 100, 108},
+        {kKeyRight, true, W - 9, W - 1},
+        {kKeyRight, true, W - 8, W - 7},
+        {kKeyRight, false, W - 1, W - 1},
+        {kKeyUp, false, 100, 99},
+        {kKeyUp, true, 100, 92},
+        {kKeyUp, true, 7, 6},
+        {kKeyDown, true, 100, 108},
+        {kKeyDown, true, H - 9, H - 1},
         {kKeyDown, false, H - 1, H - 1},
     };
     Layer("oooo");
