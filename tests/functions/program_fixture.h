@@ -13,6 +13,7 @@
 #include "functions/function_table.h"
 #include "settings/options.h"
 #include "sheet/key_marks.h"
+#include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/keyboard.h"
@@ -52,6 +53,8 @@ struct Program : ::testing::Test {
             k = 0;
         optSkipClonesWhenFlipping = 0;
         KeyMode = 0;
+        viewZoom = 1.0;
+        viewRotation = viewPanX = viewPanY = 0.0;
         if (vel) vel->Shutdown();
     }
 
