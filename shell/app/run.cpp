@@ -114,6 +114,7 @@ void CVEL::RunDrawingMode() {
     dialogOpen = 0;
     u32 changedBefore = sheetChanged;
     UpdateWidgets(false);
+    HandleKeyboard();
     if (!changedBefore && sheetChanged) {
         modified = 1;
         if (!optDrawOnCloneKeepsClone) UncloneFrame(currentFrame);
