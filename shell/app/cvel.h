@@ -57,6 +57,9 @@ class CVEL : public CAbstractProgram,
     bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
     bool IsSheetCursorHidden() const override;
     void ShowCursorKind(u32 kind) override { DrawCursorSprite(kind); }
+    void ClearQueuedRects() override { ClearDirtyRects(); }
+    void StopLoadedSound() override;
+    void RunFunction(u32 number, u32 arg) override { ExecuteFunction(number, arg); }
 
     // ---- the keyboard shortcuts, once per drawing-mode tick
     void HandleKeyboard();

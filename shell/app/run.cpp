@@ -112,12 +112,44 @@ void CVEL::RunDrawingMode() {
         ShowPalette();
     }
     dialogOpen = 0;
-    u32 changedBefore = sheetChanged;
-    UpdateWidgets(false);
+    const u32 changedBefore = sheetChanged;
+    UpdateWidgets(false); // the queued rectangles, then the widgets
+    UpdatePenFromPressure();
     HandleKeyboard();
+    HandleSheetPointer();
+    DrawFunctionPanels();
+    RunOptionPopup();
+    HandleMarkingMenu();
+    DrawXStrip();
+    DrawBottomBar();
+    HandleSidePanels();
+    DrawTopBar();
+    DrawTopBarStatus();
+    if (ToolState == ToolZoomPanDial) RunZoomPanDial();
+    // Whatever left the drawing mode earlier in this tick keeps the pointer
+    // where it was.
+    if (AppMode == AppModeDrawing) TrackPointer();
+    // From here on the calls run whatever the mode has become.
+    HandleFunctionPanels();
+    DrawPenStroke();
+    HandleBottomBar();
+    UpdateFunctionHover();
+
+    // The first change of the sheet marks the animation modified and makes a
+    // clone frame an original, unless the option keeps clones.
     if (!changedBefore && sheetChanged) {
         modified = 1;
         if (!optDrawOnCloneKeepsClone) UncloneFrame(currentFrame);
+    }
+
+    // Playback started in this tick: the bars are brought up to date once
+    // more so that they are current when it begins.
+    if (AppMode == AppModePlayback) {
+        theGraphicsSystem.Flip();
+        DrawXStrip();
+        DrawBottomBar();
+        DrawTopBarStatus();
+        HandleSidePanels();
     }
 }
 
