@@ -1,6 +1,7 @@
 // The one executor of the numbered functions.
 #include <cstring>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -70,6 +71,40 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         }
         RedrawView();
         ToolState = ToolIdle;
+        break;
+
+    // ---- frame editing on the active layer
+    case FnAddCloneFrame:
+        AddCloneFrame(*this);
+        break;
+    case FnAddBlankFrame:
+        AddBlankFrame(*this, arg);
+        break;
+    case FnDeleteFrame:
+        DeleteFrame(*this, arg);
+        break;
+    case FnBlueToBlack:
+    case FnBlackToBlue:
+    case FnClearBlue:
+        ConvertInk(*this, functionNumber, arg);
+        break;
+    case FnClear:
+        ClearFrames(*this, arg);
+        break;
+    case FnCycleRange:
+        CycleRange(*this);
+        break;
+    case FnStretchRange:
+        StretchRange(*this, arg);
+        break;
+    case FnCopyRangeToCurrent:
+        CopyRangeToCurrent(*this);
+        break;
+    case FnForceClone:
+        ForceClone(*this);
+        break;
+    case FnForceOriginal:
+        ForceOriginal(*this);
         break;
 
     default:
