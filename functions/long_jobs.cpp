@@ -177,7 +177,7 @@ void CloseDeletedBlock(CVEL& v) {
     LayerRecord& r = v.Active();
     u32 begin = JobBegin, end = JobEnd;
     if (end > r.lastFrame) end = r.lastFrame;
-    if (begin == 0) begin = 1; // one frame always remains
+    if (begin == 0 && end >= r.lastFrame) begin = 1; // one frame always remains
     if (begin <= end) {
         const u32 n = end - begin + 1;
         for (u32 s = end + 1; s <= r.lastFrame; s++) {
@@ -194,7 +194,8 @@ void CloseDeletedBlock(CVEL& v) {
         // A clone whose drawing went with the block keeps showing it as an
         // original (the clones after it share its objects already).
         if (begin <= r.lastFrame && r.isClone[begin] &&
-            (r.frames[begin] != r.frames[begin - 1] || r.thumbs[begin] != r.thumbs[begin - 1]))
+            (begin == 0 || r.frames[begin] != r.frames[begin - 1] ||
+             r.thumbs[begin] != r.thumbs[begin - 1]))
             r.isClone[begin] = 0;
     }
     if (v.currentFrame > r.lastFrame) v.SetCurrentFrame(r.lastFrame);
