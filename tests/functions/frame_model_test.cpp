@@ -97,7 +97,7 @@ struct FrameModel : FrameFixture {
     // Applies one random operation to the program and to the model.
     void Step() {
         LayerRecord& r = Layer();
-        const u32 op = Pick(21);
+        const u32 op = Pick(23);
         log << "[n" << r.lastFrame + 1 << " r" << r.rangeStart << '-' << r.rangeEnd << " c"
             << vel->currentFrame << "] ";
         switch (op) {
@@ -321,6 +321,41 @@ struct FrameModel : FrameFixture {
             m.Commit();
             m.Unclone(m.cur);
             break;
+        case 19: { // the frame count typed larger: blank frames at the end
+            if (m.n() >= 24) break;
+            const u32 target = m.n() + 1 + Pick(24 - m.n()), toMake = target - m.n();
+            const u32 esc = Pick(toMake + 1); // before which tick Esc goes down; 0 never
+            log << "add" << target << "esc" << esc << ' ';
+            vel->StartLongJob(AddFramesStep, "Adding frames");
+            JobCursor = target;
+            JobEnd = r.lastFrame + 1;
+            for (u32 tick = 1; vel->AppMode == AppModeLongJob && tick < 100; tick++) {
+                if (tick == esc) keyState[kKeyEsc] = 1;
+                vel->Run();
+            }
+            const u32 made = esc ? esc : toMake;
+            if (m.re == m.last()) m.re = m.last() + made;
+            m.f.insert(m.f.end(), made, ModelFrame{kBlank, false});
+            break;
+        }
+        case 20: { // the frame count typed smaller: the frames after it go
+            if (m.n() == 1) break;
+            const u32 keep = 1 + Pick(m.n() - 1);
+            log << "keep" << keep << ' ';
+            vel->StoreCurrentFrame();
+            m.Commit();
+            vel->StartLongJob(DeleteFramesStep, "Deleting frames");
+            JobBegin = JobCursor = keep;
+            JobEnd = r.lastFrame;
+            RunJob();
+            m.f.resize(keep);
+            m.cur = std::min(m.cur, m.last());
+            m.rs = std::min(m.rs, m.last());
+            m.re = std::min(m.re, m.last());
+            m.sheet = m.Content(m.cur);
+            m.changed = false;
+            break;
+        }
         default: { // an original's drawing reaches its clones: commit by flipping
             u32 t = Pick(m.n());
             GoTo(t);
