@@ -89,11 +89,11 @@ TEST_F(FrameEditing, DeleteFrameMovesTheCurrentFrameOnlyAtTheEnd) {
         u32 currentAfter, rangeStartAfter, rangeEndAfter;
     };
     const Case cases[] = {
-        {"ABCD", 3, 0, 3, "ABC", 2, 0, 2},  // the last frame: back by one
-        {"ABCD", 0, 1, 3, "BCD", 0, 0, 2},  // frame 0: the old 1 is now 0
-        {"AaaB", 0, 0, 0, "AaB", 0, 0, 0},  // a clone that loses its original keeps it
+        {"ABCD", 3, 0, 3, "ABC", 2, 0, 2},   // the last frame: back by one
+        {"ABCD", 0, 1, 3, "BCD", 0, 0, 2},   // frame 0: the old 1 is now 0
+        {"AaaB", 0, 0, 0, "AaB", 0, 0, 0},   // a clone that loses its original keeps it
         {"ABbbC", 2, 3, 4, "ABbC", 2, 2, 3}, // a clone goes, the others stay clones
-        {"A", 0, 0, 0, "A", 0, 0, 0},       // one frame: nothing
+        {"A", 0, 0, 0, "A", 0, 0, 0},        // one frame: nothing
     };
     for (const Case& c : cases) {
         Lay(c.before);
@@ -135,7 +135,7 @@ TEST_F(FrameEditing, InkRulesOnTheCurrentFrame) {
         u8 before, after;
     };
     const Case cases[] = {
-        {FnBlueToBlack, 150, 86}, {FnBlueToBlack, 191, 127}, {FnBlueToBlack, 100, 100},
+        {FnBlueToBlack, 150, 86},  {FnBlueToBlack, 191, 127}, {FnBlueToBlack, 100, 100},
         {FnBlueToBlack, 200, 200}, {FnBlackToBlue, 100, 164}, {FnBlackToBlue, 127, 127},
         {FnBlackToBlue, 64, 128},  {FnBlackToBlue, 150, 150}, {FnClearBlue, 150, 127},
         {FnClearBlue, 191, 127},   {FnClearBlue, 100, 100},   {FnClearBlue, 255, 255},

@@ -56,6 +56,7 @@ struct FrameFixture : ::testing::Test {
     }
 
     LayerRecord& Layer() { return vel->Active(); }
+    std::vector<u8> unpacked; // reused by MarksOf
 
     // An image of the sheet's size holding the given marks.
     std::vector<u8> Image(const Pixels& p) const {
@@ -96,8 +97,9 @@ struct FrameFixture : ::testing::Test {
     }
 
     // The marks of a packed picture.
-    Pixels MarksOf(const FrameRef& f) const {
-        std::vector<u8> img(size_t(kWidth) * kHeight);
+    Pixels MarksOf(const FrameRef& f) {
+        std::vector<u8>& img = unpacked;
+        img.resize(size_t(kWidth) * kHeight);
         EXPECT_TRUE(f);
         if (!f) return {};
         EXPECT_EQ(f->Unpack(img.data(), img.size()), 1u);

@@ -378,7 +378,8 @@ struct FrameModel : FrameFixture {
     bool Matches(std::string& why) {
         LayerRecord& r = Layer();
         std::ostringstream out;
-        if (r.lastFrame != m.last()) out << "lastFrame " << r.lastFrame << " want " << m.last();
+        if (r.lastFrame != m.last())
+            out << "lastFrame " << r.lastFrame << " want " << m.last();
         else if (r.rangeStart != m.rs || r.rangeEnd != m.re)
             out << "range " << r.rangeStart << '-' << r.rangeEnd << " want " << m.rs << '-' << m.re;
         else if (vel->currentFrame != m.cur || r.currentFrame != m.cur)
@@ -390,9 +391,12 @@ struct FrameModel : FrameFixture {
         else if (vel->AppMode != AppModeDrawing)
             out << "mode " << vel->AppMode;
         for (u32 i = 0; out.str().empty() && i <= m.last(); i++) {
-            if (!r.frames[i] || !r.thumbs[i]) out << "frame " << i << " has no picture";
-            else if ((r.isClone[i] != 0) != m.f[i].clone) out << "frame " << i << " clone flag";
-            else if (MarksOf(r.frames[i]) != m.Content(i)) out << "frame " << i << " drawing";
+            if (!r.frames[i] || !r.thumbs[i])
+                out << "frame " << i << " has no picture";
+            else if ((r.isClone[i] != 0) != m.f[i].clone)
+                out << "frame " << i << " clone flag";
+            else if (MarksOf(r.frames[i]) != m.Content(i))
+                out << "frame " << i << " drawing";
             else if (i > 0 && (r.frames[i] == r.frames[i - 1]) != m.f[i].clone)
                 out << "frame " << i << " sharing";
             else if (i > 0 && (r.thumbs[i] == r.thumbs[i - 1]) != m.f[i].clone)

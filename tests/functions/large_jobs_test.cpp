@@ -75,9 +75,9 @@ struct LargeJobs : ::testing::Test {
         while (vel->AppMode == AppModeLongJob && ms.size() < 20000) {
             auto t0 = std::chrono::steady_clock::now();
             vel->Run();
-            ms.push_back(std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - t0)
-                             .count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
         }
         Timing t;
         t.ticks = int(ms.size());
