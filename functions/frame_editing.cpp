@@ -233,8 +233,7 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
         // The conversion changes the sheet, also while the layout sheet is
         // edited, so the undo copy is of the sheet.
         v.PushUndoRecord(v.currentFrame, v.currentFrame, true, false);
-        if (v.sheet.size() >= v.SheetBytes())
-            ApplyInkRule(v.sheet, v.SheetBytes(), InkRule(function));
+        if (v.sheet.size() >= v.SheetBytes()) ApplyInkFunction(v.sheet, v.SheetBytes(), function);
         v.StoreCurrentFrame();
     }
     v.RedrawView();

@@ -30,10 +30,9 @@ void LoadCurrentFrame(CVEL& v, bool dropQueued = true);
 // The light table shows other frames of the active layer: rebuild it.
 void InvalidateLightTable(CVEL& v);
 
-// The pixel rule of an ink function (31 blue to black, 32 black to blue,
-// 33 clear blue) as a 256-entry table; applied to n pixels in place.
-const u8* InkRule(u32 function);
-void ApplyInkRule(u8* pixels, size_t n, const u8* rule);
+// Converts n pixels in place by the rule of an ink function: 31 blue to
+// black, 32 black to blue, any other clears blue.
+void ApplyInkFunction(u8* pixels, size_t n, u32 function);
 
 // ---- the long-job steps, one frame per call, through theProgram
 u32 BlueToBlackRangeStep();

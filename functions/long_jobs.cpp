@@ -29,36 +29,38 @@ void FunctionState::JobStatusText(char* out, size_t size) const {
 
 namespace {
 
-struct InkRules {
-    u8 blueToBlack[256], blackToBlue[256], clearBlue[256];
-    constexpr InkRules() : blueToBlack(), blackToBlue(), clearBlue() {
-        for (int p = 0; p < 256; p++) {
-            const bool blue = p >= 128 && p <= 191;
-            blueToBlack[p] = u8(blue ? p - 64 : p);
-            // The blank value 127 is paper, not ink: it stays.
-            blackToBlue[p] = u8(p >= 64 && p <= 126 ? p + 64 : p);
-            clearBlue[p] = u8(blue ? BlankPaper : p);
-        }
+// Applies rule to every pixel in blocks of a fixed length, which the
+// compiler turns into vector code, then to the rest one by one.
+template <typename Rule> void ConvertPixels(u8* pixels, size_t n, Rule rule) {
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        u8* block = pixels + i;
+        for (size_t k = 0; k < kBlock; k++)
+            block[k] = rule(block[k]);
     }
-};
-constexpr InkRules kInkRules;
+    for (; i < n; i++)
+        pixels[i] = rule(pixels[i]);
+}
 
 } // namespace
 
-const u8* InkRule(u32 function) {
+void ApplyInkFunction(u8* pixels, size_t n, u32 function) {
+    // Range tests without branches, a whole sheet in each tick of an ink
+    // job. Blue to black: 128..191 becomes value - 64. Black to blue: 64..126
+    // becomes value + 64 (127 is paper, not ink). Clear blue: 128..191
+    // becomes paper. Red layout ink and interface values never change.
     switch (function) {
     case 31:
-        return kInkRules.blueToBlack;
+        ConvertPixels(pixels, n, [](u8 p) { return u8(p - (u8(p - 128) < 64 ? 64 : 0)); });
+        break;
     case 32:
-        return kInkRules.blackToBlue;
+        ConvertPixels(pixels, n, [](u8 p) { return u8(p + (u8(p - 64) < 63 ? 64 : 0)); });
+        break;
     default:
-        return kInkRules.clearBlue;
+        ConvertPixels(pixels, n, [](u8 p) { return u8(p - 128) < 64 ? u8(BlankPaper) : p; });
+        break;
     }
-}
-
-void ApplyInkRule(u8* pixels, size_t n, const u8* rule) {
-    for (size_t i = 0; i < n; i++)
-        pixels[i] = rule[pixels[i]];
 }
 
 // ------------------------------------------------------- shared job pieces
@@ -101,6 +103,18 @@ bool MakeBlankObjects(CVEL& v, FrameRef& frame, FrameRef& thumb, bool firstOfJob
     return true;
 }
 
+// Rebuilds the thumbnail of frame c from its picture, already unpacked, into
+// the frame's existing thumbnail object, so its clones show it too.
+void StoreThumbnailOf(CVEL& v, u32 c, const u8* image) {
+    LayerRecord& r = v.Active();
+    BuildThumbnail(image, sheetWidth, sheetHeight, v.thumbBuild);
+    if (!r.thumbs[c]) {
+        r.thumbs[c] = FrameRef::Make();
+        if (!r.thumbs[c]) return;
+    }
+    r.thumbs[c]->Pack(v.thumbBuild, kThumbBytes);
+}
+
 // The end of the ink and clear jobs: the sheet shows what its frame now
 // holds, the drawing mode returns and the whole view is redrawn.
 void EndFrameJob(CVEL& v, bool range, bool clear) {
@@ -129,8 +143,8 @@ u32 InkStep(u32 function, bool range) {
         v.unpackBuffer.size() >= n) {
         // A damaged picture is left as it is rather than packed back broken.
         if (r.frames[c]->rawSize == n && r.frames[c]->Unpack(v.unpackBuffer, n)) {
-            ApplyInkRule(v.unpackBuffer, n, InkRule(function));
-            if (r.frames[c]->Pack(v.unpackBuffer, n)) v.MakeThumbnail(c);
+            ApplyInkFunction(v.unpackBuffer, n, function);
+            if (r.frames[c]->Pack(v.unpackBuffer, n)) StoreThumbnailOf(v, c, v.unpackBuffer);
         }
     }
     JobCursor = c + 1;

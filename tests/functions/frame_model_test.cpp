@@ -28,6 +28,17 @@ Pixels Converted(u32 fn, Pixels p) {
     return p;
 }
 
+TEST(InkRules, EveryValueOfEveryRule) {
+    for (u32 fn : {FnBlueToBlack, FnBlackToBlue, FnClearBlue}) {
+        u8 all[256];
+        for (int p = 0; p < 256; p++)
+            all[p] = u8(p);
+        ApplyInkFunction(all, 256, fn);
+        for (int p = 0; p < 256; p++)
+            EXPECT_EQ(all[p], InkRuleOf(fn, u8(p))) << fn << " on " << p;
+    }
+}
+
 struct ModelFrame {
     Pixels px; // the drawing of an original; unused for a clone
     bool clone;

@@ -88,7 +88,10 @@ TEST_F(LongJobs, EveryInkJobOverTheRangeAndAllFrames) {
         EXPECT_STREQ(vel->jobTitle, c.title);
         int ticks = RunJob();
         EXPECT_EQ(ticks, c.arg == 1 ? 3 : 5) << "one tick per frame, clones included";
-        const u8* rule = InkRule(c.fn);
+        u8 rule[256];
+        for (int p = 0; p < 256; p++)
+            rule[p] = u8(p);
+        ApplyInkFunction(rule, 256, c.fn);
         for (u32 i = 0; i < 5; i++) {
             const char letter = "ABBCD"[i];
             Pixels d = DrawingOf(letter), p = MarksOf(Layer().frames[i]);
