@@ -154,6 +154,38 @@ TEST_F(LongJobs, ClearingARangeMakesEveryFrameABlankOriginal) {
     ExpectSoundSharing();
 }
 
+TEST_F(LongJobs, ClonesInsideAClearedBlockKeepTheirDrawingUntilTheirTick) {
+    // Frame 1 gets new blank objects in the second tick; its clones 2 and 3
+    // are cleared only in their own ticks and show B until then, from
+    // objects that must still be alive (the sanitizer build checks).
+    Lay("ABbbC");
+    vel->ExecuteFunction(FnClear, 2);
+    vel->Run();
+    vel->Run();
+    EXPECT_EQ(MarksOf(Layer().frames[1]), (Pixels{127, 127, 127, 127}));
+    for (u32 i : {2u, 3u}) {
+        EXPECT_EQ(MarksOf(Layer().frames[i]), DrawingOf('B')) << i;
+        ASSERT_TRUE(Layer().thumbs[i]);
+        u8 thumb[kThumbBytes];
+        EXPECT_EQ(Layer().thumbs[i]->Unpack(thumb, kThumbBytes), 1u);
+    }
+    RunJob();
+    EXPECT_EQ(Pattern(), "_____");
+    ExpectSoundSharing();
+}
+
+TEST_F(LongJobs, AFrameAfterADeletedBlockKeepsTheDrawingItCloned) {
+    // Started without the function's own preparation: frame 2 clones frame
+    // 1, which the block removes. It keeps showing B, now as an original.
+    Lay("ABbC");
+    vel->StartLongJob(DeleteFramesStep, "Deleting frames");
+    JobBegin = JobCursor = 1;
+    JobEnd = 1;
+    RunJob();
+    EXPECT_EQ(Pattern(), "ABC");
+    ExpectSoundSharing();
+}
+
 TEST_F(LongJobs, ClearingFramesUsesTheBlankTemplateNotAScratchBuffer) {
     // Rendering and a held cutout's preview use the unpack buffer between
     // the job's ticks: the first frame must still come out blank.
