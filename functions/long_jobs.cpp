@@ -166,8 +166,12 @@ u32 ClearStep(bool range) {
     const u32 n = v.SheetBytes();
     if (c <= last && c <= r.lastFrame) {
         if (c == first && !r.isClone[c] && r.frames[c] && v.blankSheet.size() >= n) {
-            if (r.frames[c]->Pack(v.blankSheet, n)) v.MakeThumbnail(c);
-            PackBlankTemplate(v);
+            if (r.frames[c]->Pack(v.blankSheet, n)) {
+                StoreThumbnailOf(v, c, v.blankSheet);
+                // The job's later frames are copies of this one's bytes.
+                blankFrame.CopyFrom(*r.frames[c]);
+                blankThumb.Pack(v.blankSheet, kThumbBytes);
+            }
         } else {
             FrameRef frame, thumb;
             if (MakeBlankObjects(v, frame, thumb, c == first)) {
