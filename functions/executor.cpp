@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "functions/function_cases.h"
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -184,6 +185,40 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnZoomReset:
     case FnPan:
         PresetOrViewFunction(*this, functionNumber, arg);
+        break;
+
+    // ---- frame editing on the active layer
+    case FnAddCloneFrame:
+        AddCloneFrame(*this);
+        break;
+    case FnAddBlankFrame:
+        AddBlankFrame(*this, arg);
+        break;
+    case FnDeleteFrame:
+        DeleteFrame(*this, arg);
+        break;
+    case FnBlueToBlack:
+    case FnBlackToBlue:
+    case FnClearBlue:
+        ConvertInk(*this, functionNumber, arg);
+        break;
+    case FnClear:
+        ClearFrames(*this, arg);
+        break;
+    case FnCycleRange:
+        CycleRange(*this);
+        break;
+    case FnStretchRange:
+        StretchRange(*this, arg);
+        break;
+    case FnCopyRangeToCurrent:
+        CopyRangeToCurrent(*this);
+        break;
+    case FnForceClone:
+        ForceClone(*this);
+        break;
+    case FnForceOriginal:
+        ForceOriginal(*this);
         break;
 
     default:
