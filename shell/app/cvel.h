@@ -64,6 +64,8 @@ class CVEL : public CAbstractProgram,
 
     // ---- the keyboard shortcuts, once per drawing-mode tick
     void HandleKeyboard();
+    // The pen shade from the sheet (or layout sheet) pixel under the pointer.
+    void PickPenShade();
 
     // ---- the on-screen interface, each once per tick in its place
     void DrawFunctionPanels();
@@ -78,6 +80,8 @@ class CVEL : public CAbstractProgram,
     void HandleFunctionPanels();
     void HandleBottomBar();
     void UpdateFunctionHover();
+    // Opens a closed function panel (0..3) or closes an open one.
+    void ToggleFunctionPanel(u32 index);
     // Shows pointer cursor `kind` (0..10) as the system cursor.
     void DrawCursorSprite(u32 kind);
 
