@@ -175,26 +175,11 @@ u32 CVEL::Init() {
     Say("init debug 6\n");
     layoutInkColour = 128;
 
-    // Trailing line ends (twice) and a trailing space never belong to the path.
-    size_t len = std::strlen(ProjectsPath);
-    for (int i = 0; i < 2; i++)
-        if (len && (ProjectsPath[len - 1] == '\n' || ProjectsPath[len - 1] == '\r'))
-            ProjectsPath[--len] = 0;
-    if (len && ProjectsPath[len - 1] == ' ') ProjectsPath[--len] = 0;
+    LoadSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    TrimProjectsPath();
 
     Say("init debug 6.1\n");
-    for (int w = 0; w < 3; w++) {
-        if (screenWidth != kPerWidthScreens[w]) continue;
-        BoardArea& area = boardAreas[w];
-        if (area.right == 0) area = {0, 0, i32(screenWidth), i32(screenHeight)};
-        boardLeft = area.left, boardTop = area.top;
-        boardRight = area.right, boardBottom = area.bottom;
-        for (int p = 0; p < 4; p++) {
-            if (panelPositions[w].x[p] == 0 && panelPositions[w].y[p] == 0) continue;
-            FunctionPanels[p].x = panelPositions[w].x[p];
-            FunctionPanels[p].y = panelPositions[w].y[p];
-        }
-    }
+    TakeWidthSettings();
 
     if (!CheckProjects()) return 0;
 
@@ -253,6 +238,8 @@ bool CVEL::CheckProjects() {
 }
 
 u32 CVEL::Shutdown() {
+    if (rememberSettings && settingsLoaded)
+        SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;
