@@ -12,6 +12,7 @@
 
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
+#include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
 #include "sheet/paint_tables.h"
 #include "shell/app/globals.h"
@@ -172,6 +173,8 @@ u32 CVEL::Init() {
     RedrawView();
 
     Say("init debug 5.99\n");
+    if (!setupScreen) setupScreen = new (std::nothrow) CSetup(this);
+    if (!setupScreen) return 0;
     Say("init debug 6\n");
     layoutInkColour = 128;
 
@@ -245,6 +248,8 @@ u32 CVEL::Shutdown() {
         *p = nullptr;
     }
     if (skinPicture && !gui) skinPicture = nullptr;
+    delete setupScreen;
+    setupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)

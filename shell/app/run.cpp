@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -76,13 +77,22 @@ u32 CVEL::Run() {
     case AppModeNewSizeDialog:
         RunDialogTick();
         break;
-    case AppModePlayback:
     case AppModeSetup:
+        if (setupScreen && setupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        singleFunctionsScroll = 0;
+        CountSingleFunctions();
+        break;
+    case AppModeSetupFileRequester:
+        // No file requester in this build: straight back to the setup screen.
+        AppMode = AppModeSetup;
+        redrawAll = 1;
+        break;
+    case AppModePlayback:
     case AppModeTextInput:
     case AppModeAbout:
     case AppModeFileRequester:
     case AppModeLightSetup:
-    case AppModeSetupFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
