@@ -163,9 +163,40 @@ void ReadLightPresets(const u8* p, LightPreset (&presets)[5]) {
 // ------------------------------------------------------------ tagged format
 
 enum ChunkId {
-    USM0, USM1, USM2, USM3, UM08, UM10, UM16, MAM0, MAM1, RII0, SIF1, SIF2, SFON, MMON, SCLE,
-    SC08, SC10, SC16, PTH0, PTH1, BLWH, PEP0, LIP0, LIG0, LIG1, LIG2, LIG3, LIG4, LIG5, OPT1,
-    OPT2, OPT3, OPT4, kChunkCount
+    USM0,
+    USM1,
+    USM2,
+    USM3,
+    UM08,
+    UM10,
+    UM16,
+    MAM0,
+    MAM1,
+    RII0,
+    SIF1,
+    SIF2,
+    SFON,
+    MMON,
+    SCLE,
+    SC08,
+    SC10,
+    SC16,
+    PTH0,
+    PTH1,
+    BLWH,
+    PEP0,
+    LIP0,
+    LIG0,
+    LIG1,
+    LIG2,
+    LIG3,
+    LIG4,
+    LIG5,
+    OPT1,
+    OPT2,
+    OPT3,
+    OPT4,
+    kChunkCount
 };
 
 struct ChunkSpec {
@@ -176,14 +207,14 @@ struct ChunkSpec {
 
 // In the order the writer writes them.
 constexpr ChunkSpec kChunks[kChunkCount] = {
-    {"USM0", 616, 616}, {"USM1", 616, 616},  {"USM2", 616, 616}, {"USM3", 616, 616},
-    {"UM08", 32, 32},   {"UM10", 32, 32},    {"UM16", 32, 32},   {"MAM0", 32, 32},
+    {"USM0", 616, 616}, {"USM1", 616, 616},   {"USM2", 616, 616}, {"USM3", 616, 616},
+    {"UM08", 32, 32},   {"UM10", 32, 32},     {"UM16", 32, 32},   {"MAM0", 32, 32},
     {"MAM1", 32, 32},   {"RII0", 1024, 1024}, {"SIF1", 4, 4},     {"SIF2", 4, 4},
-    {"SFON", 4, 4},     {"MMON", 4, 4},      {"SCLE", 16, 16},   {"SC08", 16, 16},
-    {"SC10", 16, 16},   {"SC16", 16, 16},    {"PTH0", 128, 128}, {"PTH1", 64, 64},
-    {"BLWH", 4, 4},     {"PEP0", 16, 80},    {"LIP0", 128, 640}, {"LIG0", 4, 4},
-    {"LIG1", 4, 4},     {"LIG2", 4, 4},      {"LIG3", 4, 4},     {"LIG4", 4, 4},
-    {"LIG5", 4, 4},     {"OPT1", 1, 1},      {"OPT2", 1, 1},     {"OPT3", 1, 1},
+    {"SFON", 4, 4},     {"MMON", 4, 4},       {"SCLE", 16, 16},   {"SC08", 16, 16},
+    {"SC10", 16, 16},   {"SC16", 16, 16},     {"PTH0", 128, 128}, {"PTH1", 64, 64},
+    {"BLWH", 4, 4},     {"PEP0", 16, 80},     {"LIP0", 128, 640}, {"LIG0", 4, 4},
+    {"LIG1", 4, 4},     {"LIG2", 4, 4},       {"LIG3", 4, 4},     {"LIG4", 4, 4},
+    {"LIG5", 4, 4},     {"OPT1", 1, 1},       {"OPT2", 1, 1},     {"OPT3", 1, 1},
     {"OPT4", 1, 1},
 };
 
@@ -195,29 +226,76 @@ int FindChunk(const u8* tag) {
 
 void ApplyChunk(int id, const u8* p, u32 screenW, u32 screenH, SettingsRecord& rec) {
     switch (id) {
-    case USM0: case USM1: case USM2: case USM3: ReadPanel(p, rec.panels[id - USM0]); break;
-    case UM08: case UM10: case UM16: ReadPositions(p, rec.panelPositions[id - UM08]); break;
-    case MAM0: case MAM1: ReadFunctions(p, rec.markingMenus[id - MAM0], 8); break;
-    case RII0: ReadFunctions(p, rec.singleFunctions, 256); break;
-    case SIF1: rec.stylusLower = Function(GetU32(p)); break;
-    case SIF2: rec.stylusUpper = Function(GetU32(p)); break;
-    case SFON: rec.stylusSwitch = Flag(GetU32(p)); break;
-    case MMON: rec.markingMenuSwitch = Flag(GetU32(p)); break;
-    case SCLE: ReadCurrentBoard(p, screenW, screenH, rec.board); break;
-    case SC08: case SC10: case SC16:
+    case USM0:
+    case USM1:
+    case USM2:
+    case USM3:
+        ReadPanel(p, rec.panels[id - USM0]);
+        break;
+    case UM08:
+    case UM10:
+    case UM16:
+        ReadPositions(p, rec.panelPositions[id - UM08]);
+        break;
+    case MAM0:
+    case MAM1:
+        ReadFunctions(p, rec.markingMenus[id - MAM0], 8);
+        break;
+    case RII0:
+        ReadFunctions(p, rec.singleFunctions, 256);
+        break;
+    case SIF1:
+        rec.stylusLower = Function(GetU32(p));
+        break;
+    case SIF2:
+        rec.stylusUpper = Function(GetU32(p));
+        break;
+    case SFON:
+        rec.stylusSwitch = Flag(GetU32(p));
+        break;
+    case MMON:
+        rec.markingMenuSwitch = Flag(GetU32(p));
+        break;
+    case SCLE:
+        ReadCurrentBoard(p, screenW, screenH, rec.board);
+        break;
+    case SC08:
+    case SC10:
+    case SC16:
         ReadWidthBoard(p, kPerWidthScreens[id - SC08], rec.boardAreas[id - SC08]);
         break;
-    case PTH0: break; // the projects folder always comes from the installation
-    case PTH1: ReadProjectName(p, rec.projectName); break;
-    case BLWH: rec.inverseDisplay = Flag(GetU32(p)); break;
-    case PEP0: ReadPenPresets(p, rec.penPresets); break;
-    case LIP0: ReadLightPresets(p, rec.lightPresets); break;
-    case LIG0: case LIG1: case LIG2: case LIG3: case LIG4:
+    case PTH0:
+        break; // the projects folder always comes from the installation
+    case PTH1:
+        ReadProjectName(p, rec.projectName);
+        break;
+    case BLWH:
+        rec.inverseDisplay = Flag(GetU32(p));
+        break;
+    case PEP0:
+        ReadPenPresets(p, rec.penPresets);
+        break;
+    case LIP0:
+        ReadLightPresets(p, rec.lightPresets);
+        break;
+    case LIG0:
+    case LIG1:
+    case LIG2:
+    case LIG3:
+    case LIG4:
         rec.lightOptions[id - LIG0] = Flag(GetU32(p));
         break;
-    case LIG5: rec.layoutInkColour = ClampU32(GetU32(p), 0, 255); break;
-    case OPT1: case OPT2: case OPT3: case OPT4: rec.options[id - OPT1] = p[0] ? 1 : 0; break;
-    default: break;
+    case LIG5:
+        rec.layoutInkColour = ClampU32(GetU32(p), 0, 255);
+        break;
+    case OPT1:
+    case OPT2:
+    case OPT3:
+    case OPT4:
+        rec.options[id - OPT1] = p[0] ? 1 : 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -318,8 +396,15 @@ std::vector<u8> WriteSettingsImage(const SettingsRecord& rec) {
     for (int id = 0; id < kChunkCount; id++) {
         b.Chunk(kChunks[id].tag, kChunks[id].sizeField);
         switch (id) {
-        case USM0: case USM1: case USM2: case USM3: WritePanel(b, rec.panels[id - USM0]); break;
-        case UM08: case UM10: case UM16: {
+        case USM0:
+        case USM1:
+        case USM2:
+        case USM3:
+            WritePanel(b, rec.panels[id - USM0]);
+            break;
+        case UM08:
+        case UM10:
+        case UM16: {
             const PanelPositions& pos = rec.panelPositions[id - UM08];
             for (i32 x : pos.x)
                 b.I32(x);
@@ -327,7 +412,8 @@ std::vector<u8> WriteSettingsImage(const SettingsRecord& rec) {
                 b.I32(y);
             break;
         }
-        case MAM0: case MAM1:
+        case MAM0:
+        case MAM1:
             for (u32 f : rec.markingMenus[id - MAM0])
                 b.U32(f);
             break;
@@ -335,17 +421,27 @@ std::vector<u8> WriteSettingsImage(const SettingsRecord& rec) {
             for (u32 f : rec.singleFunctions)
                 b.U32(f);
             break;
-        case SIF1: b.U32(rec.stylusLower); break;
-        case SIF2: b.U32(rec.stylusUpper); break;
-        case SFON: b.U32(rec.stylusSwitch); break;
-        case MMON: b.U32(rec.markingMenuSwitch); break;
+        case SIF1:
+            b.U32(rec.stylusLower);
+            break;
+        case SIF2:
+            b.U32(rec.stylusUpper);
+            break;
+        case SFON:
+            b.U32(rec.stylusSwitch);
+            break;
+        case MMON:
+            b.U32(rec.markingMenuSwitch);
+            break;
         case SCLE:
             b.I32(rec.board.left);
             b.I32(rec.board.right);
             b.I32(rec.board.top);
             b.I32(rec.board.bottom);
             break;
-        case SC08: case SC10: case SC16: {
+        case SC08:
+        case SC10:
+        case SC16: {
             const BoardArea& a = rec.boardAreas[id - SC08];
             b.I32(a.left);
             b.I32(a.top);
@@ -366,7 +462,9 @@ std::vector<u8> WriteSettingsImage(const SettingsRecord& rec) {
             b.Bytes(name, sizeof name);
             break;
         }
-        case BLWH: b.U32(rec.inverseDisplay); break;
+        case BLWH:
+            b.U32(rec.inverseDisplay);
+            break;
         case PEP0:
             for (const PenPreset& p : rec.penPresets) {
                 b.U32(p.sizeFollowsPressure);
@@ -387,12 +485,24 @@ std::vector<u8> WriteSettingsImage(const SettingsRecord& rec) {
                 b.Bytes(zeros, sizeof zeros);
             }
             break;
-        case LIG0: case LIG1: case LIG2: case LIG3: case LIG4:
+        case LIG0:
+        case LIG1:
+        case LIG2:
+        case LIG3:
+        case LIG4:
             b.U32(rec.lightOptions[id - LIG0]);
             break;
-        case LIG5: b.U32(rec.layoutInkColour); break;
-        case OPT1: case OPT2: case OPT3: case OPT4: b.bytes.push_back(rec.options[id - OPT1]); break;
-        default: break;
+        case LIG5:
+            b.U32(rec.layoutInkColour);
+            break;
+        case OPT1:
+        case OPT2:
+        case OPT3:
+        case OPT4:
+            b.bytes.push_back(rec.options[id - OPT1]);
+            break;
+        default:
+            break;
         }
     }
     u32 length = u32(b.bytes.size());

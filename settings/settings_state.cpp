@@ -47,7 +47,7 @@ bool ProjectFolderWritable(const char* projects, const char* name) {
 }
 
 u8* const kOptions[4] = {&optSkipClonesWhenFlipping, &optDrawOnCloneKeepsClone,
-                       &optLayerPanelNumbers, &optXStripTiming};
+                         &optLayerPanelNumbers, &optXStripTiming};
 
 } // namespace
 
@@ -192,6 +192,7 @@ void CVEL::TakeSettingsSnapshot() {
 }
 
 void CVEL::RevertSettingsSnapshot() {
-    if (!settingsSnapshot.empty()) LoadSettingsImage(settingsSnapshot.data(), settingsSnapshot.size());
+    if (!settingsSnapshot.empty())
+        LoadSettingsImage(settingsSnapshot.data(), settingsSnapshot.size());
     settingsSnapshot.clear();
 }

@@ -167,14 +167,14 @@ namespace {
 const i32 kMenuDx[8] = {-48, -32, 0, 32, 48, 32, 0, -32};
 const i32 kMenuDy[8] = {0, -32, -48, -32, 0, 32, 48, 32};
 
-const char* const kButtonLabels[6] = {"Factory config", "Revert to last config", "Save As",
-                                      "Use",            "Save & Use",            "Cancel"};
+const char* const kButtonLabels[6] = {
+    "Factory config", "Revert to last config", "Save As", "Use", "Save & Use", "Cancel"};
 enum { kFactory, kRevert, kSaveAs, kUse, kSaveAndUse, kCancel };
 
-const char* const kOptionTexts[4] = {
-    "Skip clone frames when flipping with keyboard",
-    "Drawing on clone frame keeps it a clone and updates original",
-    "Show numeric info with layer visualisation", "Show timing info on X-Strip"};
+const char* const kOptionTexts[4] = {"Skip clone frames when flipping with keyboard",
+                                     "Drawing on clone frame keeps it a clone and updates original",
+                                     "Show numeric info with layer visualisation",
+                                     "Show timing info on X-Strip"};
 
 u8* const kOptions[4] = {&optSkipClonesWhenFlipping, &optDrawOnCloneKeepsClone,
                          &optLayerPanelNumbers, &optXStripTiming};
@@ -427,7 +427,8 @@ void CSetup::DrawPalette() {
 void CSetup::DrawSwitches() {
     CRaw* gui = owner->gui;
     if (!gui) return;
-    const u32 on[2] = {owner->stylusButtons.markingMenuOn, owner->stylusButtons.buttonsRunFunctions};
+    const u32 on[2] = {owner->stylusButtons.markingMenuOn,
+                       owner->stylusButtons.buttonsRunFunctions};
     const u32 press[2] = {menuBoxPress, stylusBoxPress};
     const char* labels[2] = {"Marking Menu", "Single Functions"};
     for (int i = 0; i < 2; i++) {

@@ -241,8 +241,7 @@ bool CVEL::CheckProjects() {
 }
 
 u32 CVEL::Shutdown() {
-    if (rememberSettings && settingsLoaded)
-        SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;

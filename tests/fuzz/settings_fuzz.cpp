@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<u8> image = WriteSettingsImage(rec);
     Check(image.size() == kSettingsImageSize);
     SettingsRecord again = rec;
-    Check(ReadSettingsImage(image.data(), image.size(), 800, 600, again) ==
-          SettingsLayout::Tagged);
+    Check(ReadSettingsImage(image.data(), image.size(), 800, 600, again) == SettingsLayout::Tagged);
     Check(std::memcmp(&again.panels, &rec.panels, sizeof rec.panels) == 0);
     Check(std::memcmp(&again.lightPresets, &rec.lightPresets, sizeof rec.lightPresets) == 0);
     return 0;

@@ -60,14 +60,14 @@ const struct {
     size_t at;
     u32 sizeField;
 } kLayout[] = {
-    {"USM0", 8, 616},    {"USM1", 632, 616},  {"USM2", 1256, 616}, {"USM3", 1880, 616},
-    {"UM08", 2504, 32},  {"UM10", 2544, 32},  {"UM16", 2584, 32},  {"MAM0", 2624, 32},
-    {"MAM1", 2664, 32},  {"RII0", 2704, 1024}, {"SIF1", 3736, 4},  {"SIF2", 3748, 4},
-    {"SFON", 3760, 4},   {"MMON", 3772, 4},   {"SCLE", 3784, 16},  {"SC08", 3808, 16},
-    {"SC10", 3832, 16},  {"SC16", 3856, 16},  {"PTH0", 3880, 128}, {"PTH1", 4016, 64},
-    {"BLWH", 4088, 4},   {"PEP0", 4100, 16},  {"LIP0", 4188, 128}, {"LIG0", 4836, 4},
-    {"LIG1", 4848, 4},   {"LIG2", 4860, 4},   {"LIG3", 4872, 4},   {"LIG4", 4884, 4},
-    {"LIG5", 4896, 4},   {"OPT1", 4908, 1},   {"OPT2", 4917, 1},   {"OPT3", 4926, 1},
+    {"USM0", 8, 616},   {"USM1", 632, 616},   {"USM2", 1256, 616}, {"USM3", 1880, 616},
+    {"UM08", 2504, 32}, {"UM10", 2544, 32},   {"UM16", 2584, 32},  {"MAM0", 2624, 32},
+    {"MAM1", 2664, 32}, {"RII0", 2704, 1024}, {"SIF1", 3736, 4},   {"SIF2", 3748, 4},
+    {"SFON", 3760, 4},  {"MMON", 3772, 4},    {"SCLE", 3784, 16},  {"SC08", 3808, 16},
+    {"SC10", 3832, 16}, {"SC16", 3856, 16},   {"PTH0", 3880, 128}, {"PTH1", 4016, 64},
+    {"BLWH", 4088, 4},  {"PEP0", 4100, 16},   {"LIP0", 4188, 128}, {"LIG0", 4836, 4},
+    {"LIG1", 4848, 4},  {"LIG2", 4860, 4},    {"LIG3", 4872, 4},   {"LIG4", 4884, 4},
+    {"LIG5", 4896, 4},  {"OPT1", 4908, 1},    {"OPT2", 4917, 1},   {"OPT3", 4926, 1},
     {"OPT4", 4935, 1},
 };
 
@@ -197,10 +197,10 @@ TEST(SettingsImage, FixedLayoutReadsItsBlocksByLength) {
     std::vector<u8> f(3804, 0);
     std::memcpy(f.data(), "VCFG", 4);
     for (int p = 0; p < 4; p++) {
-        PutU32(f, 8 + 616 * p, 100 + p);        // x
-        PutU32(f, 8 + 616 * p + 8, 2);          // cols
-        PutU32(f, 8 + 616 * p + 12, 3);         // rows
-        PutU32(f, 8 + 616 * p + 16, 60 + p);    // first cell
+        PutU32(f, 8 + 616 * p, 100 + p);     // x
+        PutU32(f, 8 + 616 * p + 8, 2);       // cols
+        PutU32(f, 8 + 616 * p + 12, 3);      // rows
+        PutU32(f, 8 + 616 * p + 16, 60 + p); // first cell
     }
     PutU32(f, 2472, 24);
     PutU32(f, 2504 + 28, 97);
@@ -328,11 +328,11 @@ TEST(SettingsImage, DamagedFilesAreRefusedOrClamped) {
     // Values out of their ranges.
     std::vector<u8> f = Factory();
     const size_t usm1 = ChunkAt("USM1") + 8;
-    PutU32(f, usm1, 0x7fffffff);            // x
-    PutU32(f, usm1 + 4, 0x80000000);        // y
-    PutU32(f, usm1 + 8, 0);                 // cols
-    PutU32(f, usm1 + 12, 1000);             // rows
-    PutU32(f, usm1 + 16, 144);              // a function that does not exist
+    PutU32(f, usm1, 0x7fffffff);     // x
+    PutU32(f, usm1 + 4, 0x80000000); // y
+    PutU32(f, usm1 + 8, 0);          // cols
+    PutU32(f, usm1 + 12, 1000);      // rows
+    PutU32(f, usm1 + 16, 144);       // a function that does not exist
     PutU32(f, usm1 + 20, 0xffffffff);
     PutU32(f, ChunkAt("UM10") + 8, 0xffffff00);
     PutU32(f, ChunkAt("MAM0") + 8, 500);
@@ -349,15 +349,15 @@ TEST(SettingsImage, DamagedFilesAreRefusedOrClamped) {
     PutU32(f, pep + 12, 0x80000000);
     const size_t lip = ChunkAt("LIP0") + 8;
     PutU32(f, lip, 3);
-    PutU32(f, lip + 32, 0x80000000);        // entry 0's offset
-    PutU32(f, lip + 32 + 16, u32(-3));      // entry 4 looking back
-    PutU32(f, lip + 32 + 28, 100);          // entry 7 too far
+    PutU32(f, lip + 32, 0x80000000);   // entry 0's offset
+    PutU32(f, lip + 32 + 16, u32(-3)); // entry 4 looking back
+    PutU32(f, lip + 32 + 28, 100);     // entry 7 too far
     PutF32(f, lip + 64, std::numeric_limits<f32>::quiet_NaN());
     PutF32(f, lip + 68, -1.0f);
     PutF32(f, lip + 72, 7.5f);
     PutF32(f, lip + 76, std::numeric_limits<f32>::infinity());
-    PutU32(f, lip + 96, 0xdeadbeef);        // reserved bytes
-    PutU32(f, ChunkAt("LIG1") + 8, 1);      // searches wrap in the range
+    PutU32(f, lip + 96, 0xdeadbeef);   // reserved bytes
+    PutU32(f, ChunkAt("LIG1") + 8, 1); // searches wrap in the range
     PutU32(f, ChunkAt("LIG2") + 8, 5);
     PutU32(f, ChunkAt("LIG5") + 8, 999);
     f[ChunkAt("OPT2") + 8] = 200;
@@ -405,9 +405,9 @@ TEST(SettingsImage, ProjectNamesThatAreNotOneFolderBecomeScratch) {
     const struct {
         const char* stored;
         const char* want;
-    } cases[] = {{"Film", "Film"},       {"../../x", "Scratch"}, {"..", "Scratch"},
-                 {".", "Scratch"},       {"a/b", "Scratch"},     {"/etc", "Scratch"},
-                 {"", "Scratch"},        {"tab\there", "Scratch"}};
+    } cases[] = {{"Film", "Film"}, {"../../x", "Scratch"},  {"..", "Scratch"},
+                 {".", "Scratch"}, {"a/b", "Scratch"},      {"/etc", "Scratch"},
+                 {"", "Scratch"},  {"tab\there", "Scratch"}};
     for (auto& c : cases) {
         std::vector<u8> f = Factory();
         std::memset(&f[ChunkAt("PTH1") + 8], 0, 64);

@@ -90,10 +90,8 @@ TEST(SettingsWidths, FactorySettingsFollowTheScreenWidth) {
         i32 x, y;
         BoardArea board;
     } cases[] = {
-        {800, 600, 0, 48, 412, {0, 0, 800, 600}},
-        {1024, 768, 1, 576, 668, {0, 0, 1024, 768}},
-        {1280, 1024, 2, 640, 12, {0, 0, 800, 600}},
-        {1600, 1200, 2, 1424, 28, {0, 0, 1600, 1200}},
+        {800, 600, 0, 48, 412, {0, 0, 800, 600}},    {1024, 768, 1, 576, 668, {0, 0, 1024, 768}},
+        {1280, 1024, 2, 640, 12, {0, 0, 800, 600}},  {1600, 1200, 2, 1424, 28, {0, 0, 1600, 1200}},
         {1600, 900, 0, 48, 1004, {0, 0, 1600, 900}}, // a record too tall for the screen
     };
     for (auto& c : cases) {
@@ -174,13 +172,13 @@ TEST(SettingsWidths, SavingKeepsOnlyTheCurrentWidthsRecords) {
     ASSERT_EQ(v.SaveSettings(Path("wide.cfg").c_str()), 1);
     std::string f = harness::ReadFile(Path("wide.cfg"));
     ASSERT_EQ(f.size(), kSettingsImageSize);
-    EXPECT_EQ(U32At(f, 2544 + 8), 100u);      // "UM10" x[0]
-    EXPECT_EQ(U32At(f, 2544 + 8 + 16), 200u); // "UM10" y[0]
-    EXPECT_EQ(U32At(f, 3832 + 8), 1u);        // "SC10" left
-    EXPECT_EQ(U32At(f, 3832 + 8 + 8), 1000u); // "SC10" right
-    EXPECT_EQ(U32At(f, 2504 + 8), 48u);       // "UM08" as loaded
-    EXPECT_EQ(U32At(f, 2584 + 8 + 4), 1136u); // "UM16" as loaded
-    EXPECT_EQ(U32At(f, 3808 + 8 + 8), 800u);  // "SC08" as loaded
+    EXPECT_EQ(U32At(f, 2544 + 8), 100u);       // "UM10" x[0]
+    EXPECT_EQ(U32At(f, 2544 + 8 + 16), 200u);  // "UM10" y[0]
+    EXPECT_EQ(U32At(f, 3832 + 8), 1u);         // "SC10" left
+    EXPECT_EQ(U32At(f, 3832 + 8 + 8), 1000u);  // "SC10" right
+    EXPECT_EQ(U32At(f, 2504 + 8), 48u);        // "UM08" as loaded
+    EXPECT_EQ(U32At(f, 2584 + 8 + 4), 1136u);  // "UM16" as loaded
+    EXPECT_EQ(U32At(f, 3808 + 8 + 8), 800u);   // "SC08" as loaded
     EXPECT_EQ(U32At(f, 3856 + 8 + 12), 1200u); // "SC16" as loaded
 }
 
@@ -218,8 +216,8 @@ TEST_F(Settings, ProjectsPathLosesTrailingLineEndsAndOneSpace) {
     const struct {
         const char* path;
         const char* want;
-    } cases[] = {{"/p \r\n", "/p"},   {"/p\n\n", "/p"}, {"/p\n ", "/p\n"},
-                 {"/p\r\n\n", "/p\r"}, {"/p  ", "/p "}, {"", ""}};
+    } cases[] = {{"/p \r\n", "/p"},    {"/p\n\n", "/p"}, {"/p\n ", "/p\n"},
+                 {"/p\r\n\n", "/p\r"}, {"/p  ", "/p "},  {"", ""}};
     for (auto& c : cases) {
         std::strcpy(vel->ProjectsPath, c.path);
         vel->TrimProjectsPath();

@@ -176,7 +176,7 @@ TEST_F(SetupScreen, CancelAndEscReturnToTheStateOfTheOpening) {
 TEST_F(SetupScreen, RevertFactoryAndSaveAndUse) {
     Button(3);
     vel->SingleFunctions[3] = 1;
-    Open(); // the snapshot holds 1
+    Open();    // the snapshot holds 1
     Button(0); // Factory config
     EXPECT_EQ(vel->SingleFunctions[3], 22u);
     EXPECT_EQ(vel->AppMode, u32(AppModeSetup));
