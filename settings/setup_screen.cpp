@@ -183,8 +183,13 @@ bool Inside(i32 x, i32 y, i32 left, i32 top, i32 right, i32 bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
 }
 
-// Fills a rectangle of the screen with an interface colour, clipped to it.
-void FillScreen(i32 x, i32 y, i32 w, i32 h, u8 colour) {
+bool ShiftHeld() {
+    return keyState[kKeyLShift] || keyState[kKeyRShift];
+}
+
+} // namespace
+
+void FillScreenClipped(i32 x, i32 y, i32 w, i32 h, u8 colour) {
     i32 x1 = x + w, y1 = y + h;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
@@ -198,12 +203,6 @@ void FillScreen(i32 x, i32 y, i32 w, i32 h, u8 colour) {
         std::memset(pixels + i64(row) * pitch + x, colour, size_t(x1 - x));
     theGraphicsSystem.Unlock();
 }
-
-bool ShiftHeld() {
-    return keyState[kKeyLShift] || keyState[kKeyRShift];
-}
-
-} // namespace
 
 void FitPanelSizes(CVEL& v) {
     for (FunctionPanel& p : v.FunctionPanels) {
@@ -316,7 +315,7 @@ u32 CSetup::Refresh(u32 rx, u32 ry, u32 rw, u32 rh) {
         for (i32 dy = 468; dy < H - 300; dy += 536)
             put(sx, 64, sw, dy + 536 <= H - 300 ? 536 : H - 300 - dy, dx, dy);
     };
-    FillScreen(0, 0, W, 12, 7);
+    FillScreenClipped(0, 0, W, 12, 7);
     if (x < 235) {
         put(0, 12, 235, 288, 0, 12);
         put(0, 300, 235, 246, 0, H - 300);
@@ -324,8 +323,8 @@ u32 CSetup::Refresh(u32 rx, u32 ry, u32 rw, u32 rh) {
     }
     if (x + w > 234) {
         put(235, 12, 495, 534, 235, 12);
-        FillScreen(235, 546, W - 305, H - 600, 7);
-        FillScreen(730, 12, W - 800, H - 66, 7);
+        FillScreenClipped(235, 546, W - 305, H - 600, 7);
+        FillScreenClipped(730, 12, W - 800, H - 66, 7);
     }
     if (x + w > 729) {
         put(730, 12, 70, 300, W - 70, 12);

@@ -78,6 +78,9 @@ class CSetup : public CRefreshable {
     u32 scratchSlot = 0;
 };
 
+// Fills a rectangle of the screen with one colour, clipped to the screen.
+void FillScreenClipped(i32 x, i32 y, i32 w, i32 h, u8 colour);
+
 // Panel sizes after editing: up to the rightmost column and the lowest row
 // holding a function; a panel without any is 2 columns by 1 row.
 void FitPanelSizes(CVEL& v);

@@ -12,6 +12,7 @@
 
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
+#include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
 #include "sheet/paint_tables.h"
@@ -183,6 +184,8 @@ u32 CVEL::Init() {
 
     Say("init debug 6.1\n");
     TakeWidthSettings();
+    if (!lightSetupScreen) lightSetupScreen = new (std::nothrow) CLightSetup(this);
+    if (!lightSetupScreen) return 0;
 
     if (!CheckProjects()) return 0;
 
@@ -249,6 +252,8 @@ u32 CVEL::Shutdown() {
     if (skinPicture && !gui) skinPicture = nullptr;
     delete setupScreen;
     setupScreen = nullptr;
+    delete lightSetupScreen;
+    lightSetupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)

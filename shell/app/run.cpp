@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -83,6 +84,15 @@ u32 CVEL::Run() {
         singleFunctionsScroll = 0;
         CountSingleFunctions();
         break;
+    case AppModeLightSetup:
+        if (lightSetupScreen && lightSetupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        paletteRebuild = 1;
+        lightCacheFrame = layerCacheFrame = 10000;
+        BuildLightTables();
+        ClearDirtyRects();
+        RedrawView();
+        break;
     case AppModeSetupFileRequester:
         // No file requester in this build: straight back to the setup screen.
         AppMode = AppModeSetup;
@@ -92,7 +102,6 @@ u32 CVEL::Run() {
     case AppModeTextInput:
     case AppModeAbout:
     case AppModeFileRequester:
-    case AppModeLightSetup:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
