@@ -201,9 +201,7 @@ void CLightSetup::DragSlot(u32 s, i32 x, i32 y) {
 
 void CLightSetup::HandlePresets(bool press, bool release) {
     const i32 W = i32(screenWidth), y = i32(screenHeight) - 40;
-    auto buttonX = [&](u32 b) {
-        return b <= 6 ? W - 288 + 32 * i32(b - 1) : 96 + 32 * i32(b - 7);
-    };
+    auto buttonX = [&](u32 b) { return b <= 6 ? W - 288 + 32 * i32(b - 1) : 96 + 32 * i32(b - 7); };
     for (u32 b = 1; b <= 11; b++) {
         const u32 state = pressedPreset == b ? 1 : 0;
         if (b <= 5) {
@@ -321,8 +319,8 @@ u32 CLightSetup::Run() {
     }
     AddDirtyRect(X + 768, Y + 96, 16, 144, true);
     Swatch(X + 764, Y + 55, 255 - (255 - workingColour) * 63 / 255);
-    if (press && !grab && Inside(px, py, X + 768, Y + 105 + colourKnob, X + 787,
-                                 Y + 105 + colourKnob + 25)) {
+    if (press && !grab &&
+        Inside(px, py, X + 768, Y + 105 + colourKnob, X + 787, Y + 105 + colourKnob + 25)) {
         grab = 9;
         grabOffsetX = px - (X + 768);
         grabOffsetY = py - (Y + 105 + colourKnob);
