@@ -199,14 +199,14 @@ enum ChunkId {
     kChunkCount
 };
 
-struct ChunkSpec {
+struct ChunkFormat {
     char tag[5];
     u32 sizeField; // as written
     u32 payload;   // bytes that follow, whatever the size field says
 };
 
 // In the order the writer writes them.
-constexpr ChunkSpec kChunks[kChunkCount] = {
+constexpr ChunkFormat kChunks[kChunkCount] = {
     {"USM0", 616, 616}, {"USM1", 616, 616},   {"USM2", 616, 616}, {"USM3", 616, 616},
     {"UM08", 32, 32},   {"UM10", 32, 32},     {"UM16", 32, 32},   {"MAM0", 32, 32},
     {"MAM1", 32, 32},   {"RII0", 1024, 1024}, {"SIF1", 4, 4},     {"SIF2", 4, 4},
