@@ -69,12 +69,19 @@ struct LightTable {
     f32 fadeInverse[8]; // the same for the inverse display
 };
 
-// A stored light-table arrangement; the inverse fades are not part of it.
+// A stored arrangement of the eight light-table slots, entry for entry as in
+// LightTable; fadeInverse follows from fade when a preset is used.
 struct LightPreset {
     i32 on[8];
     i32 frameOffset[8];
     f32 fade[8];
+    u8 reserved[32]; // zero; kept so the stored record stays 128 bytes
 };
+
+constexpr LightPreset kStartLightPreset = {{0, 1, 1, 1, 0, 1, 1, 1},
+                                           {-4, -3, -2, -1, 4, 3, 2, 1},
+                                           {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f},
+                                           {}};
 
 // Where the lasso mask lives (inside penBuffer); kept valid when the pixel
 // buffers are resized.
@@ -128,24 +135,10 @@ struct SheetState {
     u8 inversePalette[256 * 3] = {};
     u8 exportPalette[256 * 3] = {};
     LightTable lightTable = {};
-    // The five light presets; the settings replace these built-in ones.
-    LightPreset LightPresets[5] = {
-        {{0, 1, 1, 1, 0, 1, 1, 1},
-         {-4, -3, -2, -1, 4, 3, 2, 1},
-         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
-        {{1, 1, 1, 1, 1, 1, 1, 1},
-         {-4, -3, -2, -1, 4, 3, 2, 1},
-         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
-        {{0, 0, 0, 1, 0, 0, 0, 0},
-         {-4, -3, -2, -1, 4, 3, 2, 1},
-         {0.95f, 0.9f, 84.0f / 94.0f, 81.0f / 94.0f, 0.95f, 0.9f, 84.0f / 94.0f, 53.0f / 94.0f}},
-        {{0, 0, 1, 1, 0, 0, 1, 1},
-         {-4, -3, -2, -1, 4, 3, 2, 1},
-         {0.95f, 0.9f, 87.0f / 94.0f, 74.0f / 94.0f, 0.95f, 0.9f, 87.0f / 94.0f, 74.0f / 94.0f}},
-        {{1, 1, 1, 1, 1, 1, 1, 1},
-         {-12, -9, -6, -3, 12, 9, 6, 3},
-         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
-    };
+    // Light presets 1 to 5. Until the settings replace them each holds the
+    // light table's start arrangement.
+    LightPreset LightPresets[5] = {kStartLightPreset, kStartLightPreset, kStartLightPreset,
+                                   kStartLightPreset, kStartLightPreset};
     u8 LightTintTable[2][8][256] = {};
     u8 LayerTintTable[2][6][256] = {};
     u8 LayerTintTableRed[2][6][256] = {};

@@ -12,6 +12,8 @@
 
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
 #include "sheet/paint_tables.h"
 #include "shell/app/globals.h"
@@ -172,29 +174,18 @@ u32 CVEL::Init() {
     RedrawView();
 
     Say("init debug 5.99\n");
+    if (!setupScreen) setupScreen = new (std::nothrow) CSetup(this);
+    if (!setupScreen) return 0;
     Say("init debug 6\n");
     layoutInkColour = 128;
 
-    // Trailing line ends (twice) and a trailing space never belong to the path.
-    size_t len = std::strlen(ProjectsPath);
-    for (int i = 0; i < 2; i++)
-        if (len && (ProjectsPath[len - 1] == '\n' || ProjectsPath[len - 1] == '\r'))
-            ProjectsPath[--len] = 0;
-    if (len && ProjectsPath[len - 1] == ' ') ProjectsPath[--len] = 0;
+    LoadSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    TrimProjectsPath();
 
     Say("init debug 6.1\n");
-    for (int w = 0; w < 3; w++) {
-        if (screenWidth != kPerWidthScreens[w]) continue;
-        BoardArea& area = boardAreas[w];
-        if (area.right == 0) area = {0, 0, i32(screenWidth), i32(screenHeight)};
-        boardLeft = area.left, boardTop = area.top;
-        boardRight = area.right, boardBottom = area.bottom;
-        for (int p = 0; p < 4; p++) {
-            if (panelPositions[w].x[p] == 0 && panelPositions[w].y[p] == 0) continue;
-            FunctionPanels[p].x = panelPositions[w].x[p];
-            FunctionPanels[p].y = panelPositions[w].y[p];
-        }
-    }
+    TakeWidthSettings();
+    if (!lightSetupScreen) lightSetupScreen = new (std::nothrow) CLightSetup(this);
+    if (!lightSetupScreen) return 0;
 
     if (!CheckProjects()) return 0;
 
@@ -253,11 +244,16 @@ bool CVEL::CheckProjects() {
 }
 
 u32 CVEL::Shutdown() {
+    if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;
     }
     if (skinPicture && !gui) skinPicture = nullptr;
+    delete setupScreen;
+    setupScreen = nullptr;
+    delete lightSetupScreen;
+    lightSetupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)

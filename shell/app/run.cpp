@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -89,11 +91,28 @@ u32 CVEL::Run() {
         RunPlaybackTick();
         break;
     case AppModeSetup:
+        if (setupScreen && setupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        singleFunctionsScroll = 0;
+        CountSingleFunctions();
+        break;
+    case AppModeLightSetup:
+        if (lightSetupScreen && lightSetupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        paletteRebuild = 1;
+        lightCacheFrame = layerCacheFrame = 10000;
+        BuildLightTables();
+        ClearDirtyRects();
+        RedrawView();
+        break;
+    case AppModeSetupFileRequester:
+        // No file requester in this build: straight back to the setup screen.
+        AppMode = AppModeSetup;
+        redrawAll = 1;
+        break;
     case AppModeTextInput:
     case AppModeAbout:
     case AppModeFileRequester:
-    case AppModeLightSetup:
-    case AppModeSetupFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
