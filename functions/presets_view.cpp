@@ -110,6 +110,7 @@ void PresetOrViewFunction(CVEL& vel, u32 function, u32 arg) {
         break;
     case FnToggleAntiAlias:
         vel.Antialias = vel.Antialias ? 0 : 1;
+        transformHistory.SetAntialias(vel.Antialias != 0);
         break;
     case FnToggleInverse:
         vel.inverseDisplay = vel.inverseDisplay ? 0 : 1;

@@ -284,6 +284,10 @@ void CVEL::NewAnimation() {
     // All" of the new-size dialog); their contents are replaced below anyway.
     if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
+    // A new animation starts without a cutout, held or put away.
+    ReleaseCutoutStore();
+    cutoutPutAway = 0;
+    if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
     layoutEditing = 0;
     layoutShown = 0;
     lightOn = 0;
