@@ -207,31 +207,78 @@ void SheetTools::DrawCutoutPreview() {
     if (x0 >= x1 || y0 >= y1) return;
     viewRect(x0, y0, x1 - x0 + (grow ? 1 : 0), y1 - y0 + (grow ? 1 : 0));
 
+    // On a view without rotation each box column and each box row shows one
+    // frame column and one frame row: two small tables replace the mapping.
+    const bool aligned = inverseViewMatrix[1] == 0.0 && inverseViewMatrix[2] == 0.0;
+    std::vector<i32> frameCol, frameRow;
+    if (aligned) {
+        frameCol.resize(size_t(std::max(bw, 0)));
+        frameRow.resize(size_t(std::max(bh, 0)));
+        for (i32 c = 0; c < bw; c++) {
+            const f64 fx = sample.i0 * (c + box.minX);
+            frameCol[size_t(c)] = fx >= 0.0 && fx <= w - 1 ? i32(fx) : -1;
+        }
+        for (i32 r = 0; r < bh; r++) {
+            const f64 fy = sample.i3 * (r + box.minY);
+            frameRow[size_t(r)] = fy >= 0.0 && fy <= h - 1 ? i32(fy) : -1;
+        }
+    }
+    const u8* pixels = cutoutFrameScratch.data();
+    auto boxPixel = [&](i32 c, i32 r) -> u8 {
+        if (!aligned) return sample.At(c, r);
+        if (c < 0 || r < 0 || c >= bw || r >= bh) return BlankPaper;
+        const i32 fx = frameCol[size_t(c)], fy = frameRow[size_t(r)];
+        return fx < 0 || fy < 0 ? BlankPaper : pixels[size_t(fy) * size_t(w) + size_t(fx)];
+    };
+
+    if (aligned && trace == Trace::Box) {
+        // The plain preview, every tick: one table lookup per pixel.
+        std::vector<i32> cols(size_t(x1 - x0));
+        for (i64 x = x0; x < x1; x++) {
+            const i64 c = x - px;
+            cols[size_t(x - x0)] = c >= 0 && c < bw ? frameCol[size_t(c)] : -1;
+        }
+        for (i64 y = y0; y < y1; y++) {
+            const i64 r = y - py;
+            const i32 fy = r >= 0 && r < bh ? frameRow[size_t(r)] : -1;
+            if (fy < 0) continue;
+            const u8* src = pixels + size_t(fy) * size_t(w);
+            u8* out = screen + y * pitch + x0;
+            for (size_t k = 0; k < cols.size(); k++) {
+                const i32 fx = cols[k];
+                if (fx < 0) continue;
+                const u8 v = src[fx];
+                if (v != BlankPaper) out[k] = v;
+            }
+        }
+        return;
+    }
     for (i64 y = y0; y < y1; y++) {
         u8* out = screen + y * pitch;
         const i32 r = i32(y - py);
-        for (i64 x = x0; x < x1; x++) {
-            const i32 c = i32(x - px);
-            u8 v = BlankPaper;
-            switch (trace) {
-            case Trace::Box:
-                v = sample.At(c, r);
-                break;
-            case Trace::Scale:
-                v = sample.At(colMap[size_t(c)], rowMap[size_t(r)]);
-                break;
-            case Trace::Shear:
-                v = sample.At(c - rowShift[size_t(r)], r);
-                break;
-            case Trace::Rotate: {
-                const f64 X = c + rminX, Y = r + rminY;
+        switch (trace) {
+        case Trace::Box:
+        case Trace::Scale:
+        case Trace::Shear: {
+            const i32 br = trace == Trace::Scale ? rowMap[size_t(r)] : r;
+            const i32 shift = trace == Trace::Shear ? rowShift[size_t(r)] : 0;
+            for (i64 x = x0; x < x1; x++) {
+                const i32 c = i32(x - px);
+                const i32 bc = trace == Trace::Scale ? colMap[size_t(c)] : c - shift;
+                const u8 v = boxPixel(bc, br);
+                if (v != BlankPaper) out[x] = v;
+            }
+            break;
+        }
+        case Trace::Rotate:
+            for (i64 x = x0; x < x1; x++) {
+                const f64 X = f64(x - px) + rminX, Y = r + rminY;
                 const f64 bx = cosA * X + sinA * Y, by = -sinA * X + cosA * Y;
-                if (bx >= 0.0 && bx <= bw - 1 && by >= 0.0 && by <= bh - 1)
-                    v = sample.At(i32(bx), i32(by));
-                break;
+                if (!(bx >= 0.0 && bx <= bw - 1 && by >= 0.0 && by <= bh - 1)) continue;
+                const u8 v = boxPixel(i32(bx), i32(by));
+                if (v != BlankPaper) out[x] = v;
             }
-            }
-            if (v != BlankPaper) out[x] = v;
+            break;
         }
     }
 }

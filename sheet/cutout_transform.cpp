@@ -189,6 +189,9 @@ void SheetTools::RunCutoutPaste() {
     const bool enterPress = enter && !EnterWasDown;
     if (!PointerOverSheet || !((!PenWasDown && penDown) || enterPress)) return;
     if (ToolState != ToolCutoutHeld || CutoutOperation != kOpPaste) return;
+    // Nothing to lay down (an empty slot) takes no undo copy either.
+    i32 w, h;
+    if (!CutoutFrameInUse(w, h)) return;
     if (enter) enterPasteHeld = 1;
     PushUndo();
     PasteCutout();
