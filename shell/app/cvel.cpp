@@ -112,6 +112,10 @@ void CVEL::SetStartValues() {
     static const i32 offset[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
     static const f32 fade[8] = {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f};
     static const f32 fadeInverse[8] = {0.8f, 0.7f, 0.6f, 0.4f, 0.8f, 0.7f, 0.6f, 0.4f};
+    // Every run starts with an empty cutout history resampling as the pen's
+    // antialias setting says.
+    transformHistory.Reset();
+    transformHistory.SetAntialias(Antialias != 0);
     for (int i = 0; i < 8; i++) {
         lightTable.on[i] = on[i];
         lightTable.frameOffset[i] = offset[i];
