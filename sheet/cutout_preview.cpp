@@ -318,7 +318,25 @@ void SheetTools::PasteCutout() {
     }
     cols = std::min(cols, W - x);
     rows = std::min(rows, H - y);
-    QueueViewRect(i32(x), i32(y), i32(cols), i32(rows));
+    // The view rectangle that shows the pasted pixels, at any zoom and turn.
+    f64 minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int k = 0; k < 4; k++) {
+        f64 vx, vy;
+        SheetToView(f64(x + ((k & 1) ? cols : 0)), f64(y + ((k & 2) ? rows : 0)), i32(W), i32(H),
+                    vx, vy);
+        minX = std::min(minX, vx);
+        maxX = std::max(maxX, vx);
+        minY = std::min(minY, vy);
+        maxY = std::max(maxY, vy);
+    }
+    const f64 lim = 1e6; // far beyond any view; keeps the conversion defined
+    minX = std::max(minX, -lim);
+    minY = std::max(minY, -lim);
+    maxX = std::min(maxX, lim);
+    maxY = std::min(maxY, lim);
+    QueueViewRect(i32(std::floor(minX)) - 1, i32(std::floor(minY)) - 1,
+                  i32(std::ceil(maxX) - std::floor(minX)) + 3,
+                  i32(std::ceil(maxY) - std::floor(minY)) + 3);
     for (i64 r = 0; r < rows; r++) {
         const u8* s = src + (srcY + r) * w + srcX;
         u8* d = target + (y + r) * W + x;

@@ -266,6 +266,7 @@ u32 CVEL::Shutdown() {
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
+    ReleaseCutoutStore();
     FreeUndoLists();
     ReleaseSound();
     if (theProgram == this) theProgram = nullptr;

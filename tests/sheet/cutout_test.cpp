@@ -381,6 +381,24 @@ TEST_F(CutoutTest, ARangePickUpTakesOneFrameADrawingAndCutsEveryFrame) {
     }
 }
 
+TEST_F(CutoutTest, ALassoOnTheLargestSheetAndScreenStaysInItsBuffers) {
+    // Points far off the screen are clamped before anything is drawn: the
+    // outline to the screen, the mask to the view and the sheet.
+    SheetSize size(4096, 1744);
+    SetScreenGeometry(3000, 2500);
+    Renew();
+    MakeFrames(1);
+    t->StartLasso(0, 1);
+    Lasso({{-5000, -5000}, {9000, -20}, {9000, 9000}, {2999, 2499}, {-40, 9000}});
+    ASSERT_EQ(t->ToolState, u32(ToolCutoutHeld));
+    // The whole view was enclosed: 2920 x 2476 view pixels show the middle
+    // of the sheet at zoom 1, all of its height.
+    EXPECT_EQ(t->CutoutWidth, 2920u);
+    EXPECT_EQ(t->CutoutHeight, 1744u);
+    EXPECT_EQ(t->screenOutline[2999], 3); // the corner the far point was clamped to
+    SetScreenGeometry(800, 600);
+}
+
 TEST_F(CutoutTest, TrimmingShrinksEveryFrameToTheCommonInk) {
     std::vector<u8> a(100 * 80, BlankPaper), b(100 * 80, BlankPaper);
     a[size_t(5) * 100 + 12] = 70;  // (12, 5)
@@ -545,6 +563,15 @@ TEST_F(CutoutTest, AQuarterTurnWithoutAntialiasGrowsByOneWithAPaperBorder) {
         (p == BlankPaper ? paper : ink)++;
     EXPECT_EQ(ink, src.size());
     EXPECT_EQ(paper, size_t(bw) * bh - src.size());
+    // The preview's turn of a box: no turn keeps the pixels, one wider and
+    // higher with paper.
+    std::vector<u8> turned;
+    i32 tw, th;
+    RotatePixels(src.data(), w, h, 0.0, turned, tw, th);
+    EXPECT_EQ(tw, w + 1);
+    EXPECT_EQ(th, h + 1);
+    EXPECT_EQ(turned[size_t(1) * size_t(tw) + 2], src[size_t(1) * w + 2]);
+    EXPECT_EQ(turned[size_t(tw) - 1], BlankPaper);
     // A result larger than allowed is refused, not written.
     EXPECT_FALSE(ResampleThroughMatrix(src.data(), w, h, {100, 0, 0, 100}, {0.01, 0, 0, 0.01},
                                        true, out, bw, bh, 1000));
@@ -692,7 +719,8 @@ TEST_F(CutoutTest, APasteOffTheSheetLaysOnlyItsPartOnTheSheet) {
     for (size_t i = 0; i < t->SheetBytes(); i++)
         inked += t->sheet[i] != BlankPaper;
     EXPECT_EQ(inked, 20u * 16u);
-    EXPECT_EQ(c().rects.back(), (std::array<i32, 4>{700, 560, 20, 16}));
+    // The view rectangle around the pasted pixels (zoom 1: the same place).
+    EXPECT_EQ(c().rects.back(), (std::array<i32, 4>{699, 559, 23, 19}));
     // Entirely off the sheet: nothing changes, nothing is queued.
     t->GrabHandleX = 800;
     c().rects.clear();
