@@ -150,26 +150,38 @@ void CutoutFunction(CVEL& v, u32 function, u32 arg) {
     // cutout is no reason to transform frames that are put away or gone.
     case FnMirrorCutoutHorizontally:
         if (Held(v) && v.CutoutWidth != 1)
-            Rebuild(v, [] { transformHistory.Mirror(1, 0); }, true);
+            Rebuild(
+                v, [] { transformHistory.Mirror(1, 0); }, true);
         break;
     case FnMirrorCutoutVertically:
         if (Held(v) && v.CutoutHeight != 1)
-            Rebuild(v, [] { transformHistory.Mirror(0, 1); }, true);
+            Rebuild(
+                v, [] { transformHistory.Mirror(0, 1); }, true);
         break;
     case FnBlueToBlackInCutout:
-        if (Held(v)) Rebuild(v, [] { transformHistory.MarkBlueToBlack(); }, false);
+        if (Held(v))
+            Rebuild(
+                v, [] { transformHistory.MarkBlueToBlack(); }, false);
         break;
     case FnBlackToBlueInCutout:
-        if (Held(v)) Rebuild(v, [] { transformHistory.MarkBlackToBlue(); }, false);
+        if (Held(v))
+            Rebuild(
+                v, [] { transformHistory.MarkBlackToBlue(); }, false);
         break;
     case FnBlueClearInCutout:
-        if (Held(v)) Rebuild(v, [] { transformHistory.MarkClearBlue(); }, false);
+        if (Held(v))
+            Rebuild(
+                v, [] { transformHistory.MarkClearBlue(); }, false);
         break;
     case FnTransformHistoryBack:
-        if (Held(v) && transformHistory.Back()) Rebuild(v, [] {}, true);
+        if (Held(v) && transformHistory.Back())
+            Rebuild(
+                v, [] {}, true);
         break;
     case FnTransformHistoryForward:
-        if (Held(v) && transformHistory.Forward()) Rebuild(v, [] {}, true);
+        if (Held(v) && transformHistory.Forward())
+            Rebuild(
+                v, [] {}, true);
         break;
 
     case FnGetCutoutBack:

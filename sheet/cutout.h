@@ -102,8 +102,7 @@ u8 SampleBilinearInk(const u8* src, i32 w, i32 h, f64 x, f64 y);
 // fit). Supersampled bilinear with antialias, else nearest. False (out
 // empty) when the result would exceed maxBytes or memory ran out.
 bool ResampleThroughMatrix(const u8* src, i32 w, i32 h, const Mat2& m, const Mat2& inv,
-                           bool antialias, std::vector<u8>& out, i32& bw, i32& bh,
-                           size_t maxBytes);
+                           bool antialias, std::vector<u8>& out, i32& bw, i32& bh, size_t maxBytes);
 
 // The w x h image turned by the angle (radians) into out (ow x oh).
 void RotatePixels(const u8* src, i32 w, i32 h, f64 angle, std::vector<u8>& out, i32& ow, i32& oh);

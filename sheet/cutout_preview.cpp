@@ -73,7 +73,9 @@ void SheetTools::DrawCutoutPreview() {
 
     const MappedBox box = MapBox(w, h);
     const i32 bw = box.bw, bh = box.bh;
-    const BoxSampler sample{cutoutFrameScratch.data(), w,        h,
+    const BoxSampler sample{cutoutFrameScratch.data(),
+                            w,
+                            h,
                             bw,
                             bh,
                             box.minX,
@@ -156,7 +158,8 @@ void SheetTools::DrawCutoutPreview() {
         CutoutResultWidth = u32(std::abs(s) + bw);
         rowShift.resize(size_t(bh));
         for (i32 r = 0; r < bh; r++) {
-            const i32 off = s < 0 ? i32(f32(r) * f32(-s) / f32(bh)) : s - i32(f32(r) * f32(s) / f32(bh));
+            const i32 off =
+                s < 0 ? i32(f32(r) * f32(-s) / f32(bh)) : s - i32(f32(r) * f32(s) / f32(bh));
             rowShift[size_t(r)] = std::max(off, 0);
         }
         trace = Trace::Shear;
@@ -410,8 +413,7 @@ void SheetTools::HandleSheetPointer() {
             DrawHandleCircle(DragAnchorX, DragAnchorY);
             DrawDashedLine(DragAnchorX, DragAnchorY, DragAnchorX + 62, DragAnchorY);
             DrawRotationArc(DragAnchorX, DragAnchorY, CutoutRotation, 62);
-            QueueViewRect(DragAnchorX - 62 - i32(viewX), DragAnchorY - 62 - i32(viewY), 126,
-                          126);
+            QueueViewRect(DragAnchorX - 62 - i32(viewX), DragAnchorY - 62 - i32(viewY), 126, 126);
         }
         QueueViewRect(SheetPointerX - i32(viewX), SheetPointerY - i32(viewY), 14, 11);
         break;

@@ -24,7 +24,8 @@ void SheetTools::DrawMaskLine(u8* buffer, i32 pitch, i32 rows, i32 x0, i32 y0, i
                               u8 value) {
     if (!buffer || pitch <= 0 || rows <= 0) return;
     auto set = [&](i32 x, i32 y) {
-        if (x >= 0 && x < pitch && y >= 0 && y < rows) buffer[size_t(y) * size_t(pitch) + x] = value;
+        if (x >= 0 && x < pitch && y >= 0 && y < rows)
+            buffer[size_t(y) * size_t(pitch) + x] = value;
     };
     if (x0 == x1 && y0 == y1) {
         set(x0, y0);
@@ -358,8 +359,8 @@ void SheetTools::PickUpLasso() {
     auto pick = [&](u8* image, u32 k) {
         u8* box = workBuffer;
         for (u32 y = 0; y < h; y++) {
-            const u8* cells = lassoMask + size_t(lassoMinY + i32(y) + 1) * (W + 2) +
-                              size_t(lassoMinX + 1);
+            const u8* cells =
+                lassoMask + size_t(lassoMinY + i32(y) + 1) * (W + 2) + size_t(lassoMinX + 1);
             u8* src = image + size_t(lassoMinY + i32(y)) * W + size_t(lassoMinX);
             u8* out = box + size_t(y) * w;
             for (u32 x = 0; x < w; x++) {

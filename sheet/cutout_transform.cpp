@@ -114,8 +114,8 @@ void FinishRestart(SheetTools& t, bool mapHandle) {
     if (mapHandle) {
         Mat2 m, inv;
         t.CutoutMatrices(m, inv);
-        TransformedPointInBox(t.GrabHandleX, t.GrabHandleY, i32(t.CutoutWidth),
-                              i32(t.CutoutHeight), m, t.TransformedHandleX, t.TransformedHandleY);
+        TransformedPointInBox(t.GrabHandleX, t.GrabHandleY, i32(t.CutoutWidth), i32(t.CutoutHeight),
+                              m, t.TransformedHandleX, t.TransformedHandleY);
     } else {
         t.RedrawView();
     }

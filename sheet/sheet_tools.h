@@ -120,8 +120,7 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     // Sets the seed cell to value and spreads it into every cell of 1 that
     // is connected to it through the four neighbours; a seed outside the
     // mask or on an outline cell (3) changes nothing.
-    static void FillMaskFromBorder(u8* mask, i32 width, i32 height, i32 seedX, i32 seedY,
-                                   u8 value);
+    static void FillMaskFromBorder(u8* mask, i32 width, i32 height, i32 seedX, i32 seedY, u8 value);
     // Starts a lasso: the history reset, the store emptied, both outline
     // buffers cleared; `count` frames to pick up (cut: clear them).
     void StartLasso(u32 cut, u32 count);

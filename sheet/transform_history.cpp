@@ -241,8 +241,8 @@ bool ResampleThroughMatrix(const u8* src, i32 w, i32 h, const Mat2& m, const Mat
             const f64 Y = f64(r) / sy + b.minY;
             for (size_t c = 0; c < tw; c++) {
                 const f64 X = f64(c) / sx + b.minX;
-                dst[r * tw + c] = SampleBilinearInk(src, w, h, inv[0] * X + inv[1] * Y,
-                                                    inv[2] * X + inv[3] * Y);
+                dst[r * tw + c] =
+                    SampleBilinearInk(src, w, h, inv[0] * X + inv[1] * Y, inv[2] * X + inv[3] * Y);
             }
         }
         if (sx == 1 && sy == 1) return true;
@@ -277,8 +277,7 @@ bool ResampleThroughMatrix(const u8* src, i32 w, i32 h, const Mat2& m, const Mat
     }
 }
 
-void RotatePixels(const u8* src, i32 w, i32 h, f64 angle, std::vector<u8>& out, i32& ow,
-                  i32& oh) {
+void RotatePixels(const u8* src, i32 w, i32 h, f64 angle, std::vector<u8>& out, i32& ow, i32& oh) {
     const f64 c = std::cos(angle), s = std::sin(angle);
     const MatrixBox b = MapCorners(w, h, {c, -s, s, c});
     ow = i32(1.0 + b.maxX - b.minX);

@@ -285,7 +285,8 @@ TEST_F(CutoutTest, ASpiralOnTheLargestSheetFillsQuickly) {
 
 TEST_F(CutoutTest, ALassoPicksExactlyTheEnclosedPixelsOfTheFrame) {
     MakeFrames(1);
-    const std::vector<std::array<i32, 2>> triangle = {{148, 112}, {260, 130}, {170, 250}, {150, 200}};
+    const std::vector<std::array<i32, 2>> triangle = {
+        {148, 112}, {260, 130}, {170, 250}, {150, 200}};
     const std::vector<u8> mask = Oracle(triangle);
     for (u32 cut : {0u, 1u}) {
         SCOPED_TRACE(cut ? "cut" : "copy");
@@ -455,10 +456,8 @@ TEST_F(CutoutTest, RotationsAreFoldedAsTheDialMeasuresThem) {
         f64 angle, pushed;
     };
     const Case cases[] = {
-        {0.3, 6.28318530718 - 0.3},
-        {2.0, 2.0},
-        {1.570796326795, 4.712388980385},
-        {4.7123889803850005, 1.570796326795},
+        {0.3, 6.28318530718 - 0.3},        {2.0, 2.0},
+        {1.570796326795, 4.712388980385},  {4.7123889803850005, 1.570796326795},
         {-2.0 * 6.28318530718 + 2.0, 2.0},
     };
     for (const Case& k : cases) {
@@ -573,8 +572,8 @@ TEST_F(CutoutTest, AQuarterTurnWithoutAntialiasGrowsByOneWithAPaperBorder) {
     EXPECT_EQ(turned[size_t(1) * size_t(tw) + 2], src[size_t(1) * w + 2]);
     EXPECT_EQ(turned[size_t(tw) - 1], BlankPaper);
     // A result larger than allowed is refused, not written.
-    EXPECT_FALSE(ResampleThroughMatrix(src.data(), w, h, {100, 0, 0, 100}, {0.01, 0, 0, 0.01},
-                                       true, out, bw, bh, 1000));
+    EXPECT_FALSE(ResampleThroughMatrix(src.data(), w, h, {100, 0, 0, 100}, {0.01, 0, 0, 0.01}, true,
+                                       out, bw, bh, 1000));
     EXPECT_TRUE(out.empty());
 }
 
@@ -963,9 +962,9 @@ TEST_F(CutoutTest, AFullSheetCutoutAtZoomEightOnTheLargestSheet) {
     for (int i = 0; i < 5; i++) {
         const auto start = std::chrono::steady_clock::now();
         t->HandleSheetPointer();
-        worst = std::max(worst, std::chrono::duration<f64, std::milli>(
-                                    std::chrono::steady_clock::now() - start)
-                                    .count());
+        worst = std::max(
+            worst, std::chrono::duration<f64, std::milli>(std::chrono::steady_clock::now() - start)
+                       .count());
     }
     std::printf("full-sheet cutout preview at zoom 8 on 1920 x 1200: %.2f ms a tick\n", worst);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__OPTIMIZE__)
