@@ -46,9 +46,3 @@ void SheetTools::TrackPointer() {
         ShowCursorKind(kPen);
     }
 }
-
-void SheetTools::HandleSheetPointer() {
-    ComputePointerOverSheet();
-    // The held cutout's preview, handles and guides are drawn here once
-    // cutouts can be picked up; until then nothing is ever held.
-}

@@ -114,6 +114,10 @@ void CVEL::SetStartValues() {
     static const i32 offset[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
     static const f32 fade[8] = {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f};
     static const f32 fadeInverse[8] = {0.8f, 0.7f, 0.6f, 0.4f, 0.8f, 0.7f, 0.6f, 0.4f};
+    // Every run starts with an empty cutout history resampling as the pen's
+    // antialias setting says.
+    transformHistory.Reset();
+    transformHistory.SetAntialias(Antialias != 0);
     for (int i = 0; i < 8; i++) {
         lightTable.on[i] = on[i];
         lightTable.frameOffset[i] = offset[i];
@@ -258,6 +262,7 @@ u32 CVEL::Shutdown() {
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
+    ReleaseCutoutStore();
     FreeUndoLists();
     ReleaseSound();
     if (theProgram == this) theProgram = nullptr;
@@ -280,6 +285,10 @@ void CVEL::NewAnimation() {
     // All" of the new-size dialog); their contents are replaced below anyway.
     if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
+    // A new animation starts without a cutout, held or put away.
+    ReleaseCutoutStore();
+    cutoutPutAway = 0;
+    if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
     layoutEditing = 0;
     layoutShown = 0;
     lightOn = 0;

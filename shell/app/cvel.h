@@ -65,6 +65,10 @@ class CVEL : public CAbstractProgram,
     void ClearQueuedRects() override { ClearDirtyRects(); }
     void StopLoadedSound() override;
     void RunFunction(u32 number, u32 arg) override { ExecuteFunction(number, arg); }
+    // The cutout transform job (functions/cutout_functions.cpp).
+    void StartCutoutJob(const char* title) override;
+    void SetCutoutJobProgress(u32 percent, bool done) override;
+    void DrawSheetText(const char* text, i32 x, i32 y) override { DrawText(text, x, y); }
 
     // ---- the settings file (settings/)
     // Reads a settings file; one that cannot be read, or is no settings

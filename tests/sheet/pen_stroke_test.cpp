@@ -274,7 +274,9 @@ TEST_F(PenStrokeTest, PressesThatStartNoStroke) {
         Step(300, 300, 255);
         Step(320, 310, 255);
         Step(320, 310, 0);
-        EXPECT_EQ(t->ToolState, c.tool);
+        // A lasso closes at the release and holds what it enclosed (a copy:
+        // nothing on the sheet changes).
+        EXPECT_EQ(t->ToolState, c.tool == ToolLasso ? u32(ToolCutoutHeld) : c.tool);
         EXPECT_EQ(UndoCount(*t), 0u);
         EXPECT_EQ(t->sheetChanged, 0u);
         EXPECT_EQ(Differences(t->sheet, t->blankSheet), 0u);

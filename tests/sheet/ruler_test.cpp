@@ -161,6 +161,9 @@ TEST_F(RulerTest, OnlyAnIdlePenOrAHeldCutoutUsesTheRuler) {
         Pen(At(3), kBand, true);
         EXPECT_EQ(t->currentFrame, tool == ToolCutoutHeld ? 3u : 0u);
         Pen(At(3), kBand, false);
+        // The release closed a lasso (too small: back to idle); the marker
+        // drag starts with the tool again.
+        t->ToolState = tool;
         Pen(At(1), kMarkers, true);
         Pen(At(5), kMarkers, true);
         EXPECT_EQ(t->Active().rangeStart, tool == ToolCutoutHeld ? 5u : 0u);
