@@ -87,7 +87,7 @@ measure() {
   xdotool mousemove --window "$win" 300 200 mousedown 1
   sleep 0.5
   local before start end
-  before=$(grep '^caught up' "$inst/out.txt" | tail -n1 | awk '{print $3}')
+  before=$(grep -E '^(caught up|handled)' "$inst/out.txt" | tail -n1 | awk '{print $(NF-1)}')
   before=${before:-0}
   t0=$(ticks_of "$VEL_PID")
   start=$(now_ms)
@@ -97,17 +97,25 @@ measure() {
   sleep 3
   t1=$(ticks_of "$VEL_PID")
   xdotool mouseup 1
+  # "handled N T" every hundredth event, "caught up N T" when the program
+  # had handled everything and went to sleep.
   awk -v w="$w" -v h="$h" -v n="$n" -v start="$start" -v end="$end" -v before="$before" \
     -v cpu=$((t1 - t0)) -v hz="$hz" '
-    /^caught up/ {
-      if ($4 <= end) { atEnd = $3 }
-      if ($4 <= end + 3000) { last = $3; lastT = $4 }
+    /^(caught up|handled)/ {
+      c = $(NF-1); t = $NF
+      if (t <= end && c > atEnd) atEnd = c
+      if (t <= end + 3000 && c > last) last = c
+      if (/^caught up/ && t <= end + 3000 && c - before >= n) { if (!done) doneT = t; done = 1 }
     }
     END {
-      sent = n; secs = (end - start) / 1000
-      printf "%sx%s drag: %d moves sent in %.2f s (%.0f/s); handled %d by the last send (%.0f/s), %d in all; the last handled %d ms after the last send; CPU %.0f ms\n",
-        w, h, sent, secs, sent / secs, atEnd - before, (atEnd - before) / secs, last - before,
-        lastT - end, cpu * 1000 / hz
+      secs = (end - start) / 1000
+      if (atEnd < before) atEnd = before
+      if (last < before) last = before
+      printf "%sx%s drag: %d moves sent in %.2f s (%.0f/s); handled %d of them by the end of sending (%.0f/s), %d within 3 s after; ",
+        w, h, n, secs, n / secs, atEnd - before, (atEnd - before) / secs, last - before
+      if (done) printf "all handled and waiting %d ms after xdotool returned; ", doneT - end
+      else printf "still behind 3 s after the last move; "
+      printf "CPU %.0f ms\n", cpu * 1000 / hz
     }' "$inst/out.txt"
 
   # --- quit through the dialog; the totals are printed at exit
@@ -119,7 +127,9 @@ measure() {
     xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
   done
   for _ in $(seq 100); do kill -0 "$VEL_PID" 2>/dev/null || break; sleep 0.1; done
-  kill "$VEL_PID" 2>/dev/null || true
+  # A program still working through a backlog is stopped (SIGTERM would
+  # only ask it to quit through its dialog).
+  kill -9 "$VEL_PID" 2>/dev/null || true
   wait "$VEL_PID" 2>/dev/null || true
   VEL_PID=""
   grep '^loop stats' "$inst/out.txt" || true

@@ -173,14 +173,18 @@ bool PollConnections(i32 timeoutMs) {
     return poll(fds, n, timeoutMs) != 0;
 }
 
+void Report(const char* what) {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::printf("%s %u %lld\n", what, eventsReceived,
+                (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+    std::fflush(stdout);
+}
+
 void ReportCaughtUp() {
     if (!statsEnabled || eventsReceived == eventsReported) return;
     eventsReported = eventsReceived;
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::printf("caught up %u %lld\n", eventsReceived,
-                (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
-    std::fflush(stdout);
+    Report("caught up");
 }
 
 } // namespace
@@ -198,6 +202,8 @@ bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
             *out = inputQueue.front();
             inputQueue.pop_front();
             eventsReceived++;
+            // A program that falls behind never sleeps: count its progress.
+            if (statsEnabled && eventsReceived % 100 == 0) Report("handled");
             return true;
         }
         if (SDL_WasInit(SDL_INIT_VIDEO) && !windowEventAnnounced && WindowEventPending()) {

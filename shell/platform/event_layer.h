@@ -48,7 +48,8 @@ void Reset();
 
 // With VEL_LOOP_STATS set in the environment, the wait prints "caught up N T"
 // (input events so far, wall-clock milliseconds) each time it is about to
-// sleep after input, and PrintStats prints the totals; nothing otherwise.
+// sleep after input and "handled N T" at every hundredth input event, and
+// PrintStats prints the totals; nothing otherwise.
 void EnableStatsFromEnvironment();
 void PrintStats(u32 ticks);
 
