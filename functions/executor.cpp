@@ -61,6 +61,43 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         paletteRebuild = 0;
         break;
 
+    case FnGotoInputNumber:
+        StartPlayback(PlayThisViewLoop, 1);
+        break;
+    case FnPlayLoop:
+        StartPlayback(PlayLoop, 1);
+        break;
+    case FnPlayOnce:
+        StartPlayback(PlayOnce, 1);
+        break;
+    case FnPlayOscillate:
+        StartPlayback(PlayOscillate, 1);
+        break;
+    case FnGotoLastInput:
+        StartPlayback(PlayThisViewLoopReverse, 1);
+        break;
+    case FnPlayLoopReverse:
+        StartPlayback(PlayLoopReverse, 1);
+        break;
+    case FnPlayOnceReverse:
+        StartPlayback(PlayOnceReverse, 1);
+        break;
+    case FnPlayOscillateReverse:
+        StartPlayback(PlayOscillate, -1);
+        break;
+    case FnPresentationPlayLoop:
+        StartPlayback(PlayPresentationLoop, 1);
+        break;
+    case FnPresentationPlayOnce:
+        StartPlayback(PlayPresentationOnce, 1);
+        break;
+    case FnPresentationPlayLoopReverse:
+        StartPlayback(PlayPresentationLoopReverse, 1);
+        break;
+    case FnPresentationPlayOnceReverse:
+        StartPlayback(PlayPresentationOnceReverse, 1);
+        break;
+
     case FnEscape:
         if (pointerMapRect.x != 0 || pointerMapRect.y != 0 ||
             pointerMapRect.width != i32(screenWidth) ||

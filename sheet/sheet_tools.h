@@ -51,6 +51,39 @@ struct SheetTools : SheetState, PenSettings {
     // The held cutout under the pointer: its preview, handles and guides.
     void HandleSheetPointer();
 
+    // ------------------------------------------------------ the pen step
+    // This tick's effective shade and size (0..63) of the pen and of the
+    // eraser from penPressure and their settings.
+    void UpdatePenFromPressure();
+    void UpdateEraserFromPressure();
+    // The pen step, once per drawing-mode tick after the pointer was read:
+    // strokes from the queued pen samples, then the tools that share the
+    // pen's presses (cutouts, lasso, the frame ruler and its range markers).
+    void DrawPenStroke();
+
+    // The sub-pixel pointer at the end of the previous pen step, where the
+    // next stroke segment starts.
+    f64 StrokeLastXF = 0, StrokeLastYF = 0;
+    // Where a drag began, or the previous lasso point (screen pixels).
+    i32 DragAnchorX = 0, DragAnchorY = 0;
+    // penPressure at the end of the previous pen step.
+    u32 previousPenPressure = 0;
+    // A cutout was pasted with the Enter key, which is still held.
+    u32 enterPasteHeld = 0;
+    // The Enter key as it was at the end of the previous pen step, so that a
+    // held Enter counts as one press.
+    u32 EnterWasDown = 0;
+    // The pen scrubs the frame ruler, from the press on its band to release.
+    u32 RulerScrubbing = 0;
+    // 0 none, 1 dragging the range-start marker, 2 the range-end marker;
+    // 3..5 are drags of the X-strip. Every pen release ends them.
+    u32 FrameDragMode = 0;
+
+    // The frame of the active layer under screen column x of the frame ruler
+    // (x = 187 .. screenWidth - 136; left of it the first frame, right of it
+    // the last). Needs a layer of more than one frame.
+    u32 RulerFrame(i32 x) const;
+
     // ------------------------------------------------- the central object's
     // A dialog is open (the pointer is then never over the sheet).
     virtual bool IsDialogOpen() const { return false; }
@@ -64,4 +97,22 @@ struct SheetTools : SheetState, PenSettings {
     // Queues a rectangle of the sheet view (view coordinates) for redrawing
     // in both banks; a sheet on its own has no screen to queue on.
     virtual void QueueViewRect(i32 x, i32 y, i32 w, i32 h) {}
+    // Drops every queued rectangle of the screen.
+    virtual void ClearQueuedRects() {}
+    // Stops the loaded sound, if there is one.
+    virtual void StopLoadedSound() {}
+    // Runs numbered function `number` with `arg` through the executor.
+    virtual void RunFunction(u32 number, u32 arg) {}
+
+  private:
+    // The pen step's pieces, in the step's order.
+    void DrawStrokeTick(bool eraser);
+    // One segment between two screen positions (sub-pixel), drawn into the
+    // sheet and its screen rectangle queued.
+    void DrawOneSegment(bool eraser, f64 x0, f64 y0, f64 x1, f64 y1, f64 shade0, f64 shade1,
+                        f64 radius0, f64 radius1);
+    void RunRulerTools();
+    // Commits the sheet and shows frame f of the active layer; false (the
+    // frame is left as it is) when the sheet could not be committed.
+    bool ShowFrameFromRuler(u32 f);
 };

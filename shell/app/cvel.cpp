@@ -268,6 +268,10 @@ u32 CVEL::Shutdown() {
     return 1;
 }
 
+void CVEL::StopLoadedSound() {
+    if (loadedSound) loadedSound->Stop();
+}
+
 void CVEL::ReleaseSound() {
     if (!loadedSound) return;
     loadedSound->Stop();

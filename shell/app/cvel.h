@@ -6,6 +6,7 @@
 #include "functions/function_state.h"
 #include "interface/interface_state.h"
 #include "sheet/sheet_tools.h"
+#include "shell/app/playback.h"
 #include "shell/app/program.h"
 #include "shell/app/shell_state.h"
 #include "shell/screen/refreshable.h"
@@ -56,6 +57,9 @@ class CVEL : public CAbstractProgram,
     bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
     bool IsSheetCursorHidden() const override;
     void ShowCursorKind(u32 kind) override { DrawCursorSprite(kind); }
+    void ClearQueuedRects() override { ClearDirtyRects(); }
+    void StopLoadedSound() override;
+    void RunFunction(u32 number, u32 arg) override { ExecuteFunction(number, arg); }
 
     // ---- the keyboard shortcuts, once per drawing-mode tick
     void HandleKeyboard();
@@ -77,6 +81,20 @@ class CVEL : public CAbstractProgram,
     void DrawCursorSprite(u32 kind);
 
   private:
+    // ---- playback (shell/app/playback.cpp); the play functions start it.
+    // Sets playback of `kind` up and enters the playback mode; direction
+    // is the oscillation's first step (+1 or -1).
+    void StartPlayback(u32 kind, i32 direction);
+    // The pacing at the start of every tick: false ends the tick at once
+    // (no frame due in playback, or playback stopped while waiting).
+    bool PacePlayback();
+    void RunPlaybackTick();
+    void AdvancePlayback();
+    void ShowPlayFrame();
+    void EndPlayback(PlaybackEnd how);
+    bool SoundUsable() const;
+    // Plays the sound from frame's sample, or stops it before SoundOffset.
+    void ResyncSound(u32 frame);
     // Init's steps that lay out the document and the start values.
     bool LoadGuiPictures();
     void SetStartValues();

@@ -45,7 +45,7 @@ u32 CVEL::Run() {
         theGraphicsSystem.ToggleFullScreen();
     }
     theTickTimer.Update();
-    idleSleep = 0;
+    if (!PacePlayback()) return 1;
     if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
 
     switch (AppMode) {
@@ -77,6 +77,8 @@ u32 CVEL::Run() {
         RunDialogTick();
         break;
     case AppModePlayback:
+        RunPlaybackTick();
+        break;
     case AppModeSetup:
     case AppModeTextInput:
     case AppModeAbout:
@@ -114,11 +116,44 @@ void CVEL::RunDrawingMode() {
         ShowPalette();
     }
     dialogOpen = 0;
-    u32 changedBefore = sheetChanged;
-    UpdateWidgets(false);
+    const u32 changedBefore = sheetChanged;
+    UpdateWidgets(false); // the queued rectangles, then the widgets
+    UpdatePenFromPressure();
+    HandleKeyboard();
+    HandleSheetPointer();
+    DrawFunctionPanels();
+    RunOptionPopup();
+    HandleMarkingMenu();
+    DrawXStrip();
+    DrawBottomBar();
+    HandleSidePanels();
+    DrawTopBar();
+    DrawTopBarStatus();
+    if (ToolState == ToolZoomPanDial) RunZoomPanDial();
+    // Whatever left the drawing mode earlier in this tick keeps the pointer
+    // where it was.
+    if (AppMode == AppModeDrawing) TrackPointer();
+    // From here on the calls run whatever the mode has become.
+    HandleFunctionPanels();
+    DrawPenStroke();
+    HandleBottomBar();
+    UpdateFunctionHover();
+
+    // The first change of the sheet marks the animation modified and makes a
+    // clone frame an original, unless the option keeps clones.
     if (!changedBefore && sheetChanged) {
         modified = 1;
         if (!optDrawOnCloneKeepsClone) UncloneFrame(currentFrame);
+    }
+
+    // Playback started in this tick: the bars are brought up to date once
+    // more so that they are current when it begins.
+    if (AppMode == AppModePlayback) {
+        theGraphicsSystem.Flip();
+        DrawXStrip();
+        DrawBottomBar();
+        DrawTopBarStatus();
+        HandleSidePanels();
     }
 }
 
@@ -294,7 +329,8 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
         keyState[kKeyEnter] = 0;
         if (const char* field = GetTextFieldText(8)) SoundOffsetInput = std::atoi(field);
         CloseDialog();
-        SoundOffset = u32(SoundOffsetInput < 0 ? 0 : SoundOffsetInput);
+        // Negative offsets are kept: the track then starts before frame 0.
+        SoundOffset = SoundOffsetInput;
     }
 }
 

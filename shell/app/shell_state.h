@@ -44,10 +44,16 @@ struct ShellState {
 
     // Playback.
     f32 framesPerSecond = 12.5f;
-    u32 SoundOffset = 0;
+    // The frame at which the sound track starts; before frame 0 when negative.
+    i32 SoundOffset = 0;
     u32 soundMuted = 0;
     u32 playbackLate = 0;
     u32 soundStartPending = 0;
+    u32 PlayKind = 0;
+    u32 playStartFrame = 0;
+    i32 playDirection = 0;
+    u32 savedLightOn = 0;
+    u8 playFirstTick = 0;
     CAbstractSound* loadedSound = nullptr;
 
     // Names.

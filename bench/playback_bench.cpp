@@ -1,0 +1,126 @@
+// One playback frame tick's work on the sheet: the whole view rendered (the
+// five other layers composed again for the new frame, the light table off
+// as playback keeps it), then the next frame of the active layer unpacked
+// into the sheet. Beside it, memcpy of the bytes that tick must move at the
+// least: the sheet once and the view once.
+// Sizes: 0 = a 720 x 576 sheet on 800 x 600, 1 = 4096 x 1744 on 3000 x 2500.
+// Views: 0 the interface kinds (zoom 1 in the sheet view), 1 presentation
+// (the whole sheet fitted to the whole screen).
+#include <benchmark/benchmark.h>
+
+#include "tests/harness/pencil_drawing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "sheet/key_marks.h"
+#include "sheet/sheet_state.h"
+#include "sheet/view.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+
+namespace {
+
+constexpr u32 kPlaySheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
+constexpr u32 kPlayFrames = 6;
+
+struct PlayScene {
+    std::unique_ptr<SheetState> doc;
+    bool ok = false;
+};
+
+PlayScene& PlaySceneFor(int size) {
+    static PlayScene scenes[2];
+    const u32* geometry = kPlaySheets[size];
+    sheetWidth = geometry[0];
+    sheetHeight = geometry[1];
+    SetScreenGeometry(geometry[2], geometry[3]);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    static bool started = theGraphicsSystem.Init() == 1;
+    if (!started || theGraphicsSystem.GetWidth() != i32(geometry[2]) ||
+        theGraphicsSystem.GetHeight() != i32(geometry[3]))
+        theGraphicsSystem.SetVideoMode(i32(geometry[2]), i32(geometry[3]), 8);
+    PlayScene& scene = scenes[size];
+    if (scene.doc) return scene;
+    scene.doc = std::make_unique<SheetState>();
+    SheetState& s = *scene.doc;
+    if (!s.ResizePixelBuffers()) return scene;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        if (!s.ResetLayer(L)) return scene;
+        ClearKeys(L);
+        LayerRecord& r = s.layers[L];
+        for (u32 f = 0; f < kPlayFrames; f++) {
+            const std::vector<u8> img =
+                PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 50 * L + f);
+            r.frames[f] = FrameRef::Make();
+            if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
+        }
+        r.lastFrame = r.rangeEnd = kPlayFrames - 1;
+        r.visible = 1;
+    }
+    s.activeLayer = 0;
+    s.SetCurrentFrame(0);
+    s.lightOn = 0;
+    scene.ok = true;
+    return scene;
+}
+
+void PlayView(int view) {
+    viewRotation = viewPanX = viewPanY = 0.0;
+    if (view == 0) {
+        viewZoom = 1.0;
+        return;
+    }
+    viewX = viewY = 0;
+    viewWidth = screenWidth;
+    viewHeight = screenHeight;
+    const f64 across = f64(screenWidth) / sheetWidth, down = f64(screenHeight) / sheetHeight;
+    viewZoom = across < down ? across : down;
+}
+
+void BM_PlaybackFrameTick(benchmark::State& state) {
+    PlayScene& scene = PlaySceneFor(int(state.range(0)));
+    if (!scene.ok) return state.SkipWithError("no memory for the scene");
+    SheetState& s = *scene.doc;
+    PlayView(int(state.range(1)));
+    u32 frame = 0;
+    for (auto _ : state) {
+        s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
+        frame = frame + 1 > s.layers[0].lastFrame ? 0 : frame + 1;
+        s.SetCurrentFrame(frame);
+        s.layers[0].frames[frame]->Unpack(s.sheet, s.sheet.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(i64(state.iterations()) *
+                            (i64(sheetWidth) * sheetHeight + i64(viewWidth) * viewHeight));
+    SetScreenGeometry(screenWidth, screenHeight);
+    viewZoom = 1.0;
+}
+BENCHMARK(BM_PlaybackFrameTick)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"size", "view"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same bytes moved by memcpy: the sheet once and the view once.
+void BM_PlaybackMemcpy(benchmark::State& state) {
+    const u32* geometry = kPlaySheets[state.range(0)];
+    const size_t sheetBytes = size_t(geometry[0]) * geometry[1];
+    const size_t viewBytes = state.range(1) == 0 ? size_t(geometry[2] - 80) * (geometry[3] - 24)
+                                                 : size_t(geometry[2]) * geometry[3];
+    std::vector<u8> from(sheetBytes > viewBytes ? sheetBytes : viewBytes, 127);
+    std::vector<u8> sheet(sheetBytes), view(viewBytes);
+    for (auto _ : state) {
+        std::memcpy(sheet.data(), from.data(), sheetBytes);
+        std::memcpy(view.data(), from.data(), viewBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(sheetBytes + viewBytes));
+}
+BENCHMARK(BM_PlaybackMemcpy)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"size", "view"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: a drag of the mouse across the sheet leaves a
+# dark line on the screen where it was drawn, and nothing anywhere else.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+install="$E2E_TMP/install"
+mkdir -p "$install"
+cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+
+(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
+pid=$!
+win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
+sleep 0.5
+
+# The sheet fills the view at zoom 1: paper before anything is drawn.
+xdotool mousemove --window "$win" 200 300
+sleep 0.2
+shot_until_differ "$win" "$E2E_TMP/before.png" 350 300 20 300 || true
+paper=$(pixel "$E2E_TMP/before.png" 350 300)
+
+# One stroke from (200, 300) to (500, 300), in small steps as a hand moves.
+xdotool mousedown --window "$win" 1
+for x in $(seq 204 4 500); do
+  xdotool mousemove --window "$win" "$x" 300
+done
+sleep 0.1
+xdotool mouseup --window "$win" 1
+# A rectangle reaches the screen a tick or two after it was drawn.
+for i in 1 2 3; do
+  sleep 0.1
+  xdotool mousemove --window "$win" $((600 + i)) 100
+done
+
+# Dark (summed channels below half of white) somewhere in the rows at the
+# pen's height, at every step along the path.
+dark_near() {
+  local v
+  v=$(convert "$E2E_TMP/after.png" -crop "1x7+$1+297" +repage -colorspace Gray \
+    -format "%[fx:int(255*minima)]" info:)
+  [ "$v" -lt 128 ]
+}
+for i in $(seq 50); do
+  import -window "$win" "$E2E_TMP/after.png" 2>/dev/null || true
+  [ -s "$E2E_TMP/after.png" ] && dark_near 350 && break
+  sleep 0.1
+done
+[ -n "${VEL_E2E_KEEP:-}" ] && cp "$E2E_TMP/before.png" "$E2E_TMP/after.png" "$VEL_E2E_KEEP/"
+
+for x in $(seq 215 15 485); do
+  dark_near "$x" || fail "no ink at ($x, 300)"
+done
+
+# Away from the path the sheet is paper as it was: above it, below it, and
+# beyond both of its ends.
+paper_only() {
+  local v
+  v=$(convert "$E2E_TMP/after.png" -crop "$1" +repage -unique-colors -format "%w" info:)
+  [ "$v" = "1" ] || fail "more than paper in $1"
+  [ "$(pixel "$E2E_TMP/after.png" "$2" "$3")" = "$paper" ] || fail "not paper at $2,$3"
+}
+paper_only 400x150+150+120 350 200
+paper_only 400x150+150+320 350 400
+paper_only 100x40+80+280 100 300
+paper_only 100x40+520+280 600 300
+
+# F12 and Y end the program cleanly.
+xdotool key --window "$win" F12
+sleep 0.3
+xdotool key --window "$win" y
+for i in 1 2 3; do
+  sleep 0.1
+  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
+done
+code=$(wait_exit "$pid" 20)
+[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+
+echo "draw_stroke: all checks passed"
