@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -73,6 +74,8 @@ TEST(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
     EXPECT_TRUE(vel->lastRects.empty());
     EXPECT_EQ(vel->mismatches, 0);
     vel->Shutdown();
+    viewZoom = 1.0; // the view is process-wide; leave it as the next test expects
+
 }
 
 } // namespace
