@@ -27,7 +27,8 @@ bool ScreenFor(int size) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
     static bool started = theGraphicsSystem.Init() == 1;
     if (!started) return false;
-    if (theGraphicsSystem.GetWidth() != w || theGraphicsSystem.GetHeight() != h || !theGraphicsSystem.Surface())
+    if (theGraphicsSystem.GetWidth() != w || theGraphicsSystem.GetHeight() != h ||
+        !theGraphicsSystem.Surface())
         if (!theGraphicsSystem.SetVideoMode(w, h, 8)) return false;
     u8 rgb[768];
     for (int i = 0; i < 768; i++)

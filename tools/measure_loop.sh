@@ -79,12 +79,14 @@ measure() {
   # xdotool spends nearly two milliseconds per move; the pause makes up the rest.
   local pause
   pause=$(awk -v r="$RATE" 'BEGIN {p = 1 / r - 0.0018; if (p < 0) p = 0; printf "%.4f", p}')
+  # Zigzags over the middle of the screen, where the sheet is.
+  local cx=$((w / 2)) cy=$((h / 2))
   for i in $(seq "$n"); do
-    x=$((300 + (i * 7) % 900))
-    y=$((200 + (i * 3) % 500))
+    x=$((cx - 300 + (i * 7) % 600))
+    y=$((cy - 200 + (i * 3) % 400))
     args="$args mousemove --window $win $x $y sleep $pause"
   done
-  xdotool mousemove --window "$win" 300 200 mousedown 1
+  xdotool mousemove --window "$win" $((cx - 300)) $((cy - 200)) mousedown 1
   sleep 0.5
   local before start end
   before=$(grep -E '^(caught up|handled)' "$inst/out.txt" | tail -n1 | awk '{print $(NF-1)}')

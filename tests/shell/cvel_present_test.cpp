@@ -75,7 +75,6 @@ TEST(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
     EXPECT_EQ(vel->mismatches, 0);
     vel->Shutdown();
     viewZoom = 1.0; // the view is process-wide; leave it as the next test expects
-
 }
 
 } // namespace
