@@ -177,9 +177,11 @@ u32 CSDLGS::Unlock() {
 
 u32 CSDLGS::Flip() {
     ReleaseLock();
+    lastRects.clear();
     if (screenSurface) {
         SDL_Flip(screenSurface);
         KeepPresented();
+        lastRects.push_back({0, 0, screenSurface->w, screenSurface->h});
     }
     return 1;
 }
@@ -206,7 +208,6 @@ u32 CSDLGS::PresentChanges() {
     const i32 w = screenSurface->w, h = screenSurface->h;
     if (!presentedValid || presented.size() != size_t(w) * size_t(h)) {
         Flip();
-        lastRects.push_back({0, 0, w, h});
         return 1;
     }
     const u8* pixels = LockSurface();

@@ -76,7 +76,8 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // for it, or -1 when nothing waits; a caller that pumps before sleeping
     // calls this right after its pump.
     i32 PresentCheckIn(u32 now);
-    // The rectangles the last PresentChanges sent (none when nothing changed).
+    // The rectangles the last presentation sent: the whole screen after Flip,
+    // none when PresentChanges found nothing changed.
     const std::vector<ScreenRect>& LastPresentedRects() const { return lastRects; }
 
     // The surface in use, null before the first mode or when none could be set.

@@ -6,10 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "functions/function_table.h"
+#include "sheet/packed_frame.h"
 #include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
+#include "shell/platform/tick_timer.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -75,6 +78,50 @@ TEST(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
     EXPECT_EQ(vel->mismatches, 0);
     vel->Shutdown();
     viewZoom = 1.0; // the view is process-wide; leave it as the next test expects
+}
+
+TEST(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
+    harness::Session session;
+    harness::Installation installation;
+    sheetWidth = 720;
+    sheetHeight = 576;
+    auto vel = std::make_unique<WatchedVel>();
+    testing::internal::CaptureStdout();
+    bool started = vel->Init() == 1;
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    // Four frames, each filled with its own ink.
+    LayerRecord& layer = vel->Active();
+    std::vector<u8> image(vel->SheetBytes());
+    for (u32 f = 0; f < 4; f++) {
+        std::memset(image.data(), int(64 + f * 8), image.size());
+        layer.frames[f] = FrameRef::Make();
+        ASSERT_TRUE(layer.frames[f]);
+        ASSERT_EQ(layer.frames[f]->Pack(image.data(), u32(image.size())), 1u);
+    }
+    layer.lastFrame = 3;
+    layer.rangeStart = 0;
+    layer.rangeEnd = 3;
+    theGraphicsSystem.Flip();
+    vel->shown = Surface();
+
+    vel->ExecuteFunction(FnPlayLoop, 0);
+    ASSERT_EQ(vel->AppMode, u32(AppModePlayback));
+    const int w = theGraphicsSystem.GetWidth();
+    const size_t middle = size_t(theGraphicsSystem.GetHeight() / 2) * w + size_t(w / 2);
+    std::vector<u8> seen;
+    for (int pass = 0; pass < 400 && seen.size() < 6; pass++) {
+        session.Pass(*vel);
+        // Nothing of a playback tick waits for a later pump.
+        ASSERT_EQ(theGraphicsSystem.PresentCheckIn(harness::Clock()), -1);
+        ASSERT_EQ(vel->lastRects.size(), 1u);
+        EXPECT_EQ(vel->lastRects[0].w, w);
+        if (seen.empty() || seen.back() != vel->shown[middle]) seen.push_back(vel->shown[middle]);
+    }
+    EXPECT_EQ(vel->mismatches, 0);
+    ASSERT_GE(seen.size(), 5u) << "the frames did not change on screen";
+    vel->Shutdown();
+    viewZoom = 1.0;
 }
 
 } // namespace
