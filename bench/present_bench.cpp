@@ -3,8 +3,9 @@
 // stroke, and nothing at all), each followed by the event pump that lets SDL
 // present a deferred update, beside memcpy of the whole screen's bytes.
 // Sizes: 0 = 1920 x 1080, 1 = 3000 x 2500. The screen and the presented copy
-// are 2 x 2 MB and 2 x 7.5 MB, more than the caches hold, so every compare
-// reads from memory (cold caches). Without DISPLAY the dummy video driver
+// are 2 x 2 MB and 2 x 7.5 MB, read every time from warm caches where the
+// last-level cache holds them (as on the machine of the measurements) and
+// from memory where it does not. Without DISPLAY the dummy video driver
 // runs, which shows the cost of the comparison; under Xvfb with
 // SDL_VIDEODRIVER=x11 the figures include SDL's conversion and presentation.
 #include <benchmark/benchmark.h>
