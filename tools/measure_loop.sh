@@ -106,16 +106,17 @@ measure() {
     /^(caught up|handled)/ {
       c = $(NF-1); t = $NF
       if (t <= end && c > atEnd) atEnd = c
-      if (t <= end + 3000 && c > last) last = c
-      if (/^caught up/ && t <= end + 3000 && c - before >= n) { if (!done) doneT = t; done = 1 }
+      # Done when the last report of the window says it went to sleep with
+      # everything handled (the X server may merge moves it could not pass on).
+      if (t <= end + 3000 && c >= last) { last = c; done = /^caught up/; doneT = t }
     }
     END {
       secs = (end - start) / 1000
       if (atEnd < before) atEnd = before
       if (last < before) last = before
-      printf "%sx%s drag: %d moves sent in %.2f s (%.0f/s); handled %d of them by the end of sending (%.0f/s), %d within 3 s after; ",
+      printf "%sx%s drag: %d moves sent in %.2f s (%.0f/s); handled %d by the end of sending (%.0f/s), %d within 3 s after; ",
         w, h, n, secs, n / secs, atEnd - before, (atEnd - before) / secs, last - before
-      if (done) printf "all handled and waiting %d ms after xdotool returned; ", doneT - end
+      if (done) printf "all received were handled and it slept %d ms after xdotool returned; ", doneT - end
       else printf "still behind 3 s after the last move; "
       printf "CPU %.0f ms\n", cpu * 1000 / hz
     }' "$inst/out.txt"
