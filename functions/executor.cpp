@@ -1,6 +1,8 @@
 // The one executor of the numbered functions.
 #include <cstring>
 
+#include "functions/function_cases.h"
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -18,7 +20,10 @@ void CVEL::OpenFileRequester(u32 kind) {
     RequesterKind = kind;
 }
 
+bool (*functionCallHook)(u32 functionNumber, u32 arg) = nullptr;
+
 void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
+    if (functionCallHook && functionCallHook(functionNumber, arg)) return;
     switch (functionNumber) {
     case FnLoad:
     case FnSaveAs:
@@ -107,6 +112,113 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         }
         RedrawView();
         ToolState = ToolIdle;
+        break;
+
+    case FnStepBack:
+        StepBack(*this, arg);
+        break;
+    case FnStepForward:
+        StepForward(*this, arg);
+        break;
+    case FnStepBackSkippingClones:
+        ExecuteFunction(FnStepBack, 1);
+        break;
+    case FnStepForwardSkippingClones:
+        ExecuteFunction(FnStepForward, 1);
+        break;
+    case FnGotoStart:
+    case FnGotoEnd:
+        GotoRangeEnd(*this, functionNumber == FnGotoEnd);
+        break;
+    case FnRangeStartBack:
+    case FnRangeStartForward:
+    case FnRangeEndBack:
+    case FnRangeEndForward:
+    case FnRangeStartToFirst:
+    case FnRangeEndToLast:
+    case FnRangeStartToCurrent:
+    case FnRangeEndToCurrent:
+        MoveRangeMarker(*this, functionNumber, arg);
+        break;
+    case FnToggleKey:
+    case FnToggleKeyMode:
+    case FnClearKeys:
+        ChangeKeys(*this, functionNumber);
+        break;
+
+    case FnUndo:
+    case FnRedo:
+        UndoOrRedo(*this, functionNumber == FnRedo);
+        break;
+
+    case FnToggleLayout:
+    case FnToggleEditLayout:
+    case FnToggleLight:
+    case FnToggleDrawErase:
+    case FnToggleBlackBlue:
+    case FnUsePenPreset1:
+    case FnUsePenPreset2:
+    case FnUsePenPreset3:
+    case FnUsePenPreset4:
+    case FnUsePenPreset5:
+    case FnZoom:
+    case FnSetPenPreset1:
+    case FnSetPenPreset2:
+    case FnSetPenPreset3:
+    case FnToggleAntiAlias:
+    case FnToggleInverse:
+    case FnSetPenPreset4:
+    case FnSetPenPreset5:
+    case FnUseLightPreset1:
+    case FnUseLightPreset2:
+    case FnUseLightPreset3:
+    case FnUseLightPreset4:
+    case FnUseLightPreset5:
+    case FnLightFactorySetting:
+    case FnToggleXStripMode:
+    case FnZoomShowAll:
+    case FnZoomHalf:
+    case FnZoom1:
+    case FnZoom2:
+    case FnZoom4:
+    case FnZoom8:
+    case FnZoomReset:
+    case FnPan:
+        PresetOrViewFunction(*this, functionNumber, arg);
+        break;
+
+    // ---- frame editing on the active layer
+    case FnAddCloneFrame:
+        AddCloneFrame(*this);
+        break;
+    case FnAddBlankFrame:
+        AddBlankFrame(*this, arg);
+        break;
+    case FnDeleteFrame:
+        DeleteFrame(*this, arg);
+        break;
+    case FnBlueToBlack:
+    case FnBlackToBlue:
+    case FnClearBlue:
+        ConvertInk(*this, functionNumber, arg);
+        break;
+    case FnClear:
+        ClearFrames(*this, arg);
+        break;
+    case FnCycleRange:
+        CycleRange(*this);
+        break;
+    case FnStretchRange:
+        StretchRange(*this, arg);
+        break;
+    case FnCopyRangeToCurrent:
+        CopyRangeToCurrent(*this);
+        break;
+    case FnForceClone:
+        ForceClone(*this);
+        break;
+    case FnForceOriginal:
+        ForceOriginal(*this);
         break;
 
     default:

@@ -1,6 +1,8 @@
 // The function executor's share of the central object: the running long
 // job, stepped once per tick while the application is in its long-job mode.
 #pragma once
+#include <cstddef>
+
 #include "shell/types.h"
 
 using JobStep = u32 (*)();
@@ -9,10 +11,19 @@ struct FunctionState {
     JobStep JobStepFn = nullptr;
     char jobTitle[128] = {};
     u32 jobPercent = 0;
+
+    // What the top bar shows of the running job: "<title>..." while the
+    // percentage is 0, else "<title>: <percent>% complete". Always
+    // terminated within size (cut when it does not fit).
+    void JobStatusText(char* out, size_t size) const;
 };
 
-// The job's running index.
+// The job's running index; the last frame it processes (or, for adding
+// frames, the next frame to make); the first frame of the block a deleting
+// job removes. What each holds is up to the step.
 extern u32 JobCursor;
+extern u32 JobEnd;
+extern u32 JobBegin;
 
 // The long frame operations that dialogs start; null until they are built.
 extern JobStep mergeLayersStep;

@@ -38,6 +38,8 @@ struct InterfaceState {
     u32 panelRedraw[4] = {2, 2, 2, 2};
     u32 panelIndex[2] = {1000, 1000};
 
+    u32 XStripMode = 0; // 0 add-clones mode, 1 slide mode
+
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};
     i32 markingMenuX = 0, markingMenuY = 0;

@@ -25,6 +25,9 @@ struct PenSettings {
     u32 Antialias = 1;
     // A held cutout was put away and can be fetched back.
     u32 cutoutPutAway = 0;
+    // While O is held (without Ctrl) a held cutout is shown and pasted where
+    // it was picked up instead of under the pointer.
+    u8 CutoutPasteAtOrigin = 0;
 
     u32 PenSizeFollowsPressure = 0, PenShadeFollowsPressure = 1;
     u32 PenSize = 56, PenShade = 0;

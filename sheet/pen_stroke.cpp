@@ -70,7 +70,8 @@ void SheetTools::DrawPenStroke() {
     // 7. Stroke end. The sheet is committed when its frame is left, not here.
     if (!penDown && ToolState == ToolDrawing) ToolState = ToolIdle;
 
-    // 8. Paste of a held cutout (cutout handling).
+    // 8. Paste of a held cutout (cutout handling). Enter pastes once per
+    //    press (down now, EnterWasDown clear), not on every tick it is held.
     // 9. Cutout frame step after a paste (cutout handling).
     // 10. Grab-handle press, drag and release (cutout handling).
     // 11. Lasso press, drag and release with the pick-up (cutout handling).

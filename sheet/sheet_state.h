@@ -69,6 +69,13 @@ struct LightTable {
     f32 fadeInverse[8]; // the same for the inverse display
 };
 
+// A stored light-table arrangement; the inverse fades are not part of it.
+struct LightPreset {
+    i32 on[8];
+    i32 frameOffset[8];
+    f32 fade[8];
+};
+
 // Where the lasso mask lives (inside penBuffer); kept valid when the pixel
 // buffers are resized.
 extern u8* lassoMask;
@@ -121,6 +128,24 @@ struct SheetState {
     u8 inversePalette[256 * 3] = {};
     u8 exportPalette[256 * 3] = {};
     LightTable lightTable = {};
+    // The five light presets; the settings replace these built-in ones.
+    LightPreset LightPresets[5] = {
+        {{0, 1, 1, 1, 0, 1, 1, 1},
+         {-4, -3, -2, -1, 4, 3, 2, 1},
+         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
+        {{1, 1, 1, 1, 1, 1, 1, 1},
+         {-4, -3, -2, -1, 4, 3, 2, 1},
+         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
+        {{0, 0, 0, 1, 0, 0, 0, 0},
+         {-4, -3, -2, -1, 4, 3, 2, 1},
+         {0.95f, 0.9f, 84.0f / 94.0f, 81.0f / 94.0f, 0.95f, 0.9f, 84.0f / 94.0f, 53.0f / 94.0f}},
+        {{0, 0, 1, 1, 0, 0, 1, 1},
+         {-4, -3, -2, -1, 4, 3, 2, 1},
+         {0.95f, 0.9f, 87.0f / 94.0f, 74.0f / 94.0f, 0.95f, 0.9f, 87.0f / 94.0f, 74.0f / 94.0f}},
+        {{1, 1, 1, 1, 1, 1, 1, 1},
+         {-12, -9, -6, -3, 12, 9, 6, 3},
+         {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f}},
+    };
     u8 LightTintTable[2][8][256] = {};
     u8 LayerTintTable[2][6][256] = {};
     u8 LayerTintTableRed[2][6][256] = {};

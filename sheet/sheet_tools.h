@@ -97,6 +97,8 @@ struct SheetTools : SheetState, PenSettings {
     // Queues a rectangle of the sheet view (view coordinates) for redrawing
     // in both banks; a sheet on its own has no screen to queue on.
     virtual void QueueViewRect(i32 x, i32 y, i32 w, i32 h) {}
+    // The same in the bank the next flush redraws only.
+    virtual void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) {}
     // Drops every queued rectangle of the screen.
     virtual void ClearQueuedRects() {}
     // Stops the loaded sound, if there is one.

@@ -52,6 +52,7 @@ class CVEL : public CAbstractProgram,
     // The whole sheet view, in both banks.
     void RedrawView() override;
     void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, true); }
+    void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, false); }
     bool IsDialogOpen() const override { return dialogOpen != 0; }
     bool PointOnFunctionPanel(i32 x, i32 y) const override;
     bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
@@ -63,6 +64,8 @@ class CVEL : public CAbstractProgram,
 
     // ---- the keyboard shortcuts, once per drawing-mode tick
     void HandleKeyboard();
+    // The pen shade from the sheet (or layout sheet) pixel under the pointer.
+    void PickPenShade();
 
     // ---- the on-screen interface, each once per tick in its place
     void DrawFunctionPanels();
@@ -77,6 +80,8 @@ class CVEL : public CAbstractProgram,
     void HandleFunctionPanels();
     void HandleBottomBar();
     void UpdateFunctionHover();
+    // Opens a closed function panel (0..3) or closes an open one.
+    void ToggleFunctionPanel(u32 index);
     // Shows pointer cursor `kind` (0..10) as the system cursor.
     void DrawCursorSprite(u32 kind);
 

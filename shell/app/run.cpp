@@ -53,7 +53,16 @@ u32 CVEL::Run() {
         RunDrawingMode();
         break;
     case AppModeLongJob:
+        // The interface keeps running around the job; then one step.
         UpdateWidgets(false);
+        DrawBottomBar();
+        HandleSheetPointer();
+        DrawTopBarStatus();
+        DrawTopBar();
+        DrawXStrip();
+        HandleSidePanels();
+        DrawFunctionPanels();
+        TrackPointer();
         if (JobStepFn)
             JobStepFn();
         else

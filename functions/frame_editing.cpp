@@ -1,0 +1,367 @@
+// The frame-editing functions of the active layer: clones and blank frames,
+// deleting, ink conversion and clearing, cycling, stretching and copying the
+// range, forcing clones and originals.
+//
+// Entries hold counted references: a clone holds the very objects of the
+// original before it, and an object goes only when no entry holds it. Every
+// function that renumbers frames frees both undo lists (their records name
+// frames by number) and keeps the current frame on the drawing the sheet
+// shows, or reloads the sheet.
+#include <utility>
+#include <vector>
+
+#include "functions/frame_jobs.h"
+#include "sheet/key_marks.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+
+void LoadCurrentFrame(CVEL& v, bool dropQueued) {
+    LayerRecord& r = v.Active();
+    const u32 c = v.currentFrame;
+    if (c <= r.lastFrame) {
+        if (r.frames[c]) r.frames[c]->Unpack(v.sheet, v.sheet.size());
+        if (r.thumbs[c]) r.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
+    }
+    if (dropQueued) v.ClearDirtyRects();
+    v.RedrawView();
+}
+
+void InvalidateLightTable(CVEL& v) {
+    if (v.lightOn) v.lightCacheFrame = kNoFrame;
+}
+
+namespace {
+
+// Entries at..lastFrame move n later; lastFrame grows by n. The opened
+// entries are left for the caller to fill. Key marks are not touched.
+void OpenEntries(LayerRecord& r, u32 at, u32 n) {
+    for (u32 i = r.lastFrame + 1; i-- > at;) {
+        r.frames[i + n] = std::move(r.frames[i]);
+        r.thumbs[i + n] = std::move(r.thumbs[i]);
+        r.isClone[i + n] = r.isClone[i];
+    }
+    r.lastFrame += n;
+}
+
+// Independent copies of the range's drawings, in range order: an original
+// gets copies of its own, a clone shares the copies of the last original
+// before it (so it stays its clone); the first entry is always an original.
+struct RangeCopy {
+    std::vector<FrameRef> frames, thumbs;
+    std::vector<u32> isClone;
+};
+
+bool CopyRange(const LayerRecord& r, RangeCopy& out) {
+    const u32 L = r.rangeEnd - r.rangeStart + 1;
+    out.frames.resize(L);
+    out.thumbs.resize(L);
+    out.isClone.assign(L, 0);
+    for (u32 i = 0; i < L; i++) {
+        const u32 s = r.rangeStart + i;
+        if (i > 0 && r.isClone[s]) {
+            out.frames[i] = out.frames[i - 1];
+            out.thumbs[i] = out.thumbs[i - 1];
+            out.isClone[i] = 1;
+            continue;
+        }
+        // Copies of the packed bytes: the same pictures as unpacking and
+        // packing again.
+        FrameRef f = FrameRef::Make(), t = FrameRef::Make();
+        if (!f || !t || !r.frames[s] || !r.thumbs[s] || !f->CopyFrom(*r.frames[s]) ||
+            !t->CopyFrom(*r.thumbs[s]))
+            return false;
+        out.frames[i] = f;
+        out.thumbs[i] = t;
+    }
+    return true;
+}
+
+void PutCopy(LayerRecord& r, u32 at, RangeCopy& copy, u32 i) {
+    r.frames[at] = copy.frames[i];
+    r.thumbs[at] = copy.thumbs[i];
+    r.isClone[at] = copy.isClone[i];
+}
+
+// Asks for the sheet to be packed into the current frame whether it changed
+// or not, unless that frame is a clone (whose sheet is then dropped).
+bool CommitUnlessClone(CVEL& v) {
+    v.sheetChanged = 0;
+    if (v.Active().isClone[v.currentFrame]) return true;
+    v.sheetChanged = 1;
+    return v.StoreCurrentFrame();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ one frame
+
+void AddCloneFrame(CVEL& v) {
+    LayerRecord& r = v.Active();
+    if (v.layoutEditing || v.FrameCount() >= MaxFramesPerLayer) return;
+    if (!v.StoreCurrentFrame()) return;
+    const u32 c = v.currentFrame;
+    OpenEntries(r, c + 1, 1);
+    r.MakeClone(c + 1);
+    if (c < r.rangeStart) r.rangeStart++;
+    if (c <= r.rangeEnd) r.rangeEnd++;
+    v.SetCurrentFrame(c + 1);
+    ShiftKeysRight(v.activeLayer, i32(c + 1), 1);
+    // Undo records name frames by number: after the renumbering they would
+    // restore a picture over another drawing.
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+    // The sheet already shows this drawing: no reload, no redraw.
+}
+
+void AddBlankFrame(CVEL& v, u32 arg) {
+    LayerRecord& r = v.Active();
+    if (v.layoutEditing || v.FrameCount() >= MaxFramesPerLayer) return;
+    FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
+    const u32 n = v.SheetBytes();
+    if (!frame || !thumb || v.blankSheet.size() < n || !frame->Pack(v.blankSheet, n) ||
+        !thumb->Pack(v.blankSheet, kThumbBytes))
+        return;
+    if (!v.StoreCurrentFrame()) return;
+    if (arg == 1) {
+        // After the last clone of the current drawing.
+        u32 j = v.currentFrame;
+        if (j < r.lastFrame && r.isClone[j + 1]) {
+            j++;
+            while (j <= r.lastFrame && r.isClone[j])
+                j++;
+            j--;
+        }
+        v.SetCurrentFrame(j);
+    }
+    const u32 c = v.currentFrame;
+    OpenEntries(r, c + 1, 1);
+    r.frames[c + 1] = frame;
+    r.thumbs[c + 1] = thumb;
+    r.isClone[c + 1] = 0;
+    if (c < r.rangeStart) r.rangeStart++;
+    if (c <= r.rangeEnd) r.rangeEnd++;
+    v.SetCurrentFrame(c + 1);
+    ShiftKeysRight(v.activeLayer, i32(c + 1), 1);
+    // The clones right after the new frame now follow it.
+    for (u32 g = c + 2; g <= r.lastFrame && r.isClone[g]; g++) {
+        r.frames[g] = frame;
+        r.thumbs[g] = thumb;
+    }
+    LoadCurrentFrame(v, false);
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+}
+
+void DeleteFrame(CVEL& v, u32 arg) {
+    if (v.layoutEditing) return;
+    v.FreeUndoLists();
+    LayerRecord& r = v.Active();
+    const u32 n = v.FrameCount();
+    if (arg == 0) {
+        if (n <= 1 || !v.StoreCurrentFrame()) return;
+        const u32 c = v.currentFrame, oldLast = r.lastFrame;
+        // Shifts the entries and the key marks down; a clone that loses its
+        // original keeps the drawing as an original of its own.
+        if (!v.RemoveFrameSlots(v.activeLayer, c, 1)) return;
+        if (c < r.rangeStart) r.rangeStart--;
+        if (c <= r.rangeEnd && r.rangeEnd > 0) r.rangeEnd--;
+        if (r.rangeEnd < r.rangeStart) r.rangeStart = r.rangeEnd;
+        if (c >= oldLast) v.SetCurrentFrame(c - 1);
+        LoadCurrentFrame(v, true);
+        v.sheetChanged = 0;
+        InvalidateLightTable(v);
+        return;
+    }
+    if (n == 1) return;
+    if (arg == 1) {
+        u32 from = r.rangeStart;
+        if (r.rangeStart == r.firstFrame && r.rangeEnd == r.lastFrame) from++;
+        // The frame after the block must not share a drawing with it.
+        if (!v.UncloneFrame(r.rangeEnd + 1)) return;
+        if (!CommitUnlessClone(v)) return;
+        ShiftKeysLeft(v.activeLayer, i32(from), i32(r.rangeEnd - from + 1));
+        v.StartLongJob(DeleteFramesStep, "Deleting frames in range");
+        JobCursor = JobBegin = from;
+        JobEnd = r.rangeEnd;
+    } else if (arg == 2) {
+        if (!CommitUnlessClone(v)) return;
+        // Frame 0 takes the current drawing in objects of its own, so the
+        // frames still waiting to go keep showing theirs.
+        FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
+        if (!frame || !thumb || !frame->Pack(v.sheet, v.SheetBytes())) return;
+        if (r.thumbs[v.currentFrame]) r.thumbs[v.currentFrame]->Unpack(v.liveThumb, kThumbBytes);
+        if (!thumb->Pack(v.liveThumb, kThumbBytes)) return;
+        ClearKeys(v.activeLayer);
+        v.StartLongJob(DeleteFramesStep, "Deleting all frames");
+        r.frames[r.firstFrame] = frame;
+        r.thumbs[r.firstFrame] = thumb;
+        r.isClone[r.firstFrame] = 0;
+        JobCursor = JobBegin = r.firstFrame + 1;
+        JobEnd = r.lastFrame;
+    }
+}
+
+void ConvertInk(CVEL& v, u32 function, u32 arg) {
+    struct Job {
+        JobStep range, all;
+        const char *rangeTitle, *allTitle;
+    };
+    static const Job jobs[3] = {
+        {BlueToBlackRangeStep, BlueToBlackAllStep, "Converting frames from blue to black",
+         "Converting frames from blue to black"},
+        {BlackToBlueRangeStep, BlackToBlueAllStep, "Converting frames from black to blue",
+         "Converting frames from black to blue"},
+        {ClearBlueRangeStep, ClearBlueAllStep, "Deleting blue from frames in range",
+         "Deleting blue from all frames"},
+    };
+    if (function < 31 || function > 33) return;
+    const Job& job = jobs[function - 31];
+    LayerRecord& r = v.Active();
+    v.sheetChanged = 1;
+    if (arg == 1) {
+        v.StartLongJob(job.range, job.rangeTitle);
+        JobCursor = r.rangeStart;
+        // No frame outside the range may share a drawing with one inside.
+        v.UncloneFrame(r.rangeStart);
+        v.UncloneFrame(r.rangeEnd + 1);
+        CommitUnlessClone(v);
+    } else if (arg == 2) {
+        v.StartLongJob(job.all, job.allTitle);
+        JobCursor = r.firstFrame;
+        CommitUnlessClone(v);
+    } else if (arg == 0) {
+        // The conversion changes the sheet, also while the layout sheet is
+        // edited, so the undo copy is of the sheet.
+        v.PushUndoRecord(v.currentFrame, v.currentFrame, true, false);
+        if (v.sheet.size() >= v.SheetBytes()) ApplyInkFunction(v.sheet, v.SheetBytes(), function);
+        v.StoreCurrentFrame();
+    }
+    v.RedrawView();
+}
+
+void ClearFrames(CVEL& v, u32 arg) {
+    LayerRecord& r = v.Active();
+    v.sheetChanged = 1;
+    InvalidateLightTable(v);
+    if (arg == 0) {
+        v.PushUndo();
+        (v.layoutEditing ? v.layoutSheet : v.sheet).Fill(BlankPaper);
+        v.StoreCurrentFrame();
+    } else if (arg == 1) {
+        if (!v.StoreCurrentFrame()) return;
+        v.StartLongJob(ClearRangeStep, "Clearing frames");
+        JobCursor = r.rangeStart;
+        v.UncloneFrame(r.rangeStart);
+        v.UncloneFrame(r.rangeEnd + 1);
+        v.sheetChanged = 0;
+    } else if (arg == 2) {
+        v.StartLongJob(ClearAllStep, "Clearing frames");
+        JobCursor = r.firstFrame;
+        v.sheetChanged = 0;
+    }
+    v.RedrawView();
+}
+
+// ------------------------------------------------------------- the range
+
+void CycleRange(CVEL& v) {
+    LayerRecord& r = v.Active();
+    const u32 e = r.rangeEnd, L = r.rangeEnd - r.rangeStart + 1;
+    if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
+    if (!v.StoreCurrentFrame()) return;
+    if (!v.UncloneFrame(r.rangeStart)) return;
+    if (r.lastFrame > e && !v.UncloneFrame(e + 1)) return;
+    RangeCopy copy;
+    if (!CopyRange(r, copy)) return;
+    OpenEntries(r, e + 1, L);
+    for (u32 i = 0; i < L; i++)
+        PutCopy(r, e + 1 + i, copy, i);
+    r.rangeEnd += L;
+    // The current drawing stays on the sheet: when the copies were put in
+    // before it, its number moves with it.
+    if (v.currentFrame > e) v.SetCurrentFrame(v.currentFrame + L);
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+}
+
+void CopyRangeToCurrent(CVEL& v) {
+    LayerRecord& r = v.Active();
+    const u32 c = v.currentFrame, L = r.rangeEnd - r.rangeStart + 1;
+    if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
+    if (!v.StoreCurrentFrame()) return;
+    if (!v.UncloneFrame(r.rangeStart)) return;
+    if (c < r.lastFrame && !v.UncloneFrame(c + 1)) return;
+    RangeCopy copy;
+    if (!CopyRange(r, copy)) return;
+    OpenEntries(r, c + 1, L);
+    for (u32 i = 0; i < L; i++) {
+        PutCopy(r, c + 1 + i, copy, i);
+        if (c + i < r.rangeStart) r.rangeStart++;
+        if (c + i <= r.rangeEnd) r.rangeEnd++;
+    }
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+}
+
+void StretchRange(CVEL& v, u32 arg) {
+    LayerRecord& r = v.Active();
+    const u32 rs = r.rangeStart, re = r.rangeEnd, L = re - rs + 1;
+    const u64 hold = u64(arg) + 2, d64 = (u64(arg) + 1) * L;
+    if (v.layoutEditing || v.FrameCount() + d64 > MaxFramesPerLayer - 1) return;
+    const u32 d = u32(d64);
+    if (!v.StoreCurrentFrame()) return;
+    // The new range is built before anything is written: each drawing held
+    // for `hold` frames, its first frame as it was (an original, or a clone
+    // of the drawing before it) and the repetitions clones of it. The old
+    // entries hand their objects over, so no copies are needed and nothing
+    // is freed while an entry still refers to it.
+    std::vector<FrameRef> frames(L * hold), thumbs(L * hold);
+    std::vector<u32> isClone(L * hold);
+    for (u32 g = 0; g < L; g++) {
+        const u32 s = rs + g;
+        for (u32 k = 0; k < hold; k++) {
+            const size_t t = size_t(g) * hold + k;
+            frames[t] = r.frames[s];
+            thumbs[t] = r.thumbs[s];
+            isClone[t] = k > 0 ? 1 : r.isClone[s];
+        }
+    }
+    OpenEntries(r, re + 1, d);
+    for (size_t t = 0; t < frames.size(); t++) {
+        r.frames[rs + t] = std::move(frames[t]);
+        r.thumbs[rs + t] = std::move(thumbs[t]);
+        r.isClone[rs + t] = isClone[t];
+    }
+    r.rangeEnd += d;
+    if (v.currentFrame > rs) v.SetCurrentFrame(v.currentFrame + d);
+    LoadCurrentFrame(v, true);
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+}
+
+// ------------------------------------------------- clones and originals
+
+void ForceClone(CVEL& v) {
+    LayerRecord& r = v.Active();
+    if (!v.StoreCurrentFrame()) return;
+    const u32 c = v.currentFrame;
+    if (c == r.firstFrame || c > r.lastFrame || r.isClone[c]) return;
+    for (u32 g = c + 1; g <= r.lastFrame && r.isClone[g]; g++) {
+        r.frames[g] = r.frames[c - 1];
+        r.thumbs[g] = r.thumbs[c - 1];
+    }
+    r.MakeClone(c);
+    LoadCurrentFrame(v, false);
+    v.FreeUndoLists();
+    InvalidateLightTable(v);
+}
+
+void ForceOriginal(CVEL& v) {
+    LayerRecord& r = v.Active();
+    if (!v.StoreCurrentFrame()) return;
+    if (!r.isClone[v.currentFrame]) return;
+    if (!v.UncloneFrame(v.currentFrame)) return;
+    v.FreeUndoLists();
+    v.RedrawView();
+    InvalidateLightTable(v);
+}

@@ -1,0 +1,50 @@
+// The frame-editing functions and the long jobs that step through frames.
+// The functions that work on one frame finish within their call; those on
+// the range or on all frames prepare a job that the long-job mode runs one
+// frame per tick.
+#pragma once
+#include "functions/function_state.h"
+#include <cstddef>
+
+#include "shell/types.h"
+
+class CVEL;
+
+// ---- the frame-editing functions, on the active layer
+void AddCloneFrame(CVEL& v);
+void AddBlankFrame(CVEL& v, u32 arg);
+void DeleteFrame(CVEL& v, u32 arg);
+void ConvertInk(CVEL& v, u32 function, u32 arg); // Blue to Black, Black to Blue, Clear Blue
+void ClearFrames(CVEL& v, u32 arg);
+void CycleRange(CVEL& v);
+void StretchRange(CVEL& v, u32 arg);
+void CopyRangeToCurrent(CVEL& v);
+void ForceClone(CVEL& v);
+void ForceOriginal(CVEL& v);
+
+// ---- helpers the frame functions share
+// Unpacks the current frame into the sheet and its thumbnail into the live
+// thumbnail, then redraws the view (dropping what was queued before when
+// dropQueued is set).
+void LoadCurrentFrame(CVEL& v, bool dropQueued = true);
+// The light table shows other frames of the active layer: rebuild it.
+void InvalidateLightTable(CVEL& v);
+
+// Converts n pixels in place by the rule of an ink function: 31 blue to
+// black, 32 black to blue, any other clears blue.
+void ApplyInkFunction(u8* pixels, size_t n, u32 function);
+
+// ---- the long-job steps, one frame per call, through theProgram
+u32 BlueToBlackRangeStep();
+u32 BlueToBlackAllStep();
+u32 BlackToBlueRangeStep();
+u32 BlackToBlueAllStep();
+u32 ClearBlueRangeStep();
+u32 ClearBlueAllStep();
+u32 ClearRangeStep();
+u32 ClearAllStep();
+// Removes JobBegin..JobEnd, one frame per tick from JobCursor.
+u32 DeleteFramesStep();
+// Makes blank frames from JobEnd until there are JobCursor frames; Esc
+// stops it early keeping what was made.
+u32 AddFramesStep();
