@@ -39,6 +39,10 @@ struct InterfaceState {
     u32 panelIndex[2] = {1000, 1000};
 
     u32 XStripMode = 0; // 0 add-clones mode, 1 slide mode
+    // The top bar's setup button is held down.
+    u32 SetupButtonPressed = 0;
+    // The pen as the bottom bar's handler saw it on its previous run.
+    u32 bottomBarPenWasDown = 0;
 
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};

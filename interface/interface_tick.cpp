@@ -32,11 +32,7 @@ void CVEL::DrawFunctionPanels() {}
 void CVEL::RunOptionPopup() {}
 void CVEL::HandleMarkingMenu() {}
 void CVEL::DrawXStrip() {}
-void CVEL::DrawBottomBar() {}
 void CVEL::HandleSidePanels() {}
-void CVEL::DrawTopBar() {}
-void CVEL::DrawTopBarStatus() {}
 void CVEL::RunZoomPanDial() {}
 void CVEL::HandleFunctionPanels() {}
-void CVEL::HandleBottomBar() {}
 void CVEL::UpdateFunctionHover() {}

@@ -109,6 +109,8 @@ class CVEL : public CAbstractProgram,
     void HandleMarkingMenu();
     void DrawXStrip();
     void DrawBottomBar();
+    // One 3-pixel tick of the frame ruler at screen column x.
+    void DrawRulerTick(i32 x, bool isLong);
     void HandleSidePanels();
     void DrawTopBar();
     void DrawTopBarStatus();
