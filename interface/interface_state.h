@@ -44,6 +44,18 @@ struct InterfaceState {
     // The pen as the bottom bar's handler saw it on its previous run.
     u32 bottomBarPenWasDown = 0;
 
+    // The X-strip: the first frame shown while a drag holds the strip still
+    // (kStripFollows: follow the current frame), the pen at the strip's
+    // previous run, and the timing drag: the frame pressed (-1 once the pen
+    // moved to another frame), the dragged drawing's frame, the frame under
+    // the pen at the last step, and whether a drag started on the layer.
+    i32 XStripScroll = -1000;
+    u32 StripPenWasDown = 0;
+    i32 StripPressFrame = -1;
+    i32 StripDrawingFrame = -1;
+    i32 StripLastFrame = -1;
+    u32 StripArmed = 0;
+
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};
     i32 markingMenuX = 0, markingMenuY = 0;

@@ -31,7 +31,6 @@ void CVEL::DrawCursorSprite(u32 kind) {
 void CVEL::DrawFunctionPanels() {}
 void CVEL::RunOptionPopup() {}
 void CVEL::HandleMarkingMenu() {}
-void CVEL::DrawXStrip() {}
 void CVEL::HandleSidePanels() {}
 void CVEL::RunZoomPanDial() {}
 void CVEL::HandleFunctionPanels() {}
