@@ -10,7 +10,8 @@ class CRaw;
 constexpr i32 kBarStripWidth = 800;
 
 // Fills w screen columns from screen x on, rows y..y + h - 1, with the band
-// piece starting at picture column srcX (row srcY); a fill wider than what is
-// left of the band after srcX repeats that piece instead of reading past the
+// piece of `piece` columns starting at picture column srcX (row srcY),
+// repeated as often as the fill needs; the piece never reaches past the
 // band's end. Opaque.
-void DrawStripFill(CRaw& picture, i32 srcX, i32 srcY, i32 w, i32 h, i32 x, i32 y);
+void DrawStripFill(CRaw& picture, i32 srcX, i32 srcY, i32 w, i32 h, i32 x, i32 y,
+                   i32 piece = kBarStripWidth);

@@ -74,7 +74,10 @@ void CVEL::DrawBottomBar() {
     const i32 W = i32(screenWidth), H = i32(screenHeight);
     const i32 y = H - 12;
     // The strip's two ends stay in place; the middle is filled from pieces
-    // of the band (224 from column 300, then 200-pixel runs from column 200).
+    // of the band: 224 from column 300, then the plain 200-column piece from
+    // column 200, repeated as far as the screen needs (a longer piece would
+    // show the right end's labels and, on very wide screens, what lies
+    // beside the band in the picture).
     if (W <= kBarStripWidth) {
         gui->SetPos(0, y);
         gui->DrawRectWrapped(0, 588, kBarStripWidth, 12);
@@ -86,7 +89,7 @@ void CVEL::DrawBottomBar() {
         } else {
             DrawStripFill(*gui, 300, 588, 224, 12, 400, y);
             if (W > 1024) DrawStripFill(*gui, 200, 588, 200, 12, 624, y);
-            if (W > 1224) DrawStripFill(*gui, 200, 588, W - 1224, 12, 824, y);
+            if (W > 1224) DrawStripFill(*gui, 200, 588, W - 1224, 12, 824, y, 200);
         }
         gui->SetPos(W - 400, y);
         gui->DrawRectWrapped(400, 588, 400, 12);

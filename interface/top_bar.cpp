@@ -60,7 +60,10 @@ void CVEL::DrawTopBar() {
     if (!gui) return;
     const i32 W = i32(screenWidth);
     // The strip's two ends stay in place; the middle is filled from the band
-    // after its first 10 columns, in pieces of 224 and 256 and the rest.
+    // after its first 10 columns, in pieces of 224 and 256, and beyond that
+    // by the plain 256-column piece repeated (a longer piece would show the
+    // right end's toggles in the middle and, on very wide screens, what lies
+    // beside the band in the picture).
     if (W <= kBarStripWidth) {
         gui->SetPos(0, 0);
         gui->DrawRectWrapped(0, 0, kBarStripWidth, 12);
@@ -75,7 +78,7 @@ void CVEL::DrawTopBar() {
                 DrawStripFill(*gui, 10, 0, W - 1024, 12, 624, 0);
             } else {
                 DrawStripFill(*gui, 10, 0, 256, 12, 624, 0);
-                DrawStripFill(*gui, 10, 0, W - 1280, 12, 880, 0);
+                DrawStripFill(*gui, 10, 0, W - 1280, 12, 880, 0, 256);
             }
         }
         gui->SetPos(W - 400, 0);

@@ -199,8 +199,8 @@ struct BarsOnScreen {
     u8 Gui(i32 x, i32 y) const { return vel->gui->pixels[size_t(y) * vel->gui->width + size_t(x)]; }
 };
 
-// On screens wider than the strip's band, the middle of each bar repeats the
-// band's fill piece and never shows what lies beside the band in the picture.
+// On wide screens the middle of each bar repeats the band's plain piece and
+// never shows the right end's labels or what lies beside the band.
 TEST(BarStrips, WideScreensRepeatTheFillPiece) {
     for (u32 w : {1250u, 2100u, 3000u}) {
         SCOPED_TRACE(std::to_string(w) + " wide");
@@ -209,7 +209,7 @@ TEST(BarStrips, WideScreensRepeatTheFillPiece) {
         s.vel->DrawTopBar();
         for (i32 y = 0; y < 12; y++) {
             for (i32 x = 880; x < W - 400; x++) {
-                const u8 want = s.Gui(10 + (x - 880) % 790, y);
+                const u8 want = s.Gui(10 + (x - 880) % 256, y);
                 if (s.session.PixelAt(x, y) != want) {
                     ADD_FAILURE() << "top bar at " << x << "," << y;
                     y = 12;
@@ -220,7 +220,7 @@ TEST(BarStrips, WideScreensRepeatTheFillPiece) {
         s.vel->DrawBottomBar();
         // The bottom row under the fill: only the strip lies there.
         for (i32 x = 824; x < W - 400; x++) {
-            const u8 want = s.Gui(200 + (x - 824) % 600, 599);
+            const u8 want = s.Gui(200 + (x - 824) % 200, 599);
             if (s.session.PixelAt(x, H - 1) != want) {
                 ADD_FAILURE() << "bottom bar at " << x;
                 break;
