@@ -54,6 +54,8 @@ struct InterfaceState {
     i32 StripPressFrame = -1;
     i32 StripDrawingFrame = -1;
     i32 StripLastFrame = -1;
+    // Where an eraser-end range selection started.
+    i32 StripRangeAnchor = 0;
     u32 StripArmed = 0;
 
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},

@@ -3,6 +3,7 @@
 // cell goes to that frame; dragging a cell retimes the animation, by adding
 // and removing clones of a drawing or by sliding a drawing earlier or later.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "functions/frame_jobs.h"
@@ -303,8 +304,22 @@ void CVEL::DrawXStrip() {
         if (rangeStartY != kFollow) piece(562, FrameDragMode == 3 ? 292 : 264, 24, 15, 0, rangeStartY);
         if (rangeEndY != kFollow && rangeEndY < H - 14)
             piece(562, FrameDragMode == 4 ? 308 : 281, 24, 14, 0, rangeEndY);
+        // A mark at every whole second of playback time down the strip.
         const i32 curTop = XStripCellTop(cur);
-        if (curTop >= VY && curTop < VY + VH) piece(640, 265, 48, 16, 0, curTop + 10);
+        const bool curShown = curTop >= VY && curTop < VY + VH;
+        const f64 fps = f64(framesPerSecond);
+        const i32 firstTop = XStripCellTop(F0) - (F0 >= cur ? 2 : 0) - (F0 > cur ? 2 : 0);
+        const f64 t0 = f64(f32(F0) / framesPerSecond) + f64(VY - firstTop) / kCell / fps;
+        for (f64 sec = std::floor(t0); fps > 0 && sec < t0 + StripRows() / fps; sec += 1.0) {
+            if (sec < 0) continue;
+            f64 y = kCell * (sec - t0) * fps + VY;
+            if (curShown && y >= curTop) y += 2;
+            if (curShown && y >= curTop + kCell) y += 2;
+            if (y < VY || y > VY + VH - 1) continue;
+            if (endMark != kFollow && y > endMark) continue;
+            piece(684, 285, 4, 3, 44, i32(y) - 2);
+        }
+        if (curShown) piece(640, 265, 48, 16, 0, curTop + 10);
     }
 
     // Pointer handling: timing drags and taps.
@@ -313,6 +328,69 @@ void CVEL::DrawXStrip() {
         return;
     }
     const bool inStrip = pointerX < kStripWidth && pointerY > 11 && pointerY < H - 12;
+    const bool press = penDown && !StripPenWasDown;
+    const i32 y = pointerY;
+    const i32 startMarkY = XStripCellTop(i32(r.rangeStart)) - 6;
+    const i32 endMarkY = XStripCellTop(i32(r.rangeEnd)) + 27;
+    auto onMark = [&](i32 markY) { return y >= markY && y <= markY + 10; };
+    auto inLayer = [&](i32 f) { return f >= i32(r.firstFrame) && f <= i32(r.lastFrame); };
+    LayerRecord& layer = Active();
+
+    // The eraser end selects a range: from the frame pressed to the one
+    // under the pen.
+    const bool eraser = (penButtons & 8) != 0;
+    if (inStrip && eraser && press && FrameDragMode == 0 && !RulerScrubbing &&
+        !onMark(startMarkY) && !onMark(endMarkY)) {
+        const i32 f = XStripFrameAt();
+        if (inLayer(f)) {
+            FrameDragMode = 5;
+            XStripScroll = XStripFirstFrame();
+            layer.rangeStart = layer.rangeEnd = u32(f);
+            StripRangeAnchor = f;
+            XStripGoTo(f);
+        }
+    } else if (inStrip && eraser && penDown && StripPenWasDown && FrameDragMode == 5) {
+        const i32 f = XStripFrameAt();
+        if (inLayer(f)) {
+            layer.rangeStart = u32(std::min(f, StripRangeAnchor));
+            layer.rangeEnd = u32(std::max(f, StripRangeAnchor));
+            XStripGoTo(f);
+        }
+    }
+    if (FrameDragMode == 5 && penDown && inStrip) {
+        if (y < 48) XStripScroll = std::max(XStripScroll - 1, i32(r.firstFrame) - 8);
+        else if (y > H - 48) XStripScroll = std::min(XStripScroll + 1, std::max(i32(r.lastFrame) - StripRows(), XStripScroll));
+    }
+
+    // The range markers: grabbed within 10 pixels below their tops, then
+    // dragged wherever the pen goes, the strip scrolling near its ends.
+    if (pointerX < 33 && y > 11 && y < H - 12 && FrameDragMode == 0 && !RulerScrubbing && press &&
+        FrameCount() >= 2) {
+        if (onMark(startMarkY)) FrameDragMode = 3;
+        if (onMark(endMarkY)) FrameDragMode = 4;
+        if (FrameDragMode != 0) XStripScroll = XStripFirstFrame();
+    } else if ((FrameDragMode == 3 || FrameDragMode == 4) && penDown && XStripScroll != kFollow &&
+               FrameCount() >= 2) {
+        if (y < 48) XStripScroll = std::max(XStripScroll - 1, i32(r.firstFrame) - 1);
+        else if (y > H - 48) XStripScroll = std::min(XStripScroll + 1, std::max(i32(r.lastFrame) - StripRows(), XStripScroll));
+        // Off the strip sideways the frame is read at the strip's edge.
+        const i32 savedX = pointerX;
+        pointerX = 0;
+        i32 f = XStripFrameAt();
+        pointerX = savedX;
+        if (f >= 0) {
+            f = std::clamp(f, i32(r.firstFrame), i32(r.lastFrame));
+            if (FrameDragMode == 3) {
+                layer.rangeStart = u32(f);
+                if (layer.rangeStart > layer.rangeEnd) layer.rangeEnd = layer.rangeStart;
+            } else {
+                layer.rangeEnd = u32(f);
+                if (layer.rangeStart > layer.rangeEnd) layer.rangeStart = layer.rangeEnd;
+            }
+            if (f != i32(currentFrame)) XStripGoTo(f);
+        }
+    }
+
     if (inStrip && penDown && !StripPenWasDown && FrameDragMode == 0 && !RulerScrubbing &&
         !(penButtons & 8)) {
         XStripPress(XStripFrameAt());
@@ -330,6 +408,7 @@ void CVEL::DrawXStrip() {
     }
     if (!penDown && StripPenWasDown) XStripTap();
     if (!penDown) {
+        if (FrameDragMode >= 3) FrameDragMode = 0;
         XStripScroll = kFollow;
         StripArmed = 0;
         StripPressFrame = -1;

@@ -80,4 +80,4 @@ for y in 2 6 10; do
 done
 a=$(pixel "$shot" 900 2499) b=$(pixel "$shot" 1500 2499) c=$(pixel "$shot" 2100 2499)
 [ "$a" = "$b" ] && [ "$b" = "$c" ] || fail "bottom bar fill: $a $b $c"
-pass
+echo "PASS"

@@ -223,4 +223,60 @@ TEST_F(XStrip, DragThroughThePointer) {
     EXPECT_EQ(vel->XStripScroll, -1000);
 }
 
+// Pen steps on the strip: each sets the pointer and the pen and runs the
+// strip once.
+struct PenStep {
+    i32 frame;   // the cell under the pen (its middle), as laid out at the press
+    i32 offset;  // pixels below the cell's top
+    u32 down, buttons;
+    u32 rangeStart, rangeEnd, current, dragMode;
+};
+
+TEST_F(XStrip, RangeMarkersAndEraserSelection) {
+    struct Case {
+        const char* what;
+        u32 rangeEnd;
+        std::vector<PenStep> steps;
+    };
+    // At 800 x 600 with frame 0 current the range-start marker's top is 6
+    // above frame 0's cell, the range-end marker's 27 below its cell's top.
+    const Case cases[] = {
+        {"range start dragged past the end pushes it",
+         2,
+         {{0, -4, 1, 1, 0, 2, 0, 3}, {1, 18, 1, 1, 1, 2, 1, 3}, {4, 18, 1, 1, 4, 4, 4, 3},
+          {4, 18, 0, 0, 4, 4, 4, 0}}},
+        {"range end dragged before the start pulls it",
+         0,
+         {{0, 29, 1, 1, 0, 0, 0, 4}, {3, 18, 1, 1, 0, 3, 3, 4}, {3, 18, 0, 0, 0, 3, 3, 0}}},
+        {"eraser end selects from the press to the pen",
+         5,
+         {{2, 18, 1, 8, 2, 2, 2, 5}, {4, 18, 1, 8, 2, 4, 4, 5}, {1, 18, 1, 8, 1, 2, 1, 5},
+          {1, 18, 0, 0, 1, 2, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layer("oooooo");
+        vel->Active().rangeEnd = c.rangeEnd;
+        i32 tops[6];
+        for (i32 f = 0; f < 6; f++)
+            tops[f] = vel->XStripCellTop(f);
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            SCOPED_TRACE(i);
+            const PenStep& p = c.steps[i];
+            pointerX = 10;
+            pointerY = tops[p.frame] + p.offset;
+            penDown = p.down;
+            penButtons = p.buttons;
+            vel->DrawXStrip();
+            EXPECT_EQ(vel->Active().rangeStart, p.rangeStart);
+            EXPECT_EQ(vel->Active().rangeEnd, p.rangeEnd);
+            EXPECT_EQ(vel->currentFrame, p.current);
+            EXPECT_EQ(vel->FrameDragMode, p.dragMode);
+        }
+        penButtons = 0;
+        EXPECT_EQ(vel->XStripScroll, -1000);
+        EXPECT_EQ(Describe(), "0 1 2 3 4 5");
+    }
+}
+
 } // namespace
