@@ -289,11 +289,22 @@ struct SheetState {
     void DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
     void DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
     void DrawOneToOne(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
+    // Without rotation: the sheet column and row of every view column and
+    // row of the rectangle (placeColumns, placeRows), the run of them that
+    // shows the sheet ([c0, c1) x [r0, r1), relative to the rectangle), and
+    // the desk filled around it. false when no sheet pixel is visible.
+    struct Placement {
+        i64 c0, c1, r0, r1;
+    };
+    bool PlaceUnturned(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h, Placement& at);
+    // Fills the visible run pixel by pixel from the tables.
+    void GatherUnturned(u8* view, i32 pitch, i32 x, i32 y, const Placement& at);
     void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
 
     u32 ownToolState = 0;
     // Source column of each screen column on the zoomed path.
     std::vector<u32> zoomColumns;
+    std::vector<i64> placeColumns, placeRows;
     // The turned path's source, in rows of turnPitch bytes: a pitch that is
     // not a multiple of a large power of two keeps the sheet rows that a
     // turned walk crosses from evicting each other in the caches.

@@ -142,32 +142,26 @@ class RenderTest : public ::testing::Test {
                 buffer[size_t(y) * sheetWidth + x] = TileInk(x, y);
     }
 
-    // Every view pixel shows the sheet pixel under a view position at most
-    // one screen pixel away (give or take a pixel edge), or the desk where
-    // the sheet lies farther than that. Returns the mismatches.
+    // Every view pixel (every step-th) against the pen: the sheet pixel the
+    // pen lands on there, the one nearest to ViewToSheet(v - zoom / 2), or
+    // the desk where that lies off the sheet. Returns the mismatches.
     int CheckAgainstConversion(i32 step = 1) {
         SetViewTransform(viewRotation, viewZoom, viewPanX, viewPanY);
         const i64 W = sheetWidth, H = sheetHeight;
         int bad = 0;
         for (i64 vy = 0; vy < viewHeight; vy += step)
             for (i64 vx = 0; vx < viewWidth; vx += step) {
+                f64 sx, sy;
+                ViewToSheet(f64(vx) - viewZoom / 2, f64(vy) - viewZoom / 2, i32(W), i32(H), sx,
+                            sy);
+                const i64 px = i64(std::floor(sx + 0.5)), py = i64(std::floor(sy + 0.5));
+                const bool on = px >= 0 && py >= 0 && px < W && py < H;
+                const u8 want = on ? TileInk(px, py) : 1;
                 const u8 got = View(vx, vy);
-                bool near = false, deskNear = false;
-                for (i64 ny = vy - 1; ny <= vy + 1 && !near; ny++)
-                    for (i64 nx = vx - 1; nx <= vx + 1 && !near; nx++) {
-                        f64 sx, sy;
-                        ViewToSheet(f64(nx), f64(ny), i32(W), i32(H), sx, sy);
-                        const i64 px = i64(std::floor(sx)), py = i64(std::floor(sy));
-                        for (i64 dy = -1; dy <= 1 && !near; dy++)
-                            for (i64 dx = -1; dx <= 1 && !near; dx++) {
-                                const i64 qx = px + dx, qy = py + dy;
-                                const bool on = qx >= 0 && qy >= 0 && qx < W && qy < H;
-                                deskNear = deskNear || !on;
-                                near = on && got == TileInk(qx, qy);
-                            }
-                    }
-                near = near || (got == 1 && deskNear);
-                bad += !near;
+                if (got != want && bad < 3)
+                    ADD_FAILURE() << "view " << vx << "," << vy << " shows " << int(got)
+                                  << ", the pen names " << px << "," << py;
+                bad += got != want;
             }
         return bad;
     }
@@ -483,7 +477,68 @@ TEST_F(RenderTest, ZoomTwoShowsTheMiddleOfTheSheetInTwoByTwoBlocks) {
             ASSERT_EQ(View(vx, vy), TileInk(180 + vx / 2, 144 + vy / 2)) << vx << "," << vy;
 }
 
-TEST_F(RenderTest, ZoomedAndTurnedViewsShowTheSheetWithinAPixel) {
+TEST_F(RenderTest, EveryPathPutsEverySheetPixelWhereThePenLands) {
+    // Odd and even sheets, a view narrower and wider than the sheet,
+    // fractional pans either way, every path.
+    const struct {
+        u32 W, H, screenW, screenH;
+    } sheets[] = {{720, 576, 800, 600}, {721, 577, 800, 600}, {719, 575, 801, 601},
+                  {33, 35, 120, 90}};
+    const struct {
+        f64 zoom, rotation, panX, panY;
+    } views[] = {
+        {1.0, 0.0, 0.0, 0.0},   {1.0, 0.0, -0.5, -0.5}, {1.0, 0.0, -0.25, 0.75},
+        {1.0, 0.0, 0.7, -0.3},  {1.0, 0.0, -37.6, 20.2}, {0.5, 0.0, -0.5, 0.25},
+        {0.5, 0.0, 13.3, -7.7}, {2.0, 0.0, -0.5, -0.75}, {2.0, 0.0, 0.3, 0.5},
+        {3.0, 0.0, -0.4, 0.6},  {3.0, 0.0, 11.0, -9.5},  {1.0, 0.7, -0.5, 0.5},
+        {2.0, 1.9, 0.25, -0.6}, {0.5, 3.14159265359, 0.0, 0.0},
+        {3.0, 1.570796326795, -0.5, 0.5},
+    };
+    for (const auto& g : sheets) {
+        NewSheet(g.W, g.H, g.screenW, g.screenH);
+        PaintTiles(s->sheet);
+        for (const auto& v : views) {
+            viewZoom = v.zoom;
+            viewRotation = v.rotation;
+            viewPanX = v.panX;
+            viewPanY = v.panY;
+            FillScreen(kUntouched);
+            RenderAll();
+            EXPECT_EQ(CheckAgainstConversion(), 0)
+                << g.W << "x" << g.H << " zoom " << v.zoom << " turn " << v.rotation << " pan "
+                << v.panX << "," << v.panY;
+            // A rectangle redrawn on its own shows what the whole view did.
+            FillScreen(kUntouched);
+            const i32 rx = i32(viewWidth) / 3, ry = i32(viewHeight) / 4;
+            s->RenderSheet(rx, ry, i32(viewWidth) / 3, i32(viewHeight) / 2);
+            int differ = 0;
+            for (i32 vy = ry; vy < ry + i32(viewHeight) / 2; vy++)
+                for (i32 vx = rx; vx < rx + i32(viewWidth) / 3; vx++) {
+                    f64 sx, sy;
+                    ViewToSheet(vx - viewZoom / 2, vy - viewZoom / 2, i32(g.W), i32(g.H), sx, sy);
+                    const i64 px = i64(std::floor(sx + 0.5)), py = i64(std::floor(sy + 0.5));
+                    const bool on = px >= 0 && py >= 0 && px < g.W && py < g.H;
+                    differ += View(vx, vy) != (on ? TileInk(px, py) : 1);
+                }
+            EXPECT_EQ(differ, 0) << "part, " << g.W << "x" << g.H << " zoom " << v.zoom;
+        }
+    }
+}
+
+TEST_F(RenderTest, APanAHairFromAWholePixelStillMatchesThePen) {
+    // The conversion rounds such pans differently from column to column;
+    // the one-to-one path must follow it rather than assume a block.
+    PaintTiles(s->sheet);
+    for (f64 pan : {3.0 - 1e-13, -5.0 + 1e-13, 0.5 - 1e-14, -0.5 + 1e-15, 1e-17}) {
+        viewPanX = pan;
+        viewPanY = -pan;
+        FillScreen(kUntouched);
+        RenderAll();
+        EXPECT_EQ(CheckAgainstConversion(), 0) << pan;
+    }
+}
+
+TEST_F(RenderTest, ZoomedAndTurnedViewsShowTheSheetWhereThePenLands) {
     PaintTiles(s->sheet);
     const struct {
         f64 zoom, rotation, panX, panY;
