@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "sheet/key_marks.h"
 #include "sheet/memory.h"
@@ -120,6 +121,101 @@ void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]) {
     }
 }
 
+bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[kThumbBytes]) {
+    // Cells must not share pixels, which holds from 45 x 36 pixels up.
+    if (W < kThumbWidth || H < kThumbHeight) return false;
+    const u32 cw = CellWidth(W), ch = CellHeight(H);
+    const u64 count = u64(cw) * ch;
+    // Every cell starts as blank paper; each pixel that is not paper then
+    // adds the difference it makes to the shade sum and to the blue count.
+    // Paper runs, most of a drawing, are passed over.
+    std::vector<i32> cellOfColumn(W, i32(kThumbWidth)); // kThumbWidth: in no cell
+    std::vector<i32> bandOfRow(H, -1);
+    u32 x0[kThumbWidth];
+    for (u32 tx = 0; tx < kThumbWidth; tx++) {
+        x0[tx] = u32(size_t(W) * tx / kThumbWidth);
+        for (u32 x = x0[tx]; x < x0[tx] + cw; x++)
+            cellOfColumn[x] = i32(tx);
+    }
+    for (u32 ty = 0; ty < kThumbHeight; ty++) {
+        const u32 y0 = u32(size_t(H) * ty / kThumbHeight);
+        for (u32 y = y0; y < y0 + ch; y++)
+            bandOfRow[y] = i32(ty);
+    }
+    i32 shadeDelta[256], blueDelta[256];
+    for (int p = 0; p < 256; p++) {
+        shadeDelta[p] = i32(kCellWeights.v[p] & 0xffffffffu) - i32(kCellWeights.v[127] & 0xffffffffu);
+        blueDelta[p] = i32(kCellWeights.v[p] >> 32) - i32(kCellWeights.v[127] >> 32);
+    }
+    // One spare column per band for the pixels between cells.
+    i64 shade[kThumbHeight][kThumbWidth + 1] = {}, blue[kThumbHeight][kThumbWidth + 1] = {};
+    const u64 total = u64(W) * H;
+    u64 pos = 0;
+    u32 i = 0;
+    while (i < size && pos < total) {
+        const u32 b0 = stream[i++];
+        if (b0 >= 128) {
+            u32 len = b0 - 128;
+            if (size - i < len) break;
+            const u8* p = stream + i;
+            i += len;
+            len = u32(std::min<u64>(len, total - pos));
+            while (len) {
+                const u32 y = u32(pos / W), x = u32(pos % W);
+                const u32 n = std::min(len, W - x);
+                const i32 band = bandOfRow[y];
+                if (band >= 0) {
+                    i64* sRow = shade[band];
+                    i64* bRow = blue[band];
+                    for (u32 k = 0; k < n; k++) {
+                        const i32 cell = cellOfColumn[x + k];
+                        sRow[cell] += shadeDelta[p[k]];
+                        bRow[cell] += blueDelta[p[k]];
+                    }
+                }
+                p += n;
+                pos += n;
+                len -= n;
+            }
+        } else {
+            if (size - i < 2) break;
+            u64 len = b0 * 256 + stream[i];
+            const u8 v = stream[i + 1];
+            i += 2;
+            len = std::min<u64>(len, total - pos);
+            if (v == BlankPaper) {
+                pos += len;
+                continue;
+            }
+            while (len) {
+                const u32 y = u32(pos / W), x = u32(pos % W);
+                const u32 n = u32(std::min<u64>(len, W - x));
+                const i32 band = bandOfRow[y];
+                if (band >= 0)
+                    for (u32 tx = 0; tx < kThumbWidth; tx++) {
+                        const u32 a = std::max(x, x0[tx]), b = std::min(x + n, x0[tx] + cw);
+                        if (a < b) {
+                            shade[band][tx] += i64(b - a) * shadeDelta[v];
+                            blue[band][tx] += i64(b - a) * blueDelta[v];
+                        }
+                    }
+                pos += n;
+                len -= n;
+            }
+        }
+    }
+    const i64 paperShade = i64(kCellWeights.v[127] & 0xffffffffu);
+    for (u32 ty = 0; ty < kThumbHeight; ty++)
+        for (u32 tx = 0; tx < kThumbWidth; tx++) {
+            const i64 sum = i64(count) * paperShade + shade[ty][tx];
+            const i64 sides = i64(count) + blue[ty][tx];
+            u32 v = u32(sum / i64(count));
+            if (sides > i64(count)) v += 64;
+            out[ty * kThumbWidth + tx] = u8(v);
+        }
+    return true;
+}
+
 // ------------------------------------------------------------------ buffers
 
 SheetState::~SheetState() {
@@ -223,13 +319,21 @@ bool SheetState::MakeThumbnail(u32 frame) {
     LayerRecord& r = Active();
     if (frame > r.lastFrame || !r.frames[frame] || thumbnailBuffer.size() < SheetBytes())
         return false;
+    const CPackedFrame& f = *r.frames[frame];
+    if (f.rawSize == SheetBytes() &&
+        BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
+        return StoreBuiltThumbnail(frame);
     r.frames[frame]->Unpack(thumbnailBuffer, thumbnailBuffer.size());
     return StoreThumbnail(frame, thumbnailBuffer);
 }
 
 bool SheetState::StoreThumbnail(u32 frame, const u8* image) {
-    LayerRecord& r = Active();
     BuildThumbnail(image, sheetWidth, sheetHeight, thumbBuild);
+    return StoreBuiltThumbnail(frame);
+}
+
+bool SheetState::StoreBuiltThumbnail(u32 frame) {
+    LayerRecord& r = Active();
     if (!r.thumbs[frame]) {
         r.thumbs[frame] = FrameRef::Make();
         if (!r.thumbs[frame]) return false;
@@ -254,8 +358,13 @@ bool SheetState::StoreCurrentFrame() {
     // Into the existing object: with the keep-clone option a clone thereby
     // changes its original and every clone sharing it.
     if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
-    // The sheet is what the frame now holds: no need to unpack it again.
-    StoreThumbnail(c, sheet);
+    // The thumbnail is built from the packed frame, whose paper runs need no
+    // look; the sheet itself serves where that cannot be done.
+    const CPackedFrame& f = *r.frames[c];
+    if (BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
+        StoreBuiltThumbnail(c);
+    else
+        StoreThumbnail(c, sheet);
     sheetChanged = 0;
     return true;
 }

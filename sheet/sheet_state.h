@@ -83,6 +83,10 @@ extern u8 lastLightOn;
 // smaller than 45 x 36 get a thumbnail too.
 void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]);
 u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty);
+// The same thumbnail from the packed stream of a W x H picture, without
+// unpacking it; false (nothing written) for a sheet smaller than 45 x 36,
+// whose cells overlap.
+bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[kThumbBytes]);
 
 struct SheetState {
     SheetState() = default;
@@ -270,6 +274,8 @@ struct SheetState {
   private:
     // Builds the thumbnail of image (the drawing of frame) into thumbs[frame].
     bool StoreThumbnail(u32 frame, const u8* image);
+    // Packs thumbBuild into thumbs[frame].
+    bool StoreBuiltThumbnail(u32 frame);
     void RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted);
     void DropRedoList();
 

@@ -71,6 +71,45 @@ TEST(Thumbnails, WholeThumbnailAgreesWithEachCell) {
     }
 }
 
+TEST(Thumbnails, FromThePackedFrameTheSameAsFromThePicture) {
+    // Pictures chosen to reach every branch: paper runs, ink runs that cross
+    // rows and cells, literals that cross rows, rows and columns between
+    // cells (sizes that are not multiples of 45 x 36).
+    auto Picture = [](int kind, u32 w, u32 h) {
+        std::vector<u8> img(size_t(w) * h, 127);
+        std::mt19937 rng(w * 31 + h + kind);
+        if (kind == 1) img = PencilDrawing(w, h, w + h);
+        if (kind == 2)
+            for (u8& p : img)
+                p = u8(64 + rng() % 192);
+        if (kind == 3) // long runs of ink over several rows, blue and black
+            for (size_t i = 0; i < img.size(); i++)
+                img[i] = (i / (w * 3 + 17)) % 3 == 0 ? 150 : (i / (w + 5)) % 4 == 1 ? 70 : 127;
+        if (kind == 4) // paper and ink in pairs and singles: short literals and runs
+            for (size_t i = 0; i < img.size(); i++)
+                img[i] = (i % 5 < 2) ? 127 : u8(64 + (i * 7) % 128);
+        return img;
+    };
+    const u32 sizes[][2] = {{720, 576}, {721, 577}, {4096, 1744}, {45, 36}, {91, 73}, {1000, 37}};
+    for (auto& size : sizes)
+        for (int kind = 0; kind < 5; kind++) {
+            const std::vector<u8> img = Picture(kind, size[0], size[1]);
+            CPackedFrame f;
+            ASSERT_EQ(f.Pack(img.data(), u32(img.size())), 1u);
+            u8 want[kThumbBytes], got[kThumbBytes];
+            BuildThumbnail(img.data(), size[0], size[1], want);
+            ASSERT_TRUE(BuildThumbnailFromPacked(f.data, f.packedSize, size[0], size[1], got));
+            EXPECT_EQ(std::memcmp(want, got, kThumbBytes), 0)
+                << size[0] << "x" << size[1] << " picture " << kind;
+        }
+    // Below 45 x 36 cells share pixels: the caller builds from the picture.
+    std::vector<u8> small(44 * 40, 70);
+    CPackedFrame f;
+    f.Pack(small.data(), u32(small.size()));
+    u8 out[kThumbBytes];
+    EXPECT_FALSE(BuildThumbnailFromPacked(f.data, f.packedSize, 44, 40, out));
+}
+
 TEST(Thumbnails, SheetsSmallerThanACellStillGetOne) {
     const u32 sizes[][2] = {{32, 32}, {44, 35}, {45, 36}, {46, 37}};
     for (auto& wh : sizes) {
