@@ -1,5 +1,6 @@
 #include "sheet/packed_frame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -34,7 +35,16 @@ inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
 
 } // namespace
 
+bool CPackedFrame::RefuseSealed(const char* what) const {
+    if (!sealed) return false;
+    // A slip of the program, not of the user: the shared blank frame stays
+    // blank for every entry that holds it.
+    std::fprintf(stderr, "Refused to %s the shared blank frame\n", what);
+    return true;
+}
+
 u32 CPackedFrame::Pack(const u8* src, u32 n) {
+    if (RefuseSealed("pack into")) return 0;
     u8* scratch = nullptr;
     if (n) {
         scratch = new (std::nothrow) u8[MaxPackedSize(n)];
@@ -171,6 +181,7 @@ bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
 
 u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
     if (&other == this) return 1;
+    if (RefuseSealed("copy into")) return 0;
     u8* copy = nullptr;
     if (other.packedSize) {
         copy = new (std::nothrow) u8[other.packedSize];
