@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sheet/memory.h"
 
@@ -17,12 +20,32 @@ inline u64 Load64(const u8* p) {
     return v;
 }
 
-// Number of bytes equal to v from p on, at most limit. Compares eight bytes
-// at a time: blank paper makes up most of a frame and this is where packing
-// spends its time.
+// Number of bytes equal to v from p on, at most limit. Compares 64 bytes
+// at a time where it can: blank paper makes up most of a frame and this is
+// where packing spends its time.
 inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
     const u64 pattern = 0x0101010101010101ull * v;
     u32 i = 0;
+    // Most runs are short (ink pairs): eight bytes decide them.
+    if (limit >= 8) {
+        const u64 diff = Load64(p) ^ pattern;
+        if (diff) return u32(__builtin_ctzll(diff) >> 3);
+        i = 8;
+    }
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(char(v));
+    while (i + 64 <= limit) {
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), want);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 16)), want);
+        const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 32)), want);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 48)), want);
+        const u64 equal = u64(u32(_mm_movemask_epi8(a))) | u64(u32(_mm_movemask_epi8(b))) << 16 |
+                          u64(u32(_mm_movemask_epi8(c))) << 32 |
+                          u64(u32(_mm_movemask_epi8(d))) << 48;
+        if (equal != ~0ull) return i + u32(__builtin_ctzll(~equal));
+        i += 64;
+    }
+#endif
     while (i + 8 <= limit) {
         u64 diff = Load64(p + i) ^ pattern;
         if (diff) return i + u32(__builtin_ctzll(diff) >> 3); // little-endian
@@ -69,6 +92,17 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
         // A literal ends before the first byte that starts a run, at the end
         // of the input, or when it is full.
         u32 start = i, len = 0;
+        // Eight bytes at a time: the first byte equal to its successor is
+        // the first zero byte of the two loads' difference.
+        while (len < kMaxLiteral && i + 9 <= n) {
+            const u64 x = Load64(src + i) ^ Load64(src + i + 1);
+            const u64 zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            const u32 k = zero ? u32(__builtin_ctzll(zero) >> 3) : 8;
+            const u32 take = k < kMaxLiteral - len ? k : kMaxLiteral - len;
+            i += take;
+            len += take;
+            if (take < 8) break;
+        }
         while (i < n && len < kMaxLiteral && !(i + 1 < n && src[i] == src[i + 1])) {
             i++;
             len++;

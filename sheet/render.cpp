@@ -71,34 +71,121 @@ void StackRow3(u8* d, const u8* s0, const u8* s1, const u8* s2, size_t n) {
 
 } // namespace
 
-void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
-    size_t out = 0;
-    u32 i = 0;
-    while (i < size) {
-        const u32 b0 = stream[i++];
-        if (b0 >= 128) {
-            const size_t len = b0 - 128;
-            if (size - i < len || capacity - out < len) return;
-            // Without a branch per byte: drawings mix paper into short
-            // literals unpredictably.
-            const u8* in = stream + i;
-            u8* to = dst + out;
-            for (size_t k = 0; k < len; k++) {
-                const u8 p = in[k], t = table[p], old = to[k];
-                to[k] = p == BlankPaper ? old : t;
+namespace {
+
+constexpr u64 kLowBits = 0x0101010101010101ull;
+
+// Up to eight bytes of a literal laid at once without a branch: lanes past
+// len, and paper lanes, keep what dst holds. Reads 8 bytes at in and at to,
+// writes 8 at to (lanes kept are written back unchanged).
+inline void TintEight(const u8* in, u8* to, u32 len, const u8* table) {
+    u64 p;
+    std::memcpy(&p, in, 8);
+    const u64 x = p ^ (kLowBits * BlankPaper); // zero in paper lanes
+    const u64 low7 = kLowBits * 0x7f;
+    const u64 nonZero = (((x & low7) + low7) | x) & (kLowBits * 0x80);
+    const u64 ink = (nonZero >> 7) * 0xff;
+    const u64 lanes = len >= 8 ? ~0ull : (u64(1) << (8 * len)) - 1;
+    const u64 m = ink & lanes;
+    const u64 t = u64(table[in[0]]) | u64(table[in[1]]) << 8 | u64(table[in[2]]) << 16 |
+                  u64(table[in[3]]) << 24 | u64(table[in[4]]) << 32 | u64(table[in[5]]) << 40 |
+                  u64(table[in[6]]) << 48 | u64(table[in[7]]) << 56;
+    u64 old;
+    std::memcpy(&old, to, 8);
+    const u64 r = (old & ~m) | (t & m);
+    std::memcpy(to, &r, 8);
+}
+
+} // namespace
+
+void TintPackedUpTo(TintCursor& c, u8* dst, size_t end, size_t capacity, const u8* table) {
+    const u8* const s = c.stream;
+    const u32 size = c.size;
+    u32 i = c.next;
+    size_t out = c.out;
+    u32 done = c.partial;
+    if (end > capacity) end = capacity;
+    while (out < end && i < size) {
+        const u32 b0 = s[i];
+        if (done == 0) {
+            // Whole records that end before `end`, the common case, eight
+            // bytes at a time: pencil drawings are short literals between
+            // paper runs, and a loop over each literal's bytes would
+            // mispredict its end every time.
+            if (b0 >= 128) {
+                const u32 len = b0 - 128, span = (len + 7) & ~7u;
+                if (end - out >= len && size - i - 1 >= span && capacity - out >= span) {
+                    for (u32 k = 0; k < len; k += 8)
+                        TintEight(s + i + 1 + k, dst + out + k, len - k, table);
+                    i += 1 + len;
+                    out += len;
+                    continue;
+                }
+            } else if (size - i >= 3) {
+                const u32 len = b0 * 256 + s[i + 1];
+                const u8 v = s[i + 2];
+                if (end - out >= len) {
+                    if (v != BlankPaper) {
+                        // Ink runs are short: a call to memset costs more.
+                        const u8 t = table[v];
+                        u8* to = dst + out;
+                        if (len <= 32)
+                            for (u32 k = 0; k < len; k++)
+                                to[k] = t;
+                        else
+                            std::memset(to, t, len);
+                    }
+                    i += 3;
+                    out += len;
+                    continue;
+                }
             }
-            i += u32(len);
-            out += len;
+        }
+        // A record that reaches past `end` (laid in part, the rest at the
+        // next call), or one too near the end of the stream or of dst for
+        // the quick path: byte by byte.
+        if (b0 >= 128) {
+            const u32 len = b0 - 128;
+            if (size - i - 1 < len) {
+                i = size; // cut off: the rest of the stream is not shown
+                break;
+            }
+            const size_t take = std::min<size_t>(len - done, end - out);
+            const u8* in = s + i + 1 + done;
+            u8* to = dst + out;
+            for (size_t k = 0; k < take; k++)
+                if (in[k] != BlankPaper) to[k] = table[in[k]];
+            out += take;
+            done += u32(take);
+            if (done == len) {
+                i += 1 + len;
+                done = 0;
+            }
         } else {
-            if (size - i < 2) return;
-            const size_t len = b0 * 256 + stream[i];
-            const u8 v = stream[i + 1];
-            i += 2;
-            if (capacity - out < len) return;
-            if (v != BlankPaper) std::memset(dst + out, table[v], len);
-            out += len;
+            if (size - i < 3) {
+                i = size;
+                break;
+            }
+            const u32 len = b0 * 256 + s[i + 1];
+            const u8 v = s[i + 2];
+            const size_t take = std::min<size_t>(len - done, end - out);
+            if (v != BlankPaper) std::memset(dst + out, table[v], take);
+            out += take;
+            done += u32(take);
+            if (done == len) {
+                i += 3;
+                done = 0;
+            }
         }
     }
+    c.next = i;
+    c.out = out;
+    c.partial = done;
+}
+
+void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
+    TintCursor c{stream, size};
+    TintPackedUpTo(c, dst, capacity, capacity, table);
 }
 
 // ----------------------------------------------------------------- refresh
@@ -254,17 +341,6 @@ i32 SheetState::LightSlotFrame(u32 slot) const {
     return f < 0 || f > i64(INT32_MAX) ? -1 : i32(f);
 }
 
-void SheetState::TintFrameOver(const FrameRef& frame, const u8* table) {
-    const size_t bytes = SheetBytes();
-    // A frame of another size is not shown rather than shown in part. Every
-    // stream was checked when it was made (Pack) or read (ReadFRME, which
-    // accepts only a stream that gives exactly rawSize bytes), so it is not
-    // decoded a second time here; the tint pass stays within the composite
-    // whatever the stream holds.
-    if (!frame || frame->rawSize != bytes || compositeBuffer.size() < bytes) return;
-    TintPackedOver(frame->data, frame->packedSize, compositeBuffer, bytes, table);
-}
-
 void SheetState::UpdateComposite() {
     u32 others = 0;
     for (u32 L = 0; L < kLayerCount; L++)
@@ -273,17 +349,30 @@ void SheetState::UpdateComposite() {
     const bool stale = lastLightOn != u8(light) || (light && lightCacheFrame != currentFrame) ||
                        (others > 0 && layerCacheFrame != currentFrame);
     if (stale) {
-        std::memset(compositeBuffer, BlankPaper, SheetBytes());
+        const size_t bytes = SheetBytes();
+        // The pictures to lay over paper, bottom first, each with its tint.
+        // A frame of another size is not shown rather than shown in part.
+        // Every stream was checked when it was made (Pack) or read
+        // (ReadFRME accepts only a stream that gives exactly rawSize bytes),
+        // so none is decoded a second time here; the tint pass stays within
+        // the composite whatever a stream holds.
+        TintCursor pass[kLayerCount + 8];
+        const u8* table[kLayerCount + 8];
+        int n = 0;
+        auto Add = [&](const FrameRef& frame, const u8* t) {
+            if (!frame || frame->rawSize != bytes) return;
+            pass[n] = TintCursor{frame->data, frame->packedSize};
+            table[n++] = t;
+        };
         const u32 d = inverseDisplay ? 1 : 0;
         // Lower layer numbers cover higher ones.
         for (u32 L = kLayerCount; L-- > 0;) {
             if (L == activeLayer || !layers[L].visible) continue;
             const i32 f = LayerFrameShown(L);
             if (f < 0) continue;
-            TintFrameOver(layers[L].frames[f],
-                          layers[L].tintMode ? LayerTintTableRed[d][L] : LayerTintTable[d][L]);
+            Add(layers[L].frames[f],
+                layers[L].tintMode ? LayerTintTableRed[d][L] : LayerTintTable[d][L]);
         }
-        layerCacheFrame = currentFrame;
         if (light) {
             const LayerRecord& r = layers[activeLayer];
             // Later slots cover earlier ones and all cover the other layers.
@@ -291,10 +380,22 @@ void SheetState::UpdateComposite() {
                 if (!lightTable.on[i]) continue;
                 const i32 f = LightSlotFrame(i);
                 if (f < 0 || u32(f) < r.firstFrame || u32(f) > r.lastFrame) continue;
-                TintFrameOver(r.frames[f], LightTintTable[d][i]);
+                Add(r.frames[f], LightTintTable[d][i]);
             }
-            lightCacheFrame = currentFrame;
         }
+        // Band by band, every picture in turn: the band stays in the cache
+        // while all of them are laid over it, instead of each picture
+        // passing over the whole composite.
+        constexpr size_t kBand = 64 * 1024;
+        u8* const composite = compositeBuffer;
+        for (size_t band = 0; band < bytes; band += kBand) {
+            const size_t end = std::min(bytes, band + kBand);
+            std::memset(composite + band, BlankPaper, end - band);
+            for (int k = 0; k < n; k++)
+                TintPackedUpTo(pass[k], composite, end, bytes, table[k]);
+        }
+        layerCacheFrame = currentFrame;
+        if (light) lightCacheFrame = currentFrame;
     }
     lastLightOn = u8(light);
 }

@@ -296,7 +296,6 @@ struct SheetState {
         int count;
     };
     void UpdateComposite();
-    void TintFrameOver(const FrameRef& frame, const u8* table);
     LayerStack StackForView();
     void ComposeRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh, u8* dst,
                        size_t dstPitch) const;

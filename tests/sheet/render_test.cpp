@@ -4,15 +4,19 @@
 // writes to the screen.
 #include <gtest/gtest.h>
 
+#include "tests/harness/pencil_drawing.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "sheet/key_marks.h"
 #include "sheet/sheet_state.h"
+#include "sheet/tint_packed.h"
 #include "sheet/view.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -271,6 +275,83 @@ TEST_F(RenderTest, LowerLayersCoverHigherOnesAndTheLightTableCoversThemAll) {
     EXPECT_EQ(View(5, 5), s->LightTintTable[1][7][110]);
     EXPECT_EQ(View(0, 0), s->LightTintTable[1][0][64]) << "offset 0 shows the frame itself";
     EXPECT_NE(s->LightTintTable[1][7][110], s->LightTintTable[0][7][110]);
+}
+
+TEST_F(RenderTest, TheCompositeIsWhatUnpackingAndTintingEachPictureInTurnGives) {
+    // The composite is built band by band straight from the packed streams;
+    // it must equal the plain way: unpack each picture, bottom first, and
+    // write every pixel that is not paper through its tint table.
+    auto Picture = [](int kind, u32 seed) {
+        std::vector<u8> img = PencilDrawing(sheetWidth, sheetHeight, seed);
+        std::mt19937 rng(seed);
+        for (size_t i = 0; i < img.size(); i++) {
+            if (kind == 1 && (i / 5000) % 7 == 0) img[i] = u8(rng()); // long literals
+            if (kind == 2 && (i / 3000) % 5 == 0) img[i] = u8(140 + (i / 300) % 3); // ink runs
+            if (kind == 3 && i % 9 < 4) img[i] = u8(64 + (i / 9) % 50); // short runs
+        }
+        return img;
+    };
+    s->activeLayer = 2;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        LayerRecord& r = s->layers[L];
+        r.ReleaseAll();
+        for (u32 f = 0; f < 5; f++) {
+            const std::vector<u8> img = Picture(int((L + f) % 4), 10 * L + f);
+            r.frames[f] = FrameRef::Make();
+            ASSERT_TRUE(r.frames[f]->Pack(img.data(), u32(img.size())));
+        }
+        r.lastFrame = r.rangeEnd = 4;
+        r.visible = 1;
+        r.tintMode = u8(L % 2);
+    }
+    s->layers[4].visible = 0;
+    s->lightOn = 1;
+    s->countFrames = 1;
+    for (int i = 0; i < 8; i++) {
+        s->lightTable.on[i] = i != 3;
+        s->lightTable.frameOffset[i] = i - 4;
+        s->lightTable.fade[i] = 0.1f * i;
+    }
+    s->BuildLightTables();
+    for (u32 current : {2u, 4u}) {
+        s->SetCurrentFrame(current);
+        s->RenderSheet(0, 0, 1, 1);
+        std::vector<u8> want(s->SheetBytes(), BlankPaper), raw(s->SheetBytes());
+        auto Lay = [&](const FrameRef& frame, const u8* table) {
+            ASSERT_EQ(frame->Unpack(raw.data(), raw.size()), 1u);
+            for (size_t i = 0; i < raw.size(); i++)
+                if (raw[i] != BlankPaper) want[i] = table[raw[i]];
+        };
+        for (u32 L = kLayerCount; L-- > 0;)
+            if (L != 2 && s->layers[L].visible)
+                Lay(s->layers[L].frames[current],
+                    s->layers[L].tintMode ? s->LayerTintTableRed[0][L] : s->LayerTintTable[0][L]);
+        for (int i = 0; i < 8; i++) {
+            const i32 f = s->LightSlotFrame(u32(i));
+            if (s->lightTable.on[i] && f >= 0) Lay(s->layers[2].frames[f], s->LightTintTable[0][i]);
+        }
+        EXPECT_EQ(std::memcmp(s->compositeBuffer, want.data(), want.size()), 0) << current;
+    }
+}
+
+TEST_F(RenderTest, ACutOffStreamIsLaidOnlyAsFarAsItGoes) {
+    // A stream cut inside a record, and a destination shorter than the
+    // picture: the pass stops, writes nothing past either, and what it
+    // wrote is what the whole stream writes there.
+    const std::vector<u8> img = PencilDrawing(200, 100, 3);
+    CPackedFrame f;
+    ASSERT_TRUE(f.Pack(img.data(), u32(img.size())));
+    const u8* table = s->LayerTintTable[0][0];
+    std::vector<u8> whole(img.size() + 64, 9);
+    TintPackedOver(f.data, f.packedSize, whole.data(), img.size(), table);
+    for (u32 cut : {f.packedSize / 3, f.packedSize / 2 + 1, f.packedSize - 1})
+        for (size_t capacity : {img.size(), img.size() / 2 + 3}) {
+            std::vector<u8> part(img.size() + 64, 9);
+            TintPackedOver(f.data, cut, part.data(), capacity, table);
+            for (size_t i = 0; i < part.size(); i++)
+                ASSERT_TRUE(part[i] == 9 || (i < capacity && part[i] == whole[i]))
+                    << "cut " << cut << " capacity " << capacity << " at " << i;
+        }
 }
 
 TEST_F(RenderTest, EachPlayModeChoosesTheFrameAnotherLayerShows) {
