@@ -148,10 +148,28 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
         shadeDelta[p] = i32(kCellWeights.v[p] & 0xffffffffu) - i32(kCellWeights.v[127] & 0xffffffffu);
         blueDelta[p] = i32(kCellWeights.v[p] >> 32) - i32(kCellWeights.v[127] >> 32);
     }
+    // Both differences in one word, the blue count's times 2^32: a cell's
+    // shade sum stays far below 2^31, so the two come apart again exactly.
+    i64 bothDelta[256];
+    for (int p = 0; p < 256; p++)
+        bothDelta[p] = i64(shadeDelta[p]) + i64(blueDelta[p]) * (i64(1) << 32);
     // One spare column per band for the pixels between cells.
     i64 shade[kThumbHeight][kThumbWidth + 1] = {}, blue[kThumbHeight][kThumbWidth + 1] = {};
+    i64 both[kThumbHeight][kThumbWidth + 1] = {};
     const u64 total = u64(W) * H;
     u64 pos = 0;
+    // The position as column and row, kept without a division per record.
+    u32 atX = 0, atY = 0;
+    auto Advance = [&](u64 n) {
+        pos += n;
+        const u64 x = atX + n;
+        if (x < W) {
+            atX = u32(x);
+        } else {
+            atY += u32(x / W);
+            atX = u32(x % W);
+        }
+    };
     u32 i = 0;
     while (i < size && pos < total) {
         const u32 b0 = stream[i++];
@@ -162,20 +180,39 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
             i += len;
             len = u32(std::min<u64>(len, total - pos));
             while (len) {
-                const u32 y = u32(pos / W), x = u32(pos % W);
+                const u32 y = atY, x = atX;
                 const u32 n = std::min(len, W - x);
                 const i32 band = bandOfRow[y];
                 if (band >= 0) {
                     i64* sRow = shade[band];
                     i64* bRow = blue[band];
-                    for (u32 k = 0; k < n; k++) {
-                        const i32 cell = cellOfColumn[x + k];
-                        sRow[cell] += shadeDelta[p[k]];
-                        bRow[cell] += blueDelta[p[k]];
+                    const i32 cell = cellOfColumn[x];
+                    if (cell == cellOfColumn[x + n - 1] && n <= 8 && stream + size - p >= 8) {
+                        // All in one cell (or all between cells), as short
+                        // literals nearly always are: eight lanes summed
+                        // without a branch, the lanes past n masked off.
+                        i64 sum = 0;
+                        for (u32 k = 0; k < 8; k++)
+                            sum += bothDelta[p[k]] & -i64(k < n);
+                        both[band][cell] += sum;
+                    } else if (cell == cellOfColumn[x + n - 1]) {
+                        i64 sSum = 0, bSum = 0;
+                        for (u32 k = 0; k < n; k++) {
+                            sSum += shadeDelta[p[k]];
+                            bSum += blueDelta[p[k]];
+                        }
+                        sRow[cell] += sSum;
+                        bRow[cell] += bSum;
+                    } else {
+                        for (u32 k = 0; k < n; k++) {
+                            const i32 c = cellOfColumn[x + k];
+                            sRow[c] += shadeDelta[p[k]];
+                            bRow[c] += blueDelta[p[k]];
+                        }
                     }
                 }
                 p += n;
-                pos += n;
+                Advance(n);
                 len -= n;
             }
         } else {
@@ -185,11 +222,11 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
             i += 2;
             len = std::min<u64>(len, total - pos);
             if (v == BlankPaper) {
-                pos += len;
+                Advance(len);
                 continue;
             }
             while (len) {
-                const u32 y = u32(pos / W), x = u32(pos % W);
+                const u32 y = atY, x = atX;
                 const u32 n = u32(std::min<u64>(len, W - x));
                 const i32 band = bandOfRow[y];
                 if (band >= 0)
@@ -200,7 +237,7 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
                             blue[band][tx] += i64(b - a) * blueDelta[v];
                         }
                     }
-                pos += n;
+                Advance(n);
                 len -= n;
             }
         }
@@ -208,8 +245,11 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
     const i64 paperShade = i64(kCellWeights.v[127] & 0xffffffffu);
     for (u32 ty = 0; ty < kThumbHeight; ty++)
         for (u32 tx = 0; tx < kThumbWidth; tx++) {
-            const i64 sum = i64(count) * paperShade + shade[ty][tx];
-            const i64 sides = i64(count) + blue[ty][tx];
+            const i64 b = both[ty][tx];
+            const i64 bothShade = i64(i32(u32(u64(b) & 0xffffffffu)));
+            const i64 bothBlue = (b - bothShade) / (i64(1) << 32);
+            const i64 sum = i64(count) * paperShade + shade[ty][tx] + bothShade;
+            const i64 sides = i64(count) + blue[ty][tx] + bothBlue;
             u32 v = u32(sum / i64(count));
             if (sides > i64(count)) v += 64;
             out[ty * kThumbWidth + tx] = u8(v);
