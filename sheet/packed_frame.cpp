@@ -77,6 +77,7 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
         }
     }
     u8* out = scratch;
+    u8* const scratchEnd = scratch + (n ? MaxPackedSize(n) : 0);
     u32 i = 0;
     while (i < n) {
         u32 limit = n - i < kMaxRun ? n - i : kMaxRun;
@@ -108,7 +109,13 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
             len++;
         }
         *out++ = u8(128 + len);
-        std::memcpy(out, src + start, len);
+        // Short literals as one fixed 16-byte copy where both sides have
+        // the room: what lands past the literal is overwritten by the next
+        // record or lies past the packed size.
+        if (len <= 16 && n - start >= 16 && size_t(scratchEnd - out) >= 16)
+            std::memcpy(out, src + start, 16);
+        else
+            std::memcpy(out, src + start, len);
         out += len;
     }
     u32 size = u32(out - scratch);
