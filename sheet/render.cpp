@@ -38,8 +38,6 @@ inline i64 TruncClamp(f64 v, i64 lo, i64 hi) {
     return i64(v);
 }
 
-constexpr i64 kGeometryLimit = i64(1) << 40;
-
 // d = the topmost of the sources that is not paper (s1 over s0), in one
 // pass: the same bytes as copying s0 and laying s1 over it, read and
 // written once.
