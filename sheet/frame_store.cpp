@@ -191,10 +191,15 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
                         // All in one cell (or all between cells), as short
                         // literals nearly always are: eight lanes summed
                         // without a branch, the lanes past n masked off.
-                        i64 sum = 0;
-                        for (u32 k = 0; k < 8; k++)
-                            sum += bothDelta[p[k]] & -i64(k < n);
-                        both[band][cell] += sum;
+                        const i64 s0 = (bothDelta[p[0]] & -i64(0 < n)) +
+                                       (bothDelta[p[1]] & -i64(1 < n)) +
+                                       (bothDelta[p[2]] & -i64(2 < n)) +
+                                       (bothDelta[p[3]] & -i64(3 < n));
+                        const i64 s1 = (bothDelta[p[4]] & -i64(4 < n)) +
+                                       (bothDelta[p[5]] & -i64(5 < n)) +
+                                       (bothDelta[p[6]] & -i64(6 < n)) +
+                                       (bothDelta[p[7]] & -i64(7 < n));
+                        both[band][cell] += s0 + s1;
                     } else if (cell == cellOfColumn[x + n - 1]) {
                         i64 sSum = 0, bSum = 0;
                         for (u32 k = 0; k < n; k++) {
