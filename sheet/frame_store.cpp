@@ -145,7 +145,8 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
     }
     i32 shadeDelta[256], blueDelta[256];
     for (int p = 0; p < 256; p++) {
-        shadeDelta[p] = i32(kCellWeights.v[p] & 0xffffffffu) - i32(kCellWeights.v[127] & 0xffffffffu);
+        shadeDelta[p] =
+            i32(kCellWeights.v[p] & 0xffffffffu) - i32(kCellWeights.v[127] & 0xffffffffu);
         blueDelta[p] = i32(kCellWeights.v[p] >> 32) - i32(kCellWeights.v[127] >> 32);
     }
     // Both differences in one word, the blue count's times 2^32: a cell's
@@ -191,14 +192,12 @@ bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[k
                         // All in one cell (or all between cells), as short
                         // literals nearly always are: eight lanes summed
                         // without a branch, the lanes past n masked off.
-                        const i64 s0 = (bothDelta[p[0]] & -i64(0 < n)) +
-                                       (bothDelta[p[1]] & -i64(1 < n)) +
-                                       (bothDelta[p[2]] & -i64(2 < n)) +
-                                       (bothDelta[p[3]] & -i64(3 < n));
-                        const i64 s1 = (bothDelta[p[4]] & -i64(4 < n)) +
-                                       (bothDelta[p[5]] & -i64(5 < n)) +
-                                       (bothDelta[p[6]] & -i64(6 < n)) +
-                                       (bothDelta[p[7]] & -i64(7 < n));
+                        const i64 s0 =
+                            (bothDelta[p[0]] & -i64(0 < n)) + (bothDelta[p[1]] & -i64(1 < n)) +
+                            (bothDelta[p[2]] & -i64(2 < n)) + (bothDelta[p[3]] & -i64(3 < n));
+                        const i64 s1 =
+                            (bothDelta[p[4]] & -i64(4 < n)) + (bothDelta[p[5]] & -i64(5 < n)) +
+                            (bothDelta[p[6]] & -i64(6 < n)) + (bothDelta[p[7]] & -i64(7 < n));
                         both[band][cell] += s0 + s1;
                     } else if (cell == cellOfColumn[x + n - 1]) {
                         i64 sSum = 0, bSum = 0;

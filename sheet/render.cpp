@@ -533,8 +533,7 @@ void SheetState::DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
     ResampleViewRectAsPen(src, W, H, W, view, x, y, w, h, pitch);
 }
 
-bool SheetState::PlaceUnturned(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h,
-                               Placement& at) {
+bool SheetState::PlaceUnturned(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h, Placement& at) {
     const i64 W = sheetWidth, H = sheetHeight;
     placeColumns.resize(size_t(w));
     placeRows.resize(size_t(h));

@@ -254,8 +254,8 @@ void UnturnedPenRows(i32 first, i32 count, i32 W, i32 H, i64* out) {
     }
 }
 
-void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y,
-                           i32 w, i32 h, i32 dstPitch) {
+void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
+                           i32 h, i32 dstPitch) {
     if (!src || !dst || W <= 0 || H <= 0 || w <= 0 || h <= 0) return;
     constexpr u8 kDesk = 1;
     const MappedBox box = MapBox(W, H);
@@ -353,8 +353,8 @@ void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i
             i64 fx = span.fx + i64(a - span.c0) * stepX;
             i64 fy = span.fy + i64(a - span.c0) * stepY;
             for (i32 c = a; c <= b; c++, fx += stepX, fy += stepY) {
-                const bool nearEdge = u64(u32(u64(fx + margin))) < band ||
-                                      u64(u32(u64(fy + margin))) < band;
+                const bool nearEdge =
+                    u64(u32(u64(fx + margin))) < band || u64(u32(u64(fy + margin))) < band;
                 out[c] = nearEdge ? Exact(c, y + r) : start[fy >> 32][fx >> 32];
             }
         }

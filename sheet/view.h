@@ -76,8 +76,8 @@ void UnturnedPenRows(i32 first, i32 count, i32 W, i32 H, i64* out);
 // interface colour 1 where that lies off the sheet. This is what the turned
 // view draws; it differs from ResampleViewRect by the pen's half-pixel
 // shift, which under a rotation moves samples by up to a pixel.
-void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y,
-                           i32 w, i32 h, i32 dstPitch);
+void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
+                           i32 h, i32 dstPitch);
 
 // Fills the view rectangle (x, y, w, h) of dst (addressed by view position,
 // row stride dstPitch) from the W x H image src; view pixels that show no

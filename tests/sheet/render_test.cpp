@@ -156,8 +156,7 @@ class RenderTest : public ::testing::Test {
         for (i64 vy = 0; vy < viewHeight; vy += step)
             for (i64 vx = 0; vx < viewWidth; vx += step) {
                 f64 sx, sy;
-                ViewToSheet(f64(vx) - viewZoom / 2, f64(vy) - viewZoom / 2, i32(W), i32(H), sx,
-                            sy);
+                ViewToSheet(f64(vx) - viewZoom / 2, f64(vy) - viewZoom / 2, i32(W), i32(H), sx, sy);
                 const i64 px = i64(std::floor(sx + 0.5)), py = i64(std::floor(sy + 0.5));
                 const bool on = px >= 0 && py >= 0 && px < W && py < H;
                 const u8 want = on ? TileInk(px, py) : 1;
@@ -285,9 +284,9 @@ TEST_F(RenderTest, TheCompositeIsWhatUnpackingAndTintingEachPictureInTurnGives) 
         std::vector<u8> img = PencilDrawing(sheetWidth, sheetHeight, seed);
         std::mt19937 rng(seed);
         for (size_t i = 0; i < img.size(); i++) {
-            if (kind == 1 && (i / 5000) % 7 == 0) img[i] = u8(rng()); // long literals
+            if (kind == 1 && (i / 5000) % 7 == 0) img[i] = u8(rng());               // long literals
             if (kind == 2 && (i / 3000) % 5 == 0) img[i] = u8(140 + (i / 300) % 3); // ink runs
-            if (kind == 3 && i % 9 < 4) img[i] = u8(64 + (i / 9) % 50); // short runs
+            if (kind == 3 && i % 9 < 4) img[i] = u8(64 + (i / 9) % 50);             // short runs
         }
         return img;
     };
@@ -563,17 +562,16 @@ TEST_F(RenderTest, EveryPathPutsEverySheetPixelWhereThePenLands) {
     // fractional pans either way, every path.
     const struct {
         u32 W, H, screenW, screenH;
-    } sheets[] = {{720, 576, 800, 600}, {721, 577, 800, 600}, {719, 575, 801, 601},
-                  {33, 35, 120, 90}};
+    } sheets[] = {
+        {720, 576, 800, 600}, {721, 577, 800, 600}, {719, 575, 801, 601}, {33, 35, 120, 90}};
     const struct {
         f64 zoom, rotation, panX, panY;
     } views[] = {
-        {1.0, 0.0, 0.0, 0.0},   {1.0, 0.0, -0.5, -0.5}, {1.0, 0.0, -0.25, 0.75},
-        {1.0, 0.0, 0.7, -0.3},  {1.0, 0.0, -37.6, 20.2}, {0.5, 0.0, -0.5, 0.25},
-        {0.5, 0.0, 13.3, -7.7}, {2.0, 0.0, -0.5, -0.75}, {2.0, 0.0, 0.3, 0.5},
-        {3.0, 0.0, -0.4, 0.6},  {3.0, 0.0, 11.0, -9.5},  {1.0, 0.7, -0.5, 0.5},
-        {2.0, 1.9, 0.25, -0.6}, {0.5, 3.14159265359, 0.0, 0.0},
-        {3.0, 1.570796326795, -0.5, 0.5},
+        {1.0, 0.0, 0.0, 0.0},   {1.0, 0.0, -0.5, -0.5},         {1.0, 0.0, -0.25, 0.75},
+        {1.0, 0.0, 0.7, -0.3},  {1.0, 0.0, -37.6, 20.2},        {0.5, 0.0, -0.5, 0.25},
+        {0.5, 0.0, 13.3, -7.7}, {2.0, 0.0, -0.5, -0.75},        {2.0, 0.0, 0.3, 0.5},
+        {3.0, 0.0, -0.4, 0.6},  {3.0, 0.0, 11.0, -9.5},         {1.0, 0.7, -0.5, 0.5},
+        {2.0, 1.9, 0.25, -0.6}, {0.5, 3.14159265359, 0.0, 0.0}, {3.0, 1.570796326795, -0.5, 0.5},
     };
     for (const auto& g : sheets) {
         NewSheet(g.W, g.H, g.screenW, g.screenH);
