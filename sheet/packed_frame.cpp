@@ -183,6 +183,15 @@ u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
                 std::memcpy(out + 16, block, 16);
                 std::memcpy(out + 32, block, 16);
                 std::memcpy(out + 48, block, 16);
+            } else if (count <= 256 && fastLimit - out >= 256) {
+                // The paper between strokes: a few hundred bytes, quicker
+                // as whole blocks than through a call to memset.
+                u64 word = 0x0101010101010101ull * v;
+                u8 block[16];
+                std::memcpy(block, &word, 8);
+                std::memcpy(block + 8, &word, 8);
+                for (size_t k = 0; k < count; k += 16)
+                    std::memcpy(out + k, block, 16);
             } else {
                 if (size_t(limit - out) < count) return 0;
                 std::memset(out, v, count);
