@@ -15,8 +15,9 @@ inline void EvictCaches() {
     static std::vector<u8> big = [] {
         long l3 = sysconf(_SC_LEVEL3_CACHE_SIZE);
         if (l3 <= 0) l3 = 64L << 20;
-        // Twice the cache the system reports, at least 64 MB, at most 1 GB.
-        const size_t bytes = std::clamp<size_t>(size_t(l3) * 2, 64u << 20, 1u << 30);
+        // Twice the cache the system reports, at least 64 MB, at most 256 MB
+        // (a virtual machine may report the whole host's cache).
+        const size_t bytes = std::clamp<size_t>(size_t(l3) * 2, 64u << 20, 256u << 20);
         return std::vector<u8>(bytes, 1);
     }();
     static u8 pass = 0;
