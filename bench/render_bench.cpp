@@ -151,6 +151,8 @@ void BM_FrameChange(benchmark::State& state) {
     const bool cold = state.range(1) != 0;
     LayerRecord& r = s.layers[0];
     u32 frame = kCurrent;
+    // Whatever an earlier run left composed, the first change composes too.
+    s.layerCacheFrame = s.lightCacheFrame = kNoFrame;
     for (auto _ : state) {
         MaybeEvict(state, cold);
         s.sheetChanged = 1;
@@ -192,6 +194,8 @@ void BM_PlaybackStep(benchmark::State& state) {
     s.lightOn = 0;
     LayerRecord& r = s.layers[0];
     u32 frame = 0;
+    s.SetCurrentFrame(frame);
+    s.layerCacheFrame = s.lightCacheFrame = kNoFrame;
     for (auto _ : state) {
         MaybeEvict(state, cold);
         s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
