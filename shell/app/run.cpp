@@ -88,12 +88,14 @@ u32 CVEL::Run() {
     case AppModePlayback:
         RunPlaybackTick();
         break;
+    case AppModeFileRequester:
+    case AppModeSetupFileRequester:
+        RunFileRequester();
+        break;
     case AppModeSetup:
     case AppModeTextInput:
     case AppModeAbout:
-    case AppModeFileRequester:
     case AppModeLightSetup:
-    case AppModeSetupFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
