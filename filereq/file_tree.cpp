@@ -399,7 +399,10 @@ std::string CFileReq::SequenceNumberText(const char* name) {
     int passed;
     long pos = ScanDigits(name, &d, &passed);
     if (d < 0) return std::string();
-    const long from = pos <= 0 ? 0 : pos + 1;
+    // The scan stops on the first character when it runs off the front or
+    // has passed its four digits there; a letter there ends the number.
+    const bool stoppedOnFirst = pos < 0 || (pos == 0 && passed == 4);
+    const long from = stoppedOnFirst ? 0 : pos + 1;
     return std::string(name + from, size_t(d - from + 1));
 }
 
