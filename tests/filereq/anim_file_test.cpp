@@ -650,3 +650,30 @@ TEST(AnimPreview, SmallSheetsGetCellsOfAtLeastOnePixel) {
 }
 
 } // namespace
+
+#include "tests/fuzz/anim_fuzz.h"
+
+namespace {
+
+TEST(AnimFuzzSeeds, EverySeedFileIsAccepted) {
+    // The fuzz targets start from these; a seed the reader refused would
+    // leave the accepting paths unfuzzed.
+    harness::TempDir dir;
+    const struct {
+        bool kel;
+        u32 version, w, h, frames;
+        bool sound;
+    } files[] = {{false, 949, 32, 32, 3, false}, {false, 939, 720, 576, 2, false},
+                 {false, 929, 720, 576, 1, false}, {false, 919, 720, 576, 1, false},
+                 {false, 909, 720, 576, 2, false}, {true, 969, 32, 32, 3, true},
+                 {true, 969, 48, 32, 2, false}};
+    for (auto f : files) {
+        SCOPED_TRACE(f.version);
+        WriteAll(dir.File("seed"), anim_fuzz::File(f.kel, f.version, f.w, f.h, f.frames, f.sound));
+        AnimDocument doc;
+        EXPECT_EQ(ReadWhole(dir.File("seed"), f.kel, &doc, 32, 32, 0), "");
+        EXPECT_EQ(doc.layers[0].lastFrame, f.frames - 1);
+    }
+}
+
+} // namespace
