@@ -1,4 +1,6 @@
 // The "FRME" chunk in which animation and cutout files store packed pictures.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -49,11 +51,10 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
     // make us allocate gigabytes, so the chunk may not claim more bytes than
     // the file has left, and bytes are read in bounded pieces.
     bool bounded = false;
+    struct stat st;
     const long here = std::ftell(stream);
-    if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
-        const long end = std::ftell(stream);
-        if (std::fseek(stream, here, SEEK_SET) != 0) return 0;
-        if (end < here || u64(size) > u64(end - here)) return 0;
+    if (here >= 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size < here || u64(size) > u64(st.st_size - here)) return 0;
         bounded = true;
     }
 
