@@ -3,6 +3,7 @@
 // writer's behaviour on failing disks.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -437,6 +438,76 @@ TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
     Click(W() - 32, H() - 32); // OK
     EXPECT_TRUE(TickUntilClosed());
     ExpectSame(before, Take());
+}
+
+TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
+    BuildAnimation();
+    const Snapshot saved = Take();
+    SaveAs("big");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    for (int crop = 0; crop < 2; crop++) {
+        SCOPED_TRACE(crop ? "Crop/Center" : "Resize sheet to file size");
+        sheetWidth = 640;
+        sheetHeight = 480;
+        vel->NewAnimation();
+        ASSERT_EQ(vel->SheetBytes(), 640u * 480u);
+        Load("big.KEL", [&] {
+            if (crop) Click(209, H() - 87);
+        });
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+        if (!crop) {
+            EXPECT_EQ(sheetWidth, 720u);
+            EXPECT_EQ(sheetHeight, 576u);
+            ExpectSame(saved, Take());
+        } else {
+            EXPECT_EQ(sheetWidth, 640u);
+            EXPECT_EQ(vel->layers[5].lastFrame, 40u);
+            // Centred: the file's pixel (40, 48) lands on the sheet's (0, 0).
+            EXPECT_EQ(Unpacked(vel->layers[5].frames[3], 640 * 480)[0],
+                      saved.frames[5][3][48 * 720 + 40]);
+            u8 thumb[kThumbBytes];
+            BuildThumbnail(Unpacked(vel->layers[5].frames[3], 640 * 480).data(), 640, 480, thumb);
+            EXPECT_TRUE(Unpacked(vel->layers[5].thumbs[3], kThumbBytes) ==
+                        Bytes(thumb, thumb + kThumbBytes))
+                << "thumbnails of cropped frames are rebuilt";
+        }
+    }
+    sheetWidth = 720;
+    sheetHeight = 576;
+}
+
+TEST_F(Requester, ASaveKilledMidwayLeavesThePreviousFileAndItsLeftoverGoesLater) {
+    BuildAnimation();
+    SaveAs("kill");
+    const std::string path = Anims() + "/kill.KEL";
+    const Bytes good = ReadAll(path);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        AnimFileWriter w;
+        AnimSaveSource src;
+        src.sheet = vel.get();
+        src.sheetWidth = sheetWidth;
+        src.sheetHeight = sheetHeight;
+        if (w.Begin(path.c_str(), true, src)) w.Step(8);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(ReadAll(path) == good) << "the previous file intact";
+    int leftovers = 0;
+    CLinuxDir lister;
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n; n = lister.FindNextFile())
+        leftovers += IsSafeWriterTemporary(n);
+    EXPECT_EQ(leftovers, 1) << "what the killed save wrote";
+    SaveAs("kill");
+    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
+    EXPECT_TRUE(TickUntilClosed());
+    leftovers = 0;
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n; n = lister.FindNextFile())
+        leftovers += IsSafeWriterTemporary(n);
+    EXPECT_EQ(leftovers, 0) << "removed by the next save into the folder";
 }
 
 // ------------------------------------------------------------------ reader
