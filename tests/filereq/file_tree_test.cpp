@@ -121,7 +121,12 @@ TEST_F(Tree, ATenThousandFileFolderListsQuickly) {
     ASSERT_EQ(names.size(), 10000u);
     EXPECT_EQ(names.front(), "f00000.tga");
     EXPECT_EQ(names.back(), "f09999.tga");
-    EXPECT_LT(seconds, 5.0);
+#ifdef VEL_SANITIZED
+    const double limit = 60.0; // the sanitizers slow every allocation
+#else
+    const double limit = 5.0;
+#endif
+    EXPECT_LT(seconds, limit) << "a sort or duplicate search that grows with the square";
 }
 
 TEST(FileNames, TheStringOperationsOfTheStates) {
