@@ -56,7 +56,7 @@ struct AnimDocument {
     u32 soundMarker = 0;
     u32 layerCount = 1;
     AnimLayerData layers[kLayerCount];
-    FrameRef layout; // the file's layout sheet, at the size the frames have
+    FrameRef layout;            // the file's layout sheet, at the size the frames have
     std::vector<u8> soundBlock; // the whole sound block when the marker is set
     // Where the frames and the layout now are: the file's size, or the
     // sheet's when they were fitted.

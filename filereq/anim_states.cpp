@@ -253,7 +253,8 @@ class StateLoadingAnim : public BaseState {
     int Enter(uintptr_t arg) override {
         if (arg) options = *reinterpret_cast<const AnimLoadOptions*>(arg);
         if (!kel) options.fitMode = options.fitMode == 3 ? 0 : options.fitMode;
-        WorkingWidgets(kel ? "Loading KEL file. Please wait..." : "Loading VEL file. Please wait...");
+        WorkingWidgets(kel ? "Loading KEL file. Please wait..."
+                           : "Loading VEL file. Please wait...");
         reader.Close();
         first = true;
         // The path is taken now: the tree may change while the file is read.

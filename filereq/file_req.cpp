@@ -23,9 +23,9 @@ i32 KnobDragStartY = 0, KnobDragStartTop = 0;
 namespace {
 
 const u8 kRequesterColours[19][3] = {
-    {77, 116, 111}, {87, 138, 124}, {77, 116, 111}, {87, 138, 124}, {78, 87, 99},
-    {86, 100, 117}, {0, 0, 0},      {140, 134, 136}, {163, 136, 110}, {246, 164, 87},
-    {255, 174, 98}, {160, 161, 170}, {157, 150, 152}, {68, 76, 87},  {100, 113, 128},
+    {77, 116, 111}, {87, 138, 124},  {77, 116, 111},  {87, 138, 124},  {78, 87, 99},
+    {86, 100, 117}, {0, 0, 0},       {140, 134, 136}, {163, 136, 110}, {246, 164, 87},
+    {255, 174, 98}, {160, 161, 170}, {157, 150, 152}, {68, 76, 87},    {100, 113, 128},
     {99, 122, 168}, {111, 134, 179}, {101, 159, 136}, {108, 170, 145}};
 
 struct KindInfo {
@@ -442,8 +442,7 @@ void CFileReq::RestoreHeaderFooter() {
         for (i32 r = 0; r < 48; r++) {
             const i32 sy = H - 148 + r;
             if (sy >= 0 && sy < H)
-                std::memcpy(pixels + size_t(sy) * pitch, &savedFooter[size_t(r) * W],
-                            size_t(W));
+                std::memcpy(pixels + size_t(sy) * pitch, &savedFooter[size_t(r) * W], size_t(W));
         }
     }
     theGraphicsSystem.Unlock();

@@ -35,7 +35,7 @@ bool ExtensionIs(const char* name, const char* ext) {
     return e && strcasecmp(e, ext) == 0;
 }
 
-const char* const kImageExtensions[] = {"TGA", "PNG", "GIF",  "JPEG", "JPG",
+const char* const kImageExtensions[] = {"TGA", "PNG",  "GIF", "JPEG", "JPG",
                                         "TIF", "TIFF", "PSD", "BMP"};
 
 // Files sort by extension, then by the whole name, both without regard to
@@ -311,8 +311,7 @@ void CFileReq::ClassifyFile(TreeNode* node) {
     }
     case 4:
     case 5:
-        if (ExtensionIs(e->name, "CUT") &&
-            FirstBytesAre(BuildEntryPath(node), "VELC", "VECU"))
+        if (ExtensionIs(e->name, "CUT") && FirstBytesAre(BuildEntryPath(node), "VELC", "VECU"))
             e->fileKind = 2;
         break;
     case 42:
@@ -347,7 +346,8 @@ void CFileReq::GroupSequence(TreeNode* node) {
             break;
         f->visible = 0;
         const std::string digits = SequenceNumberText(f->name);
-        e->lastNumber = std::isdigit(static_cast<unsigned char>(digits[0])) ? std::atoi(digits.c_str()) : 0;
+        e->lastNumber =
+            std::isdigit(static_cast<unsigned char>(digits[0])) ? std::atoi(digits.c_str()) : 0;
         e->count++;
         e->totalSize += f->size;
     }

@@ -23,7 +23,8 @@ void CVEL::RunFileRequester() {
         if (p.x < i32(viewX)) p.x = i32(viewX);
         if (p.y < i32(viewY)) p.y = i32(viewY);
         if (p.x + 32 * i32(p.cols) > W - 32) p.x = W - 32 * i32(p.cols) - 32;
-        if (p.y + 32 * i32(p.rows) + 16 > H - i32(viewY)) p.y = H - i32(viewY) - 32 * i32(p.rows) - 16;
+        if (p.y + 32 * i32(p.rows) + 16 > H - i32(viewY))
+            p.y = H - i32(viewY) - 32 * i32(p.rows) - 16;
     }
     if (AppMode == AppModeSetupFileRequester) {
         AppMode = AppModeSetup;

@@ -12,8 +12,9 @@ AnimFileWriter quickSaveWriter;
 u32 SaveKELStep() {
     CVEL& v = *theProgram;
     auto failed = [&v]() {
-        const std::string why = quickSaveWriter.Error().empty() ? std::string("Cannot save the animation.")
-                                                                : quickSaveWriter.Error();
+        const std::string why = quickSaveWriter.Error().empty()
+                                    ? std::string("Cannot save the animation.")
+                                    : quickSaveWriter.Error();
         quickSaveWriter.Abandon();
         v.JobStepFn = nullptr;
         v.ShowSaveFailed(why.c_str());

@@ -37,7 +37,8 @@ std::string ResolveLinks(const std::string& path) {
 } // namespace
 
 bool IsSafeWriterTemporary(const char* name) {
-    return name && std::strncmp(name, kSafeWriterTempPrefix, std::strlen(kSafeWriterTempPrefix)) == 0;
+    return name &&
+           std::strncmp(name, kSafeWriterTempPrefix, std::strlen(kSafeWriterTempPrefix)) == 0;
 }
 
 void RemoveStaleTemporaries(const char* folder) {

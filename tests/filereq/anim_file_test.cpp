@@ -145,8 +145,8 @@ struct Requester : functions_test::Program {
         ASSERT_EQ(theFileReq->SelectedEntry, row);
         if (options) options();
         Click(32, H() - 32);
-        for (int i = 0; i < 4000 && vel->AppMode == AppModeFileRequester &&
-                        (StateId() == 3 || StateId() == 6);
+        for (int i = 0;
+             i < 4000 && vel->AppMode == AppModeFileRequester && (StateId() == 3 || StateId() == 6);
              i++)
             Tick();
     }
@@ -154,7 +154,8 @@ struct Requester : functions_test::Program {
     // Six layers of different lengths with clones, a layout drawing, a
     // frame rate, layer fields and a sound starting at frame 3.
     void BuildAnimation() {
-        const char* patterns[6] = {"ococo", "o", "occcccccco", "oo", "oc", "ooooooooooooooooooooooooooooooooooooooooo"};
+        const char* patterns[6] = {"ococo", "o",  "occcccccco",
+                                   "oo",    "oc", "ooooooooooooooooooooooooooooooooooooooooo"};
         for (u32 L = 0; L < kLayerCount; L++) {
             vel->activeLayer = L;
             Layer(patterns[L]);
@@ -221,7 +222,8 @@ struct Requester : functions_test::Program {
             EXPECT_EQ(a.clones[L], b.clones[L]) << "layer " << L;
             EXPECT_TRUE(a.frames[L] == b.frames[L]) << "layer " << L;
             EXPECT_TRUE(a.thumbs[L] == b.thumbs[L]) << "layer " << L;
-            EXPECT_EQ(0, std::memcmp(a.fields[L], b.fields[L], sizeof a.fields[L])) << "layer " << L;
+            EXPECT_EQ(0, std::memcmp(a.fields[L], b.fields[L], sizeof a.fields[L]))
+                << "layer " << L;
             EXPECT_EQ(a.opacity[L], b.opacity[L]);
         }
         EXPECT_TRUE(a.layout == b.layout);
@@ -387,7 +389,8 @@ TEST_F(Requester, CancelDuringASaveDiscardsTheTemporaryFileAndTheNextOpeningStar
     session.Tap(SDLK_ESCAPE);
     ASSERT_TRUE(TickUntilClosed());
     CLinuxDir lister;
-    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n; n = lister.FindNextFile())
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
         ADD_FAILURE() << "left behind: " << n;
     // Next opening: the save state, not the half-done writer.
     vel->ExecuteFunction(FnSaveAs, 0);
@@ -498,14 +501,16 @@ TEST_F(Requester, ASaveKilledMidwayLeavesThePreviousFileAndItsLeftoverGoesLater)
     EXPECT_TRUE(ReadAll(path) == good) << "the previous file intact";
     int leftovers = 0;
     CLinuxDir lister;
-    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n; n = lister.FindNextFile())
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
         leftovers += IsSafeWriterTemporary(n);
     EXPECT_EQ(leftovers, 1) << "what the killed save wrote";
     SaveAs("kill");
     Click(128 + 32, H() - 96 + 32); // Yes, overwrite
     EXPECT_TRUE(TickUntilClosed());
     leftovers = 0;
-    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n; n = lister.FindNextFile())
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
         leftovers += IsSafeWriterTemporary(n);
     EXPECT_EQ(leftovers, 0) << "removed by the next save into the folder";
 }
@@ -575,7 +580,8 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
         {"version 968", [](Bytes& b) { b[8] = 968 & 255; }},
         {"frame rate NaN", [](Bytes& b) { b[12] = b[13] = 0xff, b[14] = 0xc0, b[15] = 0x7f; }},
         {"first frame 1", [&](Bytes& b) { b[layers] = 1; }},
-        {"last frame 9999", [&](Bytes& b) { b[layers + 4] = 9999 & 255, b[layers + 5] = 9999 >> 8; }},
+        {"last frame 9999",
+         [&](Bytes& b) { b[layers + 4] = 9999 & 255, b[layers + 5] = 9999 >> 8; }},
         {"width 31", [&](Bytes& b) { b[size] = 31; }},
         {"width 4097", [&](Bytes& b) { b[size] = 1, b[size + 1] = 16; }},
         {"height 1745", [&](Bytes& b) { b[size + 4] = 1745 & 255, b[size + 5] = 1745 >> 8; }},
@@ -708,7 +714,8 @@ TEST_F(Files, OlderOneLayerVersionsLoad) {
 }
 
 TEST(AnimPreview, SmallSheetsGetCellsOfAtLeastOnePixel) {
-    for (auto size : std::vector<std::pair<u32, u32>>{{32, 32}, {89, 71}, {720, 576}, {4096, 1744}}) {
+    for (auto size :
+         std::vector<std::pair<u32, u32>>{{32, 32}, {89, 71}, {720, 576}, {4096, 1744}}) {
         Bytes sheet(size_t(size.first) * size.second, BlankPaper);
         u8 preview[kPreviewBytes];
         BuildAnimPreview(sheet.data(), size.first, size.second, preview);
@@ -734,7 +741,7 @@ TEST(AnimFuzzSeeds, EverySeedFileIsAccepted) {
         bool kel;
         u32 version, w, h, frames;
         bool sound;
-    } files[] = {{false, 949, 32, 32, 3, false}, {false, 939, 720, 576, 2, false},
+    } files[] = {{false, 949, 32, 32, 3, false},   {false, 939, 720, 576, 2, false},
                  {false, 929, 720, 576, 1, false}, {false, 919, 720, 576, 1, false},
                  {false, 909, 720, 576, 2, false}, {true, 969, 32, 32, 3, true},
                  {true, 969, 48, 32, 2, false}};

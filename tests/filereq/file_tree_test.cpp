@@ -43,8 +43,8 @@ TEST_F(Tree, FoldersFirstThenFilesByExtensionAndNameWithoutRegardToCase) {
     TreeNode* folder = Show();
     ASSERT_NE(folder, nullptr);
     EXPECT_EQ(theFileReq->BuildEntryPath(folder), dir.path());
-    const std::vector<std::string> expected = {"alpha", "Zeta", "noext", "A.kel", "z.TGA",
-                                               "readme.txt", "b.VEL", "c.vel"};
+    const std::vector<std::string> expected = {"alpha", "Zeta",       "noext", "A.kel",
+                                               "z.TGA", "readme.txt", "b.VEL", "c.vel"};
     EXPECT_EQ(Names(folder), expected);
     // Read again: nothing doubles, a new file goes to the end.
     Touch("a.VEL");
