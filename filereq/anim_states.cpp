@@ -325,7 +325,9 @@ class StateLoadingAnimVELFail : public BaseState {
         r.ClearWidgets();
         r.AddButton(2, W() - 64, H() - 64, "OK");
         r.AddLabel(1102, 350, H() - 64, "Error loading file!");
-        if (!FileErrorReason.empty()) r.AddLabel(1103, 350, H() - 44, FileErrorReason.c_str());
+        // Labels keep the text by pointer: the reason is copied into the state.
+        std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
+        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
         QueueWholeScreen();
         return 1;
     }
@@ -335,6 +337,9 @@ class StateLoadingAnimVELFail : public BaseState {
     }
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
 };
 
 // ------------------------------------------------------------- state 100
@@ -439,9 +444,9 @@ class StateSaveAnimVEL : public BaseState {
 class StateSavingAnimVEL : public BaseState {
   public:
     int Enter(uintptr_t) override {
-        char text[128];
-        std::snprintf(text, sizeof text, "Saving %s file. Please wait...", SaveFileType);
-        WorkingWidgets(text);
+        // Labels keep the text by pointer: it lives in the state.
+        std::snprintf(message, sizeof message, "Saving %s file. Please wait...", SaveFileType);
+        WorkingWidgets(message);
         writer.Abandon();
         first = true;
         return 1;
@@ -509,6 +514,7 @@ class StateSavingAnimVEL : public BaseState {
     AnimFileWriter writer;
     bool first = true;
     std::string path;
+    char message[128] = {};
 };
 
 // ------------------------------------------------------------- state 102
@@ -525,7 +531,8 @@ class StateSavingAnimVELFail : public BaseState {
         } else {
             r.AddButton(2, W() - 64, H() - 64, "OK");
             r.AddLabel(103, 350, H() - 64, "Error saving file!");
-            if (!FileErrorReason.empty()) r.AddLabel(104, 350, H() - 44, FileErrorReason.c_str());
+            std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
+            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
         }
         QueueWholeScreen();
         return 1;
@@ -545,6 +552,9 @@ class StateSavingAnimVELFail : public BaseState {
         return 1;
     }
     int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
 };
 
 } // namespace
