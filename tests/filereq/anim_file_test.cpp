@@ -264,6 +264,25 @@ TEST_F(Requester, ASixLayerAnimationSavesAndLoadsBackFrameForFrame) {
     EXPECT_STREQ(vel->animationTitle, "walk.KEL");
 }
 
+TEST_F(Requester, ASixLayerFileOverUnsavedWorkAsksFirst) {
+    BuildAnimation();
+    SaveAs("ask");
+    vel->NewAnimation();
+    vel->modified = 1;
+    Load("ask.KEL");
+    ASSERT_EQ(StateId(), 66u) << "the warning before the animation is replaced";
+    Click(W() - 32, H() - 32); // No
+    EXPECT_TRUE(TickUntilClosed());
+    EXPECT_EQ(vel->layers[0].lastFrame, 0u) << "nothing loaded";
+    EXPECT_EQ(vel->modified, 1);
+    Load("ask.KEL");
+    ASSERT_EQ(StateId(), 66u);
+    Click(32, H() - 32); // Yes
+    EXPECT_TRUE(TickUntilClosed());
+    EXPECT_EQ(vel->layers[0].lastFrame, 4u);
+    EXPECT_EQ(vel->modified, 0);
+}
+
 TEST_F(Requester, AOneLayerFileSavesAndLoadsBackAndLeavesTheOtherLayersModified) {
     BuildAnimation();
     const Snapshot before = Take();
