@@ -42,8 +42,7 @@ class CPackedFrame {
     // x height for a frame, 1620 for a thumbnail). The chunk is accepted only
     // when its stream decodes to exactly that many bytes; on any failure
     // (short read, wrong tag, damaged stream, a size past the end of the
-    // file, no memory) it
-    // returns 0 and the object keeps its old picture.
+    // file, no memory) it returns 0 and the object keeps its old picture.
     u32 ReadFRME(FILE* stream, u32 expectedRawSize);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
