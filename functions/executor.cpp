@@ -42,7 +42,10 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
 
     case FnSave:
         // Without an earlier six-layer save there is nothing to save quickly.
-        OpenFileRequester(FnSaveAs);
+        if (QuickSaveReady && QuickSavePath[0])
+            StartLongJob(SaveKELStep, "Saving KEL file...");
+        else
+            OpenFileRequester(FnSaveAs);
         break;
 
     case FnNew:

@@ -45,6 +45,11 @@ u32 ClearRangeStep();
 u32 ClearAllStep();
 // Removes JobBegin..JobEnd, one frame per tick from JobCursor.
 u32 DeleteFramesStep();
+// The quick save of function 105: the animation as a six-layer file to
+// QuickSavePath, up to 32 frames per tick; a failure shows its reason.
+u32 SaveKELStep();
+// Gives up a quick save under way; the previous file stays.
+void AbandonQuickSave();
 // Makes blank frames from JobEnd until there are JobCursor frames; Esc
 // stops it early keeping what was made.
 u32 AddFramesStep();

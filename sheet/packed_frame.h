@@ -41,8 +41,8 @@ class CPackedFrame {
     // Reads one chunk holding a picture of expectedRawSize bytes (sheet width
     // x height for a frame, 1620 for a thumbnail). The chunk is accepted only
     // when its stream decodes to exactly that many bytes; on any failure
-    // (short read, wrong tag, damaged or oversized stream, no memory) it
-    // returns 0 and the object keeps its old picture.
+    // (short read, wrong tag, damaged stream, a size past the end of the
+    // file, no memory) it returns 0 and the object keeps its old picture.
     u32 ReadFRME(FILE* stream, u32 expectedRawSize);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "filereq/file_req.h"
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
 #include "settings/light_setup.h"
@@ -192,6 +194,7 @@ u32 CVEL::Init() {
     if (!lightSetupScreen) return 0;
 
     if (!CheckProjects()) return 0;
+    if (!fileRequester) fileRequester = new CFileReq(this);
 
     CountSingleFunctions();
     ExecuteFunction(FnUsePenPreset1, 0);
@@ -249,6 +252,10 @@ bool CVEL::CheckProjects() {
 
 u32 CVEL::Shutdown() {
     if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    // A save or load under way is given up; its temporary file goes.
+    delete fileRequester;
+    fileRequester = nullptr;
+    AbandonQuickSave();
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;

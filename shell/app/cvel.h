@@ -50,6 +50,9 @@ class CVEL : public CAbstractProgram,
     void ReleaseSound();
     // Starts a long job stepped once per tick.
     void StartLongJob(JobStep step, const char* title);
+    // The file requester's modes, once per tick; closing it from outside.
+    void RunFileRequester();
+    void CloseFileRequester();
     // A quick save failed: the reason stays on screen until answered.
     void ShowSaveFailed(const char* reason);
 

@@ -90,6 +90,10 @@ u32 CVEL::Run() {
     case AppModePlayback:
         RunPlaybackTick();
         break;
+    case AppModeFileRequester:
+    case AppModeSetupFileRequester:
+        RunFileRequester();
+        break;
     case AppModeSetup:
         if (setupScreen && setupScreen->Run()) break;
         AppMode = AppModeDrawing;
@@ -105,14 +109,8 @@ u32 CVEL::Run() {
         ClearDirtyRects();
         RedrawView();
         break;
-    case AppModeSetupFileRequester:
-        // No file requester in this build: straight back to the setup screen.
-        AppMode = AppModeSetup;
-        redrawAll = 1;
-        break;
     case AppModeTextInput:
     case AppModeAbout:
-    case AppModeFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
