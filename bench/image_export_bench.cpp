@@ -20,7 +20,8 @@ std::vector<u8> DrawnSheet() {
     std::vector<u8> s(size_t(W) * H, 127);
     for (u32 y = 0; y < H; ++y)
         for (u32 x = 0; x < W; ++x)
-            if ((x + 2 * y) % 97 < 3 || (3 * x + y) % 151 < 2) s[size_t(y) * W + x] = u8(64 + x % 20);
+            if ((x + 2 * y) % 97 < 3 || (3 * x + y) % 151 < 2)
+                s[size_t(y) * W + x] = u8(64 + x % 20);
     return s;
 }
 

@@ -172,10 +172,10 @@ bool SameText(const std::string& a, const char* b) {
 // A decoded TGA before it is turned into the caller's layout.
 struct TgaDecode {
     Header h{};
-    size_t count = 0;     // pixels
-    size_t bytes = 0;     // bytes per stored value (0 for 1-bit pixels)
+    size_t count = 0;       // pixels
+    size_t bytes = 0;       // bytes per stored value (0 for 1-bit pixels)
     std::vector<u8> values; // count * bytes stored values, file row order
-    u8 map[768] = {};     // blue, green, red per entry
+    u8 map[768] = {};       // blue, green, red per entry
     const char* error = "";
 };
 
@@ -443,8 +443,8 @@ bool CImageFile::EncodeTGA(const u8* picture, u32 w, u32 h, std::vector<u8>& out
     std::vector<u32> rowOffsets(h);
     // The largest possible packed data: one 4-byte packet per pixel.
     out.reserve(kHeaderSize + size_t(w) * h * 4 + kExtensionSize + 4 * size_t(h) + kFooterSize);
-    const u8 header[kHeaderSize] = {0, 0, kTypeTrueRLE, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                    u8(w), u8(w >> 8), u8(h), u8(h >> 8), 24, 0};
+    const u8 header[kHeaderSize] = {0, 0, kTypeTrueRLE, 0,          0,     0,          0,  0, 0, 0,
+                                    0, 0, u8(w),        u8(w >> 8), u8(h), u8(h >> 8), 24, 0};
     out.insert(out.end(), header, header + kHeaderSize);
     for (u32 y = 0; y < h; ++y) {
         rowOffsets[y] = u32(out.size());

@@ -25,19 +25,17 @@ FrameRef PackedFrom(const u8* src, u32 n) {
 
 } // namespace
 
-SequenceImport::SequenceImport(std::vector<SequenceFile> list, u32 from, u32 through,
-                               u32 at, bool fill)
+SequenceImport::SequenceImport(std::vector<SequenceFile> list, u32 from, u32 through, u32 at,
+                               bool fill)
     : files(std::move(list)), fromNumber(from), importAt(at ? at : 1), fillMissing(fill) {
     // Taken by their numbers (shot9 before shot10), within the chosen span.
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [&](const SequenceFile& f) {
-                                   return f.number < from || f.number > through;
-                               }),
+    files.erase(std::remove_if(
+                    files.begin(), files.end(),
+                    [&](const SequenceFile& f) { return f.number < from || f.number > through; }),
                 files.end());
-    std::stable_sort(files.begin(), files.end(),
-                     [](const SequenceFile& a, const SequenceFile& b) {
-                         return a.number < b.number;
-                     });
+    std::stable_sort(files.begin(), files.end(), [](const SequenceFile& a, const SequenceFile& b) {
+        return a.number < b.number;
+    });
 }
 
 SequenceImport::~SequenceImport() = default;
@@ -137,8 +135,8 @@ bool SequenceImport::Finish(SheetState& s) {
     return true;
 }
 
-SequenceExport::SequenceExport(std::string f, std::string b, int d, std::string t, u32 from,
-                               u32 to, u32 start, bool clones)
+SequenceExport::SequenceExport(std::string f, std::string b, int d, std::string t, u32 from, u32 to,
+                               u32 start, bool clones)
     : folder(std::move(f)), base(std::move(b)), type(std::move(t)), digits(d),
       frame(from ? from : 1), toFrame(to), number(start), exportClones(clones) {}
 

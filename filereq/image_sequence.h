@@ -20,8 +20,8 @@ class SequenceImport {
     // Files in any order; they are taken by number. importAt is the 1-based
     // frame of the first picture. fillMissing: a number missing inside the
     // sequence gives a clone of the frame before it.
-    SequenceImport(std::vector<SequenceFile> files, u32 fromNumber, u32 throughNumber,
-                   u32 importAt, bool fillMissing);
+    SequenceImport(std::vector<SequenceFile> files, u32 fromNumber, u32 throughNumber, u32 importAt,
+                   bool fillMissing);
     ~SequenceImport();
 
     // Reads one picture into the layer built aside. false when the import

@@ -82,9 +82,10 @@ std::vector<Case> Kinds() {
     c.push_back({"colour-mapped through a 16-bit map",
                  Cat(Header(1, 1, 1, 8, 0x20, 1, 16), {0x00, 0x7C, 0}),
                  {0, 0, 255}});
-    c.push_back({"grey without a map", Cat(Header(3, 2, 1, 8, 0x20), {0, 200}),
-                 {0, 0, 0, 200, 200, 200}});
-    c.push_back({"grey RLE", Cat(Header(11, 3, 1, 8, 0x20), {0x82, 77}),
+    c.push_back(
+        {"grey without a map", Cat(Header(3, 2, 1, 8, 0x20), {0, 200}), {0, 0, 0, 200, 200, 200}});
+    c.push_back({"grey RLE",
+                 Cat(Header(11, 3, 1, 8, 0x20), {0x82, 77}),
                  {77, 77, 77, 77, 77, 77, 77, 77, 77}});
     c.push_back({"16-bit grey with alpha lies on white",
                  Cat(Header(3, 2, 1, 16, 0x28), {0, 0, 100, 255}),
@@ -119,8 +120,8 @@ std::vector<Case> Hostile() {
     c.push_back({"RLE raw packet ends early", Cat(Header(10, 4, 1, 24, 0), {0x03, 1, 2, 3}), {}});
     c.push_back({"pixel depth 12", Cat(Header(2, 1, 1, 12, 0), {1, 2}), {}});
     c.push_back({"pixel depth 0", Cat(Header(2, 1, 1, 0, 0), {}), {}});
-    c.push_back({"mapped with 16-bit indices", Cat(Header(1, 1, 1, 16, 0, 1, 24), {1, 2, 3, 0, 0}),
-                 {}});
+    c.push_back(
+        {"mapped with 16-bit indices", Cat(Header(1, 1, 1, 16, 0, 1, 24), {1, 2, 3, 0, 0}), {}});
     c.push_back({"map entries of 8 bits", Cat(Header(1, 1, 1, 8, 0, 2, 8), {1, 2, 0}), {}});
     c.push_back({"map longer than the file", Cat(Header(1, 1, 1, 8, 0, 65535, 32), {0}), {}});
     c.push_back({"1-bit run-length", Cat(Header(11, 8, 1, 1, 0), {0x80, 0xFF}), {}});
@@ -245,9 +246,10 @@ std::string Identify(const std::string& path, int x, int y) {
     // The library keeps TGA rows as stored and only notes the orientation;
     // -auto-orient turns them upright as the file's header says.
     const std::string cmd = "convert '" + path + "' -auto-orient -format '%w %h %[fx:int(255*p{" +
-                            std::to_string(x) + "," + std::to_string(y) + "}.r+.5)],%[fx:int(255*p{" +
-                            std::to_string(x) + "," + std::to_string(y) + "}.g+.5)],%[fx:int(255*p{" +
-                            std::to_string(x) + "," + std::to_string(y) + "}.b+.5)]' info:";
+                            std::to_string(x) + "," + std::to_string(y) +
+                            "}.r+.5)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                            std::to_string(y) + "}.g+.5)],%[fx:int(255*p{" + std::to_string(x) +
+                            "," + std::to_string(y) + "}.b+.5)]' info:";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return {};
     char buf[256] = {};
@@ -314,25 +316,57 @@ TEST(ImageFileLoad, ReadsFilesMadeByTheLibrary) {
         int tolerance;
     };
     const MadeCase cases[] = {
-        {"grey.png", "-size 4x3 gradient:black-white -colorspace Gray", {0, 0, 0}, {255, 255, 255}, 0},
-        {"rgba.png", "-size 4x3 xc:none -fill 'rgba(255,0,0,1)' -draw 'point 3,2'",
-         {255, 255, 255}, {0, 0, 255}, 0},
-        {"plain.bmp", "-size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2'",
-         {30, 20, 10}, {255, 0, 0}, 0},
-        {"photo.jpg", "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15'",
-         {255, 255, 255}, {0, 0, 0}, 12},
-        {"cmyk.jpg", "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15' -colorspace CMYK",
-         {255, 255, 255}, {0, 0, 0}, 16},
-        {"raw.tga", "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress None",
-         {30, 20, 10}, {255, 0, 0}, 0},
-        {"rle.tga", "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress RLE",
-         {30, 20, 10}, {255, 0, 0}, 0},
-        {"mapped.tga", "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -type Palette",
-         {30, 20, 10}, {255, 0, 0}, 0},
-        {"alpha.tga", "-orient TopLeft -size 4x3 xc:none -fill 'rgb(0,255,0)' -draw 'point 3,2'",
-         {255, 255, 255}, {0, 255, 0}, 0},
-        {"sixteen.tga", "-orient TopLeft -size 4x3 xc:white -fill black -draw 'point 3,2' -depth 5 -define tga:bits-per-pixel=16",
-         {255, 255, 255}, {0, 0, 0}, 0},
+        {"grey.png",
+         "-size 4x3 gradient:black-white -colorspace Gray",
+         {0, 0, 0},
+         {255, 255, 255},
+         0},
+        {"rgba.png",
+         "-size 4x3 xc:none -fill 'rgba(255,0,0,1)' -draw 'point 3,2'",
+         {255, 255, 255},
+         {0, 0, 255},
+         0},
+        {"plain.bmp",
+         "-size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2'",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"photo.jpg",
+         "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15'",
+         {255, 255, 255},
+         {0, 0, 0},
+         12},
+        {"cmyk.jpg",
+         "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15' -colorspace CMYK",
+         {255, 255, 255},
+         {0, 0, 0},
+         16},
+        {"raw.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress None",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"rle.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress RLE",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"mapped.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -type Palette",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"alpha.tga",
+         "-orient TopLeft -size 4x3 xc:none -fill 'rgb(0,255,0)' -draw 'point 3,2'",
+         {255, 255, 255},
+         {0, 255, 0},
+         0},
+        {"sixteen.tga",
+         "-orient TopLeft -size 4x3 xc:white -fill black -draw 'point 3,2' -depth 5 -define "
+         "tga:bits-per-pixel=16",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
     };
     for (const MadeCase& mc : cases) {
         SCOPED_TRACE(mc.name);

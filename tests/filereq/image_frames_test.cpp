@@ -20,10 +20,10 @@ TEST(ImageFrames, FitCentresSmallerAndCutsLargerPerDirection) {
         u32 takenX, takenY; // picture pixel that lands on the canvas corner region start
     };
     const FitCase cases[] = {
-        {2, 2, 6, 4, 2, 1, 0, 0},           // smaller: centred
-        {10, 8, 4, 4, 0, 0, 3, 2},          // larger: its middle
-        {10, 2, 4, 6, 0, 2, 3, 0},          // wider only
-        {2, 10, 5, 4, 1, 0, 0, 3},          // taller only
+        {2, 2, 6, 4, 2, 1, 0, 0},  // smaller: centred
+        {10, 8, 4, 4, 0, 0, 3, 2}, // larger: its middle
+        {10, 2, 4, 6, 0, 2, 3, 0}, // wider only
+        {2, 10, 5, 4, 1, 0, 0, 3}, // taller only
         {5000, 2000, 4096, 1744, 0, 0, 452, 128},
     };
     for (const FitCase& fc : cases) {

@@ -88,8 +88,7 @@ class SequenceTest : public ::testing::Test {
 TEST_F(SequenceTest, ImportOrdersByNumberAndFillsGapsWithClones) {
     // shot10 listed before shot9, as a name sort gives them.
     std::vector<SequenceFile> files = {Picture("shot10.png", 10, 10, 5),
-                                       Picture("shot8.tga", 8, 8, 3),
-                                       Picture("shot9.png", 9, 9, 4),
+                                       Picture("shot8.tga", 8, 8, 3), Picture("shot9.png", 9, 9, 4),
                                        Picture("shot12.bmp", 12, 12, 7)};
     SequenceImport imp(files, 8, 12, 1, true);
     ASSERT_TRUE(RunImport(imp)) << imp.Error();

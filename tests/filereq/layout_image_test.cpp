@@ -43,7 +43,7 @@ class LayoutImageTest : public ::testing::Test {
 TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
     const Bytes blank = Layout();
     u8* l = s->layoutSheet.data();
-    l[0] = 192;        // darkest red, top-left
+    l[0] = 192;         // darkest red, top-left
     l[W * H - 1] = 192; // bottom-right
     l[5] = 193;
     l[6] = 197;
