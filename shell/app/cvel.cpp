@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
 #include "sheet/key_marks.h"
@@ -27,8 +28,8 @@ CVEL* theProgram = nullptr;
 i32 NewSheetWidth = 800, NewSheetHeight = 600;
 i32 SheetSizePresetWidths[8] = {720, 720, 720, 1920, 1828, 1828, 2048, 0};
 i32 SheetSizePresetHeights[8] = {576, 486, 576, 1080, 1332, 1556, 1556, 0};
-i32 ResizeMethod = 3;
-i32 SoundOffsetInput = 0;
+i32 NewSizeChoice = 3;
+i32 SoundOffsetDialogValue = 0;
 
 u32 NullCallback() {
     return 0;
@@ -262,6 +263,7 @@ u32 CVEL::Shutdown() {
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
+    ReleaseLayerJobs(); // what an interrupted resize or merge still holds
     FreeUndoLists();
     ReleaseSound();
     if (theProgram == this) theProgram = nullptr;
@@ -284,24 +286,33 @@ void CVEL::NewAnimation() {
     // All" of the new-size dialog); their contents are replaced below anyway.
     if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
+    ReleaseSound();
+    if (layoutEditing) paletteRebuild = 1; // back to the drawing palette
     layoutEditing = 0;
     layoutShown = 0;
     lightOn = 0;
-    FreeUndoLists();
     modified = 0;
-    ReleaseSound();
-    for (u32 L = 0; L < kLayerCount; L++)
-        ClearKeys(L);
+    keyState[kKeyY] = 0;
     std::strcpy(animationTitle, "Untitled");
     theGraphicsSystem.SetCaption(animationTitle);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
+    // A held cutout is put away and the tools are idle.
+    ExecuteFunction(FnEscape, 0);
+    sheet.Fill(BlankPaper);
+    sheetChanged = 0;
+    SetCurrentFrame(0);
     blankSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         ResetLayer(L);
-    SetCurrentFrame(0);
-    sheet.Fill(BlankPaper);
+    cutoutPutAway = 0;
+    FreeUndoLists();
+    // The last saved file is not this animation: a quick save must not
+    // write the empty one over it.
+    QuickSaveReady = 0;
+    QuickSavePath[0] = 0;
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
-    sheetChanged = 0;
-    lightCacheFrame = layerCacheFrame = 10000;
+    lightCacheFrame = layerCacheFrame = kNoFrame;
     ClearDirtyRects();
     RedrawView();
 }
