@@ -28,7 +28,7 @@ void CVEL::OpenNewSizeDialog() {
     FocusTextField(101);
     NewSheetWidth = i32(sheetWidth);
     NewSheetHeight = i32(sheetHeight);
-    NewSizeChoice = 3;
+    ResizeMethod = 3;
 }
 
 void CVEL::OpenSoundOffsetDialog() {
@@ -40,7 +40,7 @@ void CVEL::OpenSoundOffsetDialog() {
     std::snprintf(number, sizeof number, "%i", int(SoundOffset));
     AddTextField(8, dialogX + 5, dialogY + 48, 64, number);
     FocusTextField(8);
-    SoundOffsetDialogValue = SoundOffset;
+    SoundOffsetInput = SoundOffset;
 }
 
 void CVEL::OpenMergeDialog(u32 from, u32 to) {

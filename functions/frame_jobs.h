@@ -68,7 +68,7 @@ u32 MaxU32(u32 a, u32 b);
 // Builds the thumbnail of table.frames[index] into table.thumbs[index].
 void MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index);
 // Fits every frame of every layer, then the layout sheet, from the sheet
-// size to width x height by NewSizeChoice (1 scale with quality, 2 scale
+// size to width x height by ResizeMethod (1 scale with quality, 2 scale
 // fast, 3 crop or centre). Every buffer takes the new size at once; false,
 // with nothing changed and no job started, when memory runs out.
 bool StartSheetResize(CVEL& v, u32 width, u32 height);

@@ -41,11 +41,11 @@ FrameRef FitToSheet(CVEL& v, const CPackedFrame& old) {
     FrameRef fresh = FrameRef::Make();
     u32 ok = 0;
     if (fresh && fresh->CopyFrom(old)) {
-        if (NewSizeChoice == 3)
+        if (ResizeMethod == 3)
             ok = fresh->PackCroppedOrCentred(w, h, v.unpackBuffer, v.unpackBuffer.size());
         else
             ok = fresh->PackScaledToSheet(w, h, v.unpackBuffer, v.unpackBuffer.size(),
-                                          NewSizeChoice == 1 ? 1 : 0);
+                                          ResizeMethod == 1 ? 1 : 0);
     }
     if (ok) return fresh;
     std::printf("resize: no memory for a frame, it is left blank\n");
@@ -98,7 +98,7 @@ u32 MaxU32(u32 a, u32 b) {
 }
 
 bool StartSheetResize(CVEL& v, u32 width, u32 height) {
-    if (NewSizeChoice < 1 || NewSizeChoice > 3) return false;
+    if (ResizeMethod < 1 || ResizeMethod > 3) return false;
     const u32 oldW = sheetWidth, oldH = sheetHeight;
     FrameRef layout = FrameRef::Make();
     if (!layout || !layout->Pack(v.layoutSheet, v.SheetBytes())) return false;
@@ -132,7 +132,7 @@ u32 ResizeSheetStep() {
         ReplaceShared(r.frames, r, c, fresh);
         // A cropped or centred frame shows another part of its drawing: its
         // thumbnail is built again from the result.
-        if (NewSizeChoice == 3) {
+        if (ResizeMethod == 3) {
             FrameRef thumb = FrameRef::Make();
             BuildThumbnail(v.unpackBuffer, sheetWidth, sheetHeight, v.thumbBuild);
             if (thumb && thumb->Pack(v.thumbBuild, kThumbBytes)) ReplaceShared(r.thumbs, r, c, thumb);

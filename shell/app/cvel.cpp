@@ -28,8 +28,8 @@ CVEL* theProgram = nullptr;
 i32 NewSheetWidth = 800, NewSheetHeight = 600;
 i32 SheetSizePresetWidths[8] = {720, 720, 720, 1920, 1828, 1828, 2048, 0};
 i32 SheetSizePresetHeights[8] = {576, 486, 576, 1080, 1332, 1556, 1556, 0};
-i32 NewSizeChoice = 3;
-i32 SoundOffsetDialogValue = 0;
+i32 ResizeMethod = 3;
+i32 SoundOffsetInput = 0;
 
 u32 NullCallback() {
     return 0;

@@ -341,7 +341,7 @@ void CVEL::AnswerMergeDialog(u32 event) {
 
 void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     if (event == 8) {
-        SoundOffsetDialogValue = ParseWholeNumber(text ? text : "");
+        SoundOffsetInput = ParseWholeNumber(text ? text : "");
         keyState[kKeyEnter] = 1;
     }
     if (event == 5 || keyState[kKeyEsc] || keyState[kKeyEnter]) {
@@ -350,10 +350,10 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     }
     if (event == 6 || keyState[kKeyEnter]) {
         keyState[kKeyEnter] = 0;
-        if (const char* field = GetTextFieldText(8)) SoundOffsetDialogValue = ParseWholeNumber(field);
+        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
         CloseDialog();
         // Negative offsets are kept: the track then starts before frame 0.
-        SoundOffset = SoundOffsetDialogValue;
+        SoundOffset = SoundOffsetInput;
     }
 }
 
@@ -389,7 +389,7 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     }
     if (event >= 120 && event <= 123) {
         SetResizeMethodBoxes(event - 120);
-        NewSizeChoice = i32(event - 120);
+        ResizeMethod = i32(event - 120);
     }
     if (event == 5 || keyState[kKeyEsc]) {
         keyState[kKeyEsc] = 0;
@@ -407,14 +407,14 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     if (NewSheetWidth > i32(kMaxSheetWidth)) NewSheetWidth = kMaxSheetWidth;
     if (NewSheetHeight < i32(kMinSheetHeight)) NewSheetHeight = kMinSheetHeight;
     if (NewSheetHeight > i32(kMaxSheetHeight)) NewSheetHeight = kMaxSheetHeight;
-    if (NewSizeChoice == 0) {
+    if (ResizeMethod == 0) {
         sheetWidth = u32(NewSheetWidth);
         sheetHeight = u32(NewSheetHeight);
         NewAnimation();
     }
     cutoutPutAway = 0;
     if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
-    if (NewSizeChoice == 0) return;
+    if (ResizeMethod == 0) return;
     StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
     ClearWidgets();
     RedrawView();

@@ -75,5 +75,5 @@ struct ShellState {
 // Globals of the new-size and sound-offset dialogs.
 extern i32 NewSheetWidth, NewSheetHeight;
 extern i32 SheetSizePresetWidths[8], SheetSizePresetHeights[8];
-extern i32 NewSizeChoice;
-extern i32 SoundOffsetDialogValue;
+extern i32 ResizeMethod;
+extern i32 SoundOffsetInput;

@@ -164,7 +164,7 @@ TEST_F(Dialogs, NewSizePresetsChoicesAndCancel) {
     Tick();
     EXPECT_EQ(Field(101), std::to_string(kWidth));
     EXPECT_EQ(Field(102), std::to_string(kHeight));
-    EXPECT_EQ(NewSizeChoice, 3);
+    EXPECT_EQ(ResizeMethod, 3);
     EXPECT_EQ(SheetSizePresetWidths[0], i32(kWidth));
     Click(180 + 4, 48 + 20 * 3 + 4, 360, 290); // "HDTV"
     EXPECT_EQ(Field(101), "1920");
@@ -174,9 +174,9 @@ TEST_F(Dialogs, NewSizePresetsChoicesAndCancel) {
     EXPECT_EQ(Field(101), std::to_string(kWidth));
     EXPECT_EQ(Field(102), std::to_string(kHeight));
     Click(5 + 4, 95 + 4, 360, 290); // "Scale To Fit (quality)"
-    EXPECT_EQ(NewSizeChoice, 1);
+    EXPECT_EQ(ResizeMethod, 1);
     Click(5 + 4, 115 + 4, 360, 290);
-    EXPECT_EQ(NewSizeChoice, 2);
+    EXPECT_EQ(ResizeMethod, 2);
     // The Enter key alone does not answer.
     keyState[kKeyEnter] = 1;
     vel->Run();
@@ -239,7 +239,7 @@ TEST_F(Dialogs, NewSizeClearAllStartsOverAtTheNewSize) {
     vel->ExecuteFunction(FnNewSize, 0);
     Tick();
     Click(5 + 4, 75 + 4, 360, 290); // "Clear All"
-    EXPECT_EQ(NewSizeChoice, 0);
+    EXPECT_EQ(ResizeMethod, 0);
     vel->AddTextField(101, kKeepValue, kKeepValue, kKeepValue, "100");
     Click(5 + 20, 220 + 20, 360, 290);
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));

@@ -76,7 +76,7 @@ TEST_F(SheetJobs, ResizeToEveryPresetByEveryMethodKeepsClonesAndEveryFrame) {
             vel->layoutSheet[0] = 70;  // black ink on the layout
             vel->layoutSheet[1] = 140; // blue ink
             ASSERT_TRUE(vel->PushUndo());
-            NewSizeChoice = choice;
+            ResizeMethod = choice;
             ASSERT_TRUE(StartSheetResize(*vel, W, H));
             EXPECT_EQ(NewSheetWidth, i32(kWidth));
             EXPECT_EQ(NewSheetHeight, i32(kHeight));
@@ -126,7 +126,7 @@ TEST_F(SheetJobs, ResizeToEveryPresetByEveryMethodKeepsClonesAndEveryFrame) {
 TEST_F(SheetJobs, CropOrCentreCentresOnPaperAndKeepsTheMiddle) {
     auto img = Image(DrawingOf('A'));
     Lay("A");
-    NewSizeChoice = 3;
+    ResizeMethod = 3;
     ASSERT_TRUE(StartSheetResize(*vel, 96, 60));
     RunJob();
     auto big = Raw(Layer().frames[0], 96 * 60);
@@ -136,7 +136,7 @@ TEST_F(SheetJobs, CropOrCentreCentresOnPaperAndKeepsTheMiddle) {
     EXPECT_EQ(big[0], BlankPaper);
     EXPECT_EQ(big[9 * 96 + 16], BlankPaper);
     // Back to a smaller size keeps the middle: the drawing comes back whole.
-    NewSizeChoice = 3;
+    ResizeMethod = 3;
     ASSERT_TRUE(StartSheetResize(*vel, kWidth, kHeight));
     RunJob();
     EXPECT_TRUE(Raw(Layer().frames[0], kWidth * kHeight) == img);
@@ -145,7 +145,7 @@ TEST_F(SheetJobs, CropOrCentreCentresOnPaperAndKeepsTheMiddle) {
 TEST_F(SheetJobs, ResizeInterruptedByTheQuitDialogResumesOnNo) {
     LayOn(2, Clones(12, 3, 'P'));
     Lay(Clones(20, 4, 'A'));
-    NewSizeChoice = 2;
+    ResizeMethod = 2;
     ASSERT_TRUE(StartSheetResize(*vel, 128, 80));
     for (int i = 0; i < 5; i++)
         vel->Run();

@@ -756,7 +756,7 @@ TEST_F(Playback, NoPlaybackOverADrawingThatCouldNotBeKept) {
 // The sound offset dialog keeps what was typed, negative numbers included.
 TEST_F(Playback, SoundOffsetDialogTakesNegativeOffsets) {
     vel->AppMode = AppModeSoundOffsetDialog;
-    SoundOffsetDialogValue = -7; // as Enter in the field leaves it
+    SoundOffsetInput = -7; // as Enter in the field leaves it
     keyState[kKeyEnter] = 1;
     Pass();
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
