@@ -196,6 +196,29 @@ TEST_F(Dialogs, NewSizePresetsChoicesAndCancel) {
     EXPECT_EQ(Layer().lastFrame, 1u);
 }
 
+TEST_F(Dialogs, NewSizeToHdtvScalesEveryFrameAndShowsTheSheet) {
+    Lay("ABc");
+    vel->ExecuteFunction(FnNewSize, 0);
+    Tick();
+    Click(180 + 4, 48 + 20 * 3 + 4, 360, 290); // "HDTV"
+    Click(5 + 4, 115 + 4, 360, 290);            // "Scale To Fit (fast)"
+    Click(5 + 20, 220 + 20, 360, 290);          // "OK"
+    EXPECT_EQ(sheetWidth, 1920u);
+    EXPECT_EQ(sheetHeight, 1080u);
+    ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+    EXPECT_STREQ(vel->jobTitle, "Scaling/cropping animation...");
+    RunJob(); // the click's last ticks ran its first step already
+    for (u32 i = 0; i < 3; i++)
+        EXPECT_EQ(Layer().frames[i]->rawSize, 1920u * 1080u) << i;
+    EXPECT_EQ(Layer().frames[2], Layer().frames[1]);
+    // The first pixel of frame 0's drawing fills a 30 x 27 block now.
+    EXPECT_EQ(vel->sheet[0], DrawingOf('A')[0]);
+    EXPECT_EQ(vel->sheet[29], DrawingOf('A')[0]);
+    EXPECT_EQ(vel->sheet[26 * 1920], DrawingOf('A')[0]);
+    Tick(2);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
 TEST_F(Dialogs, NewSizeTypedSizesAreClampedAndTheJobKeepsEveryFrame) {
     Lay("ABcD");
     vel->ExecuteFunction(FnNewSize, 0);
