@@ -135,7 +135,8 @@ u32 ResizeSheetStep() {
         if (ResizeMethod == 3) {
             FrameRef thumb = FrameRef::Make();
             BuildThumbnail(v.unpackBuffer, sheetWidth, sheetHeight, v.thumbBuild);
-            if (thumb && thumb->Pack(v.thumbBuild, kThumbBytes)) ReplaceShared(r.thumbs, r, c, thumb);
+            if (thumb && thumb->Pack(v.thumbBuild, kThumbBytes))
+                ReplaceShared(r.thumbs, r, c, thumb);
         }
     }
     JobCursor = c + 1;
@@ -229,8 +230,8 @@ u32 MergeLayersStep() {
             if (shorter.playMode == 0) {
                 UnpackOrPaper(longer.frames[c], v.workBuffer, n);
             } else {
-                const u32 f = shorter.playMode == 1 ? shorter.lastFrame
-                                                    : c % (shorter.lastFrame + 1);
+                const u32 f =
+                    shorter.playMode == 1 ? shorter.lastFrame : c % (shorter.lastFrame + 1);
                 if (sHas)
                     Combine(v, S.frames[c], T.frames[f]);
                 else

@@ -201,8 +201,8 @@ TEST_F(Dialogs, NewSizeToHdtvScalesEveryFrameAndShowsTheSheet) {
     vel->ExecuteFunction(FnNewSize, 0);
     Tick();
     Click(180 + 4, 48 + 20 * 3 + 4, 360, 290); // "HDTV"
-    Click(5 + 4, 115 + 4, 360, 290);            // "Scale To Fit (fast)"
-    Click(5 + 20, 220 + 20, 360, 290);          // "OK"
+    Click(5 + 4, 115 + 4, 360, 290);           // "Scale To Fit (fast)"
+    Click(5 + 20, 220 + 20, 360, 290);         // "OK"
     EXPECT_EQ(sheetWidth, 1920u);
     EXPECT_EQ(sheetHeight, 1080u);
     ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));

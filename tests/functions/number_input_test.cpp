@@ -43,8 +43,8 @@ TEST_F(NumberInputs, FrameRateIsTakenBetweenOneAndSixtyInEveryLocale) {
         int taken;
         f32 fps;
     };
-    const Case cases[] = {{"60", 1, 60.0f}, {"60.5", 0, 0}, {"1", 1, 1.0f}, {"0", 0, 0},
-                          {"12.5", 1, 12.5f}, {"0.5", 0, 0}, {"61", 0, 0}, {"", 0, 0},
+    const Case cases[] = {{"60", 1, 60.0f},   {"60.5", 0, 0}, {"1", 1, 1.0f}, {"0", 0, 0},
+                          {"12.5", 1, 12.5f}, {"0.5", 0, 0},  {"61", 0, 0},   {"", 0, 0},
                           {" 24x", 1, 24.0f}, {"-5", 0, 0}};
     // A locale whose decimal point is a comma must not change the reading.
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
@@ -165,9 +165,9 @@ TEST_F(NumberInputs, TypedNamesComeOutAsTyped) {
     };
     // Shift is held where kKeyLShift comes before the key.
     const Case cases[] = {
-        {{19, 30, 12, 2}, "ra-1"},          {{kKeyLShift, 12, 52, 11}, "_:0"},
-        {{52, 25, 49, 34}, ".png"},         {{210, 207, 208, 209}, "0123"},
-        {{53, 13, 39}, " "},                {{kKeyLShift, 30, 2, 43}, "A1\\"},
+        {{19, 30, 12, 2}, "ra-1"},  {{kKeyLShift, 12, 52, 11}, "_:0"},
+        {{52, 25, 49, 34}, ".png"}, {{210, 207, 208, 209}, "0123"},
+        {{53, 13, 39}, " "},        {{kKeyLShift, 30, 2, 43}, "A1\\"},
     };
     for (const Case& c : cases) {
         vel->OpenNumberInput(100, 588, Accept);

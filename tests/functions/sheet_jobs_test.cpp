@@ -66,7 +66,8 @@ struct SheetJobs : FrameFixture {
 TEST_F(SheetJobs, ResizeToEveryPresetByEveryMethodKeepsClonesAndEveryFrame) {
     for (i32 choice = 1; choice <= 3; choice++) {
         for (u32 preset = 1; preset <= 6; preset++) {
-            const u32 W = u32(SheetSizePresetWidths[preset]), H = u32(SheetSizePresetHeights[preset]);
+            const u32 W = u32(SheetSizePresetWidths[preset]),
+                      H = u32(SheetSizePresetHeights[preset]);
             sheetWidth = kWidth;
             sheetHeight = kHeight;
             ASSERT_TRUE(vel->ResizePixelBuffers());
