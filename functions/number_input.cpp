@@ -3,6 +3,7 @@
 #include "functions/number_input.h"
 
 #include "functions/frame_jobs.h"
+#include "sheet/key_marks.h"
 #include "shell/app/cvel.h"
 
 namespace {
@@ -102,6 +103,9 @@ int ApplyFrameCountInput() {
         JobCursor = count;
         JobEnd = r.lastFrame + 1;
     } else {
+        // Key marks of the frames that go must not mark frames added later.
+        for (u32 i = count; i <= r.lastFrame; i++)
+            KeyMarks[v.activeLayer][i] = 0;
         v.StartLongJob(DeleteFramesStep, "Deleting frames");
         JobCursor = JobBegin = count;
         JobEnd = r.lastFrame;

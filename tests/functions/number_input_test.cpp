@@ -110,6 +110,8 @@ TEST_F(NumberInputs, FrameCountAddsOrDeletesThroughTheLongJob) {
 
     // A stroke on a surviving frame stays when the count goes down.
     GoTo(2);
+    ToggleKey(0, 3);
+    ToggleKey(0, 6);
     vel->sheet[7] = 71;
     vel->sheetChanged = 1;
     EXPECT_EQ(Apply(ApplyFrameCountInput, "4"), 1);
@@ -120,6 +122,8 @@ TEST_F(NumberInputs, FrameCountAddsOrDeletesThroughTheLongJob) {
     std::vector<u8> img(kWidth * kHeight);
     Layer().frames[2]->Unpack(img.data(), img.size());
     EXPECT_EQ(img[7], 71);
+    EXPECT_EQ(KeyMarks[0][3], 1) << "the key of a kept frame stays";
+    EXPECT_EQ(KeyMarks[0][6], 0) << "the key of a removed frame goes with it";
 }
 
 TEST_F(NumberInputs, TheLineTypesEveryQueuedKeyAndCallsBackOnEnter) {
