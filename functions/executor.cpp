@@ -1,6 +1,7 @@
 // The one executor of the numbered functions.
 #include <cstring>
 
+#include "functions/cutout_functions.h"
 #include "functions/function_cases.h"
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
@@ -110,8 +111,32 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
             RedrawView();
             pointerMapRect = {0, 0, i32(screenWidth), i32(screenHeight)};
         }
+        PutCutoutAway(*this);
         RedrawView();
         ToolState = ToolIdle;
+        break;
+
+    case FnStepCutoutBack:
+    case FnStepCutoutForward:
+    case FnGotoCutoutStart:
+    case FnGotoCutoutEnd:
+    case FnCopyAnimCutout:
+    case FnCopyStillCutout:
+    case FnRotateCutout:
+    case FnScaleCutout:
+    case FnCutAnimCutout:
+    case FnCutStillCutout:
+    case FnGetCutoutBack:
+    case FnMirrorCutoutHorizontally:
+    case FnMirrorCutoutVertically:
+    case FnBlueToBlackInCutout:
+    case FnBlackToBlueInCutout:
+    case FnBlueClearInCutout:
+    case FnShearCutout:
+    case FnMoveGrabHandle:
+    case FnTransformHistoryBack:
+    case FnTransformHistoryForward:
+        CutoutFunction(*this, functionNumber, arg);
         break;
 
     case FnStepBack:

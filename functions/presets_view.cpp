@@ -17,6 +17,8 @@ void ToggleEditLayout(CVEL& vel) {
         // Layout strokes marked the sheet changed; the sheet itself was
         // committed on the way in, so there is nothing of it to keep.
         vel.sheetChanged = 0;
+        // A cutout picked up from the layout keeps no red ink on the sheet.
+        vel.CutoutRedToBlue();
     } else {
         // Strokes on the sheet are committed first: leaving the layout sheet
         // clears the changed flag, which would otherwise lose them.
@@ -110,6 +112,7 @@ void PresetOrViewFunction(CVEL& vel, u32 function, u32 arg) {
         break;
     case FnToggleAntiAlias:
         vel.Antialias = vel.Antialias ? 0 : 1;
+        transformHistory.SetAntialias(vel.Antialias != 0);
         break;
     case FnToggleInverse:
         vel.inverseDisplay = vel.inverseDisplay ? 0 : 1;

@@ -39,7 +39,7 @@ u32 CPackedFrame::WriteFRME(SafeFileWriter& writer) const {
 }
 
 u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
-    if (!stream) return 0;
+    if (!stream || RefuseSealed("read a frame into")) return 0;
     u8 head[8];
     if (std::fread(head, 1, 8, stream) != 8) return 0;
     if (std::memcmp(head, kTag, 4) != 0) return 0;

@@ -66,7 +66,17 @@ class CPackedFrame {
     u32 packedSize = 0;
     u32 reserved = 0; // always 0
 
+    // A sealed frame is shared by entries that do not belong together (the
+    // blank frame of a sheet size, see SheetState::BlankFrame): it is never
+    // written again. Pack, CopyFrom, ReadFRME and the fitting operations
+    // refuse it (returning 0, the frame unchanged); a writer first gives its
+    // entry a frame of its own.
+    void Seal() { sealed = true; }
+    bool Sealed() const { return sealed; }
+
   private:
+    bool RefuseSealed(const char* what) const;
+    bool sealed = false;
     friend class FrameRef;
     // Entries of the frame tables that share this object; see FrameRef.
     u32 refs = 0;

@@ -70,11 +70,22 @@ void SheetTools::DrawPenStroke() {
     // 7. Stroke end. The sheet is committed when its frame is left, not here.
     if (!penDown && ToolState == ToolDrawing) ToolState = ToolIdle;
 
-    // 8. Paste of a held cutout (cutout handling).
-    // 9. Cutout frame step after a paste (cutout handling).
-    // 10. Grab-handle press, drag and release (cutout handling).
-    // 11. Lasso press, drag and release with the pick-up (cutout handling).
-    // 12. Scale, rotate and shear press, drag and release (cutout handling).
+    // 8. Paste of a held cutout.
+    RunCutoutPaste();
+    // 9. The held cutout's next frame after a paste.
+    RunCutoutFrameStep();
+    // 10. Grab-handle press, drag and release.
+    RunGrabHandle();
+    // 11. Lasso press, drag and release with the pick-up; a lasso too small
+    // to pick anything up ends the step here.
+    if (!RunLasso()) {
+        EnterWasDown = keyState[kKeyEnter] != 0;
+        return;
+    }
+    // 12. Scale, rotate and shear press, drag and release.
+    RunCutoutScale();
+    RunCutoutRotate();
+    RunCutoutShear();
 
     // 13. The frame ruler and its range markers.
     RunRulerTools();

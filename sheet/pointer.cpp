@@ -27,26 +27,22 @@ void SheetTools::TrackPointer() {
     constexpr u32 kPen = 0, kArrow = 2, kLasso = 5, kBusy = 8;
     if (GetMode() == 10) {
         ShowCursorKind(kBusy);
+    } else if (ToolState == ToolLasso) {
+        // On the sheet and off it. The 11 x 18 piece around the pointer is
+        // redrawn at the next flush, which also brings the growing lasso
+        // outline beneath it onto the screen.
+        ShowCursorKind(kLasso);
+        QueueViewRectOnce(ClampNonNegative(SheetPointerX - 5 - i32(viewX)),
+                          ClampNonNegative(SheetPointerY - 9 - i32(viewY)), 11, 18);
     } else if (!PointerOverSheet) {
-        if (ToolState == ToolLasso)
-            ShowCursorKind(kLasso);
-        else if (!IsSheetCursorHidden())
-            ShowCursorKind(kArrow);
+        if (!IsSheetCursorHidden()) ShowCursorKind(kArrow);
     } else if (ToolState == ToolCutoutHeld) {
         // The held cutout's own cursor comes from HandleSheetPointer.
     } else if (ToolState == ToolZoomPanDial) {
         ShowCursorKind(kArrow);
-    } else if (ToolState == ToolLasso) {
-        ShowCursorKind(kLasso);
     } else if (IsMarkingMenuOpen()) {
         ShowCursorKind(kArrow);
     } else if (!IsSheetCursorHidden()) {
         ShowCursorKind(kPen);
     }
-}
-
-void SheetTools::HandleSheetPointer() {
-    ComputePointerOverSheet();
-    // The held cutout's preview, handles and guides are drawn here once
-    // cutouts can be picked up; until then nothing is ever held.
 }

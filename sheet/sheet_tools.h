@@ -5,10 +5,11 @@
 // function, the interface's state) they ask through virtual hooks that the
 // central object overrides.
 #pragma once
+#include "sheet/cutout.h"
 #include "sheet/pen_settings.h"
 #include "sheet/sheet_state.h"
 
-struct SheetTools : SheetState, PenSettings {
+struct SheetTools : SheetState, PenSettings, CutoutStore {
     u32& ToolStateRef() override { return ToolState; }
 
     // ------------------------------------------------------- rasterisers
@@ -97,12 +98,57 @@ struct SheetTools : SheetState, PenSettings {
     // Queues a rectangle of the sheet view (view coordinates) for redrawing
     // in both banks; a sheet on its own has no screen to queue on.
     virtual void QueueViewRect(i32 x, i32 y, i32 w, i32 h) {}
+    // The same in the bank the next flush redraws only.
+    virtual void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) {}
     // Drops every queued rectangle of the screen.
     virtual void ClearQueuedRects() {}
     // Stops the loaded sound, if there is one.
     virtual void StopLoadedSound() {}
     // Runs numbered function `number` with `arg` through the executor.
     virtual void RunFunction(u32 number, u32 arg) {}
+    // Starts the long job that steps TransformCutoutStep once per tick, and
+    // reports its progress (done returns to the drawing mode).
+    virtual void StartCutoutJob(const char* title) {}
+    virtual void SetCutoutJobProgress(u32 percent, bool done) {}
+    // Draws a line of picture text at a screen position.
+    virtual void DrawSheetText(const char* text, i32 x, i32 y) {}
+
+    // ------------------------------------------------------------ cutouts
+    // Sets the cells of a straight line, both ends included, to value; cell
+    // (x, y) is buffer[y * pitch + x], and cells outside pitch x rows are
+    // left alone.
+    static void DrawMaskLine(u8* buffer, i32 pitch, i32 rows, i32 x0, i32 y0, i32 x1, i32 y1,
+                             u8 value);
+    // Sets the seed cell to value and spreads it into every cell of 1 that
+    // is connected to it through the four neighbours; a seed outside the
+    // mask or on an outline cell (3) changes nothing.
+    static void FillMaskFromBorder(u8* mask, i32 width, i32 height, i32 seedX, i32 seedY, u8 value);
+    // Starts a lasso: the history reset, the store emptied, both outline
+    // buffers cleared; `count` frames to pick up (cut: clear them).
+    void StartLasso(u32 cut, u32 count);
+    void TrimCutout();
+    // Frees every frame of a held cutout; a put-away one is kept.
+    void FreeCutout();
+    void FreeTransformedCutout();
+    // Frees every frame the store holds, held or put away.
+    void ReleaseCutoutStore();
+    void CutoutRedToBlue();
+    // The frame in use: the transformed frame while CutoutTransformed is 1,
+    // else the still one; null when the slot is empty.
+    CPackedFrame* CutoutFrameInUse(i32& w, i32& h);
+    // The composed matrices of the history for the still size, limited so
+    // that a transformed frame is at most twice the sheet in each direction.
+    void CutoutMatrices(Mat2& m, Mat2& inv) const;
+    void TransformCutoutFrame(u32 i);
+    void StartTransformCutoutJob();
+    void TransformCutoutStep();
+    // After a change of the history: the job started, the handle mapped (or
+    // the view redrawn for a colour mark), the transformed size taken.
+    void RestartCutoutTransform(bool mapHandle);
+    void DrawCutoutPreview();
+    void PasteCutout();
+    // The current size: transformed while transformed, else still.
+    void CutoutCurrentSize(i32& w, i32& h) const;
 
   private:
     // The pen step's pieces, in the step's order.
@@ -112,6 +158,16 @@ struct SheetTools : SheetState, PenSettings {
     void DrawOneSegment(bool eraser, f64 x0, f64 y0, f64 x1, f64 y1, f64 shade0, f64 shade1,
                         f64 radius0, f64 radius1);
     void RunRulerTools();
+    // The cutout blocks of the pen step, in the step's order; RunLasso
+    // returns false when a cancelled lasso ends the step for this tick.
+    void RunCutoutPaste();
+    void RunCutoutFrameStep();
+    void RunGrabHandle();
+    bool RunLasso();
+    void PickUpLasso();
+    void RunCutoutScale();
+    void RunCutoutRotate();
+    void RunCutoutShear();
     // Commits the sheet and shows frame f of the active layer; false (the
     // frame is left as it is) when the sheet could not be committed.
     bool ShowFrameFromRuler(u32 f);

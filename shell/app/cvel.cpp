@@ -13,6 +13,8 @@
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
 #include "sheet/paint_tables.h"
 #include "shell/app/globals.h"
@@ -113,6 +115,10 @@ void CVEL::SetStartValues() {
     static const i32 offset[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
     static const f32 fade[8] = {0.95f, 0.9f, 0.8f, 0.7f, 0.95f, 0.9f, 0.8f, 0.7f};
     static const f32 fadeInverse[8] = {0.8f, 0.7f, 0.6f, 0.4f, 0.8f, 0.7f, 0.6f, 0.4f};
+    // Every run starts with an empty cutout history resampling as the pen's
+    // antialias setting says.
+    transformHistory.Reset();
+    transformHistory.SetAntialias(Antialias != 0);
     for (int i = 0; i < 8; i++) {
         lightTable.on[i] = on[i];
         lightTable.frameOffset[i] = offset[i];
@@ -173,29 +179,18 @@ u32 CVEL::Init() {
     RedrawView();
 
     Say("init debug 5.99\n");
+    if (!setupScreen) setupScreen = new (std::nothrow) CSetup(this);
+    if (!setupScreen) return 0;
     Say("init debug 6\n");
     layoutInkColour = 128;
 
-    // Trailing line ends (twice) and a trailing space never belong to the path.
-    size_t len = std::strlen(ProjectsPath);
-    for (int i = 0; i < 2; i++)
-        if (len && (ProjectsPath[len - 1] == '\n' || ProjectsPath[len - 1] == '\r'))
-            ProjectsPath[--len] = 0;
-    if (len && ProjectsPath[len - 1] == ' ') ProjectsPath[--len] = 0;
+    LoadSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    TrimProjectsPath();
 
     Say("init debug 6.1\n");
-    for (int w = 0; w < 3; w++) {
-        if (screenWidth != kPerWidthScreens[w]) continue;
-        BoardArea& area = boardAreas[w];
-        if (area.right == 0) area = {0, 0, i32(screenWidth), i32(screenHeight)};
-        boardLeft = area.left, boardTop = area.top;
-        boardRight = area.right, boardBottom = area.bottom;
-        for (int p = 0; p < 4; p++) {
-            if (panelPositions[w].x[p] == 0 && panelPositions[w].y[p] == 0) continue;
-            FunctionPanels[p].x = panelPositions[w].x[p];
-            FunctionPanels[p].y = panelPositions[w].y[p];
-        }
-    }
+    TakeWidthSettings();
+    if (!lightSetupScreen) lightSetupScreen = new (std::nothrow) CLightSetup(this);
+    if (!lightSetupScreen) return 0;
 
     if (!CheckProjects()) return 0;
 
@@ -254,16 +249,22 @@ bool CVEL::CheckProjects() {
 }
 
 u32 CVEL::Shutdown() {
+    if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;
     }
     if (skinPicture && !gui) skinPicture = nullptr;
+    delete setupScreen;
+    setupScreen = nullptr;
+    delete lightSetupScreen;
+    lightSetupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
     ReleaseLayerJobs(); // what an interrupted resize or merge still holds
+    ReleaseCutoutStore();
     FreeUndoLists();
     ReleaseSound();
     if (theProgram == this) theProgram = nullptr;
@@ -305,7 +306,10 @@ void CVEL::NewAnimation() {
     blankSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         ResetLayer(L);
+    // A new animation starts without a cutout, held or put away.
+    ReleaseCutoutStore();
     cutoutPutAway = 0;
+    if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
     FreeUndoLists();
     // The last saved file is not this animation: a quick save must not
     // write the empty one over it.

@@ -2,6 +2,8 @@
 // Each subsystem declares its share of the state in its own folder; the
 // central object joins them and runs one tick at a time over the modes.
 #pragma once
+#include <vector>
+
 #include "filereq/filereq_state.h"
 #include "functions/function_state.h"
 #include "interface/interface_state.h"
@@ -12,6 +14,8 @@
 #include "shell/app/shell_state.h"
 #include "shell/screen/refreshable.h"
 #include "shell/screen/text.h"
+
+struct SettingsRecord;
 
 class CVEL : public CAbstractProgram,
              public CRefreshable,
@@ -60,6 +64,7 @@ class CVEL : public CAbstractProgram,
     // The whole sheet view, in both banks.
     void RedrawView() override;
     void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, true); }
+    void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, false); }
     bool IsDialogOpen() const override { return dialogOpen != 0; }
     bool PointOnFunctionPanel(i32 x, i32 y) const override;
     bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
@@ -68,6 +73,38 @@ class CVEL : public CAbstractProgram,
     void ClearQueuedRects() override { ClearDirtyRects(); }
     void StopLoadedSound() override;
     void RunFunction(u32 number, u32 arg) override { ExecuteFunction(number, arg); }
+    // The cutout transform job (functions/cutout_functions.cpp).
+    void StartCutoutJob(const char* title) override;
+    void SetCutoutJobProgress(u32 percent, bool done) override;
+    void DrawSheetText(const char* text, i32 x, i32 y) override { DrawText(text, x, y); }
+
+    // ---- the settings file (settings/)
+    // Reads a settings file; one that cannot be read, or is no settings
+    // file, gives the factory settings with a message. Always 1.
+    i32 LoadSettings(const char* path);
+    // Writes the settings file safely: 1 when written, 0 otherwise.
+    i32 SaveSettings(const char* path);
+    void LoadFactorySettings();
+    // The settings as a file image (the current width's record first takes
+    // the live board area and panel positions), and the same read back:
+    // false, with nothing changed, when the bytes are no settings file.
+    std::vector<u8> SettingsImage();
+    bool LoadSettingsImage(const u8* data, size_t size);
+    // The setup screen's snapshot, taken on entry and kept in memory; the
+    // revert reads it back and drops it.
+    void TakeSettingsSnapshot();
+    void RevertSettingsSnapshot();
+    std::vector<u8> settingsSnapshot;
+    // Set once the settings were read: only then may shutdown write them
+    // back (an init that failed before must not replace the user's file).
+    bool settingsLoaded = false;
+    // Trailing line ends (twice) and a trailing space leave ProjectsPath.
+    void TrimProjectsPath();
+    // On a screen 800, 1024 or 1600 wide: that width's board area (the whole
+    // screen when never set) and panel positions become the live ones, and
+    // the other way round.
+    void TakeWidthSettings();
+    void KeepWidthSettings();
 
     // ---- the keyboard shortcuts, once per drawing-mode tick
     void HandleKeyboard();
@@ -115,6 +152,8 @@ class CVEL : public CAbstractProgram,
     bool SoundUsable() const;
     // Plays the sound from frame's sample, or stops it before SoundOffset.
     void ResyncSound(u32 frame);
+    void GatherSettings(SettingsRecord& rec) const;
+    void ApplySettings(const SettingsRecord& rec);
     // Init's steps that lay out the document and the start values.
     bool LoadGuiPictures();
     void SetStartValues();

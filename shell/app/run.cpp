@@ -7,6 +7,8 @@
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "functions/number_input.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -90,6 +92,26 @@ u32 CVEL::Run() {
     case AppModePlayback:
         RunPlaybackTick();
         break;
+    case AppModeSetup:
+        if (setupScreen && setupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        singleFunctionsScroll = 0;
+        CountSingleFunctions();
+        break;
+    case AppModeLightSetup:
+        if (lightSetupScreen && lightSetupScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        paletteRebuild = 1;
+        lightCacheFrame = layerCacheFrame = 10000;
+        BuildLightTables();
+        ClearDirtyRects();
+        RedrawView();
+        break;
+    case AppModeSetupFileRequester:
+        // No file requester in this build: straight back to the setup screen.
+        AppMode = AppModeSetup;
+        redrawAll = 1;
+        break;
     case AppModeTextInput:
         UpdateWidgets(false);
         DrawFunctionPanels();
@@ -100,11 +122,8 @@ u32 CVEL::Run() {
         HandleSidePanels();
         RunTextInput();
         break;
-    case AppModeSetup:
     case AppModeAbout:
     case AppModeFileRequester:
-    case AppModeLightSetup:
-    case AppModeSetupFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
@@ -113,11 +132,15 @@ u32 CVEL::Run() {
         break;
     }
 
+    // Playback shows every frame whole and at once; elsewhere only what the
+    // tick changed goes to the screen, which keeps up with a fast pen.
     if (AppMode == AppModeDrawing && penInWindow) {
         RunKeypadViewKeys();
+        theGraphicsSystem.PresentChanges();
+    } else if (AppMode == AppModePlayback) {
         theGraphicsSystem.Flip();
-    } else if (AppMode == AppModePlayback || penInWindow) {
-        theGraphicsSystem.Flip();
+    } else if (penInWindow) {
+        theGraphicsSystem.PresentChanges();
     }
     return 1;
 }
@@ -413,6 +436,7 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
         NewAnimation();
     }
     cutoutPutAway = 0;
+    CutoutTransformed = 0;
     if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
     if (ResizeMethod == 0) return;
     StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));

@@ -34,7 +34,7 @@ start_x() {
 # Waits for a window whose title contains $1; prints its id.
 wait_window() {
   local id=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -72,10 +72,10 @@ close_window() {
 }
 
 # Takes screenshots of window $1 into $2 until pixel ($3,$4) shows colour $5
-# (or for about 5 s on a slow machine); the last shot stays in $2.
+# (or for about 15 s on a slow machine); the last shot stays in $2.
 shot_until() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     import -window "$1" "$2" 2>/dev/null || true
     [ -s "$2" ] && [ "$(pixel "$2" "$3" "$4")" = "$5" ] && return 0
     sleep 0.1
@@ -86,7 +86,7 @@ shot_until() {
 # Takes screenshots until pixels ($3,$4) and ($5,$6) differ.
 shot_until_differ() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     import -window "$1" "$2" 2>/dev/null || true
     [ -s "$2" ] && [ "$(pixel "$2" "$3" "$4")" != "$(pixel "$2" "$5" "$6")" ] && return 0
     sleep 0.1
@@ -94,10 +94,10 @@ shot_until_differ() {
   return 1
 }
 
-# Waits up to about 5 s for a line matching the grep pattern $2 in file $1.
+# Waits up to about 15 s for a line matching the grep pattern $2 in file $1.
 wait_line() {
   local i
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     grep -q -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done

@@ -10,12 +10,13 @@ namespace {
 using PresetsView = Program;
 
 TEST_F(PresetsView, StartUpTakesPenPresetOneAndLightPresetOne) {
-    // The program as started: the pen is the built-in preset 1 (neither size
-    // nor shade follows the pressure), the light table light preset 1.
-    EXPECT_EQ(vel->PenSizeFollowsPressure, 0u);
-    EXPECT_EQ(vel->PenShadeFollowsPressure, 0u);
-    EXPECT_EQ(vel->PenSize, 56u);
-    EXPECT_EQ(vel->PenShade, 0u);
+    // The program as started: the pen is pen preset 1 and the light table
+    // light preset 1, both as the settings (here the factory ones) hold them.
+    const PenPreset& pen = vel->PenPresets[0];
+    EXPECT_EQ(vel->PenSizeFollowsPressure, pen.sizeFollowsPressure);
+    EXPECT_EQ(vel->PenShadeFollowsPressure, pen.shadeFollowsPressure);
+    EXPECT_EQ(vel->PenSize, pen.size);
+    EXPECT_EQ(vel->PenShade, pen.shade);
     const LightPreset& one = vel->LightPresets[0];
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(vel->lightTable.on[i], one.on[i]);
@@ -24,9 +25,16 @@ TEST_F(PresetsView, StartUpTakesPenPresetOneAndLightPresetOne) {
     }
 
     // Presets that differ from the start values show that Init applies them.
+    // Init takes the presets from the settings file, so they go there.
+    LightPreset wide = vel->LightPresets[0];
+    for (int i = 0; i < 8; i++) {
+        wide.on[i] = 1;
+        wide.frameOffset[i] = i < 4 ? -12 + 3 * i : 12 - 3 * (i - 4);
+    }
+    vel->PenPresets[0] = {1, 0, 33, 17};
+    vel->LightPresets[0] = wide;
+    ASSERT_EQ(vel->SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg")), 1);
     std::unique_ptr<CVEL> other(new CVEL);
-    other->PenPresets[0] = {1, 0, 33, 17};
-    other->LightPresets[0] = vel->LightPresets[4];
     testing::internal::CaptureStdout();
     ASSERT_EQ(other->Init(), 1u);
     testing::internal::GetCapturedStdout();

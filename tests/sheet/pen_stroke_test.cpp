@@ -274,7 +274,9 @@ TEST_F(PenStrokeTest, PressesThatStartNoStroke) {
         Step(300, 300, 255);
         Step(320, 310, 255);
         Step(320, 310, 0);
-        EXPECT_EQ(t->ToolState, c.tool);
+        // A lasso closes at the release and holds what it enclosed (a copy:
+        // nothing on the sheet changes).
+        EXPECT_EQ(t->ToolState, c.tool == ToolLasso ? u32(ToolCutoutHeld) : c.tool);
         EXPECT_EQ(UndoCount(*t), 0u);
         EXPECT_EQ(t->sheetChanged, 0u);
         EXPECT_EQ(Differences(t->sheet, t->blankSheet), 0u);
@@ -320,6 +322,41 @@ TEST_F(PenStrokeTest, AStillPointerRequestsTheIdleSleep) {
     EXPECT_EQ(idleSleep, 1);
     EXPECT_EQ(t->ToolState, u32(ToolDrawing));
     EXPECT_EQ(t->rects.size(), 1u);
+}
+
+TEST_F(PenStrokeTest, EffectiveValuesFromPressureAndInvertedSettings) {
+    struct Case {
+        u32 follows, setting, pressure;
+        f64 value;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 63.0},
+        {0, 63, 255, 0.0},
+        {1, 0, 255, 63.0},
+        {1, 0, 0, 0.0},
+        {1, 13, 51, 51 * 50 / 255.0},
+        {1, 13, 200, 200 * 50 / 255.0},
+        {0, 200, 255, 0.0}, // a setting past 63 (from a damaged file) counts as 63
+        {1, 4000000000u, 255, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.follows << " " << c.setting << " " << c.pressure);
+        penPressure = c.pressure;
+        t->PenShadeFollowsPressure = t->PenSizeFollowsPressure = c.follows;
+        t->EraserShadeFollowsPressure = t->EraserSizeFollowsPressure = c.follows;
+        t->PenShade = t->PenSize = t->EraserShade = t->EraserSize = c.setting;
+        t->UpdatePenFromPressure();
+        t->UpdateEraserFromPressure();
+        for (f64 v : {t->PenShadeValue, t->PenSizeValue, t->EraserShadeValue, t->EraserSizeValue})
+            EXPECT_DOUBLE_EQ(v, c.value);
+    }
+    // Each routine keeps to its own tool.
+    t->PenShade = 0;
+    t->EraserShade = 63;
+    t->PenShadeFollowsPressure = t->EraserShadeFollowsPressure = 0;
+    t->UpdatePenFromPressure();
+    EXPECT_EQ(t->EraserShadeValue, 0.0);
+    EXPECT_EQ(t->PenShadeValue, 63.0);
 }
 
 TEST_F(PenStrokeTest, RectanglesGrowWithTheZoomAndMoreForTheEraser) {

@@ -16,10 +16,24 @@
 #include "shell/platform/pen_input.h"
 
 struct PenTools : SheetTools {
-    std::vector<std::array<i32, 4>> rects;
+    std::vector<std::array<i32, 4>> rects, onceRects;
+    std::vector<u32> cursors;
     int cleared = 0, soundStops = 0, redraws = 0;
-    bool menuOpen = false;
+    bool menuOpen = false, dialogOpen = false, cursorHidden = false;
+    u32 mode = 1;
+    // A function panel covers this screen rectangle (left, top, right, bottom).
+    std::array<i32, 4> panel = {-1, -1, -1, -1};
     void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { rects.push_back({x, y, w, h}); }
+    void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) override {
+        onceRects.push_back({x, y, w, h});
+    }
+    void ShowCursorKind(u32 kind) override { cursors.push_back(kind); }
+    u32 GetMode() override { return mode; }
+    bool IsDialogOpen() const override { return dialogOpen; }
+    bool IsSheetCursorHidden() const override { return cursorHidden; }
+    bool PointOnFunctionPanel(i32 x, i32 y) const override {
+        return x >= panel[0] && x <= panel[2] && y >= panel[1] && y <= panel[3];
+    }
     void ClearQueuedRects() override {
         cleared++;
         rects.clear();

@@ -1,5 +1,6 @@
 // The pen on the frame ruler of the bottom bar: scrubbing through the frames
 // and dragging the range markers, as blocks of the pen step.
+#include <cstring>
 #include <vector>
 
 #include "tests/sheet/pen_tools_fixture.h"
@@ -160,10 +161,32 @@ TEST_F(RulerTest, OnlyAnIdlePenOrAHeldCutoutUsesTheRuler) {
         Pen(At(3), kBand, true);
         EXPECT_EQ(t->currentFrame, tool == ToolCutoutHeld ? 3u : 0u);
         Pen(At(3), kBand, false);
+        // The release closed a lasso (too small: back to idle); the marker
+        // drag starts with the tool again.
+        t->ToolState = tool;
         Pen(At(1), kMarkers, true);
         Pen(At(5), kMarkers, true);
         EXPECT_EQ(t->Active().rangeStart, tool == ToolCutoutHeld ? 5u : 0u);
     }
+}
+
+TEST_F(RulerTest, ASheetThatCannotBeCommittedIsNotScrubbedAway) {
+    MakeFrames(10);
+    t->sheet[100] = 70;
+    t->sheetChanged = 1;
+    // A sheet buffer one byte short of the sheet: the commit refuses it, as
+    // it does when memory runs out.
+    PixelBuffer shorter;
+    ASSERT_TRUE(PixelBuffer::Allocate(t->SheetBytes() - 1, BlankPaper, shorter));
+    std::memcpy(shorter.data(), t->sheet.data(), t->SheetBytes() - 1);
+    t->sheet.Swap(shorter);
+    Pen(400, 300, false);
+    Pen(At(3), kBand, true);
+    EXPECT_EQ(t->currentFrame, 0u);
+    EXPECT_EQ(t->sheet[100], 70) << "the drawing stays on the sheet";
+    EXPECT_EQ(t->sheetChanged, 1u);
+    EXPECT_EQ(t->redraws, 0);
+    t->sheet.Swap(shorter);
 }
 
 TEST_F(RulerTest, RulerFrameOnWiderScreens) {

@@ -276,7 +276,9 @@ TEST_F(CentralObject, NewDialogYesEmptiesTheAnimation) {
 
 TEST_F(CentralObject, RedrawnSheetUnderAPanelRedrawsThePanel) {
     ASSERT_TRUE(Start());
-    FunctionPanel& p = vel->FunctionPanels[0]; // at (viewX + 32, viewY + 32), 4 x 2 cells
+    // The settings place the panels; this test puts panel 0 where it needs it.
+    FunctionPanel& p = vel->FunctionPanels[0];
+    p.x = i32(viewX) + 32, p.y = i32(viewY) + 32, p.cols = 4, p.rows = 2;
     vel->panelVisible[0] = 1;
     vel->panelVisible[1] = 1;
     vel->panelRedraw[0] = vel->panelRedraw[1] = 0;

@@ -294,11 +294,9 @@ TEST_F(PenStep, AnOpenMarkingMenuKeepsThePenFromTheSheet) {
 
 // A central object that records, in the order of the tick, where the
 // sheet's pointer stood each time the pointer was tested against the sheet
-// (steps 7 and 17) and when the pen step ran (step 19); on request its
-// redraw (step 4) leaves the drawing mode as a handler may.
+// (steps 7 and 17) and when the pen step ran (step 19).
 struct OrderProbe : CVEL {
     mutable std::vector<std::string> calls;
-    bool leaveOnRefresh = false;
     bool IsDialogOpen() const override {
         calls.push_back("over@" + std::to_string(SheetPointerX));
         return CVEL::IsDialogOpen();
@@ -307,16 +305,9 @@ struct OrderProbe : CVEL {
         calls.push_back("pen");
         return CVEL::IsMarkingMenuOpen();
     }
-    u32 Refresh(u32 x, u32 y, u32 w, u32 h) override {
-        if (leaveOnRefresh) {
-            leaveOnRefresh = false;
-            AppMode = AppModePlayback;
-        }
-        return CVEL::Refresh(x, y, w, h);
-    }
 };
 
-TEST(DrawingTick, CallsRunInTheirOrderAndALeftModeSkipsThePointer) {
+TEST(DrawingTick, CallsRunInTheirOrderAndAKeyThatLeavesTheModeSkipsThePointer) {
     harness::Session session;
     harness::Installation installation;
     viewZoom = 1.0;
@@ -339,16 +330,17 @@ TEST(DrawingTick, CallsRunInTheirOrderAndALeftModeSkipsThePointer) {
                                                     "over@320", "pen"}));
     EXPECT_EQ(vel->SheetPointerX, 320);
 
-    // Something early in the tick starts playback: the pointer is not
-    // tracked; the pen step and the rest still run.
+    // The key "4" starts playback in the keyboard pass: the pointer, which
+    // has moved, is not tracked in that tick; the pen step still runs.
     vel->calls.clear();
-    vel->RedrawView();
-    vel->leaveOnRefresh = true;
     pointerX = 350;
     pointerXF = 350;
+    keyState[5] = 1;
     vel->Run();
+    keyState[5] = 0;
     EXPECT_EQ(vel->AppMode, u32(AppModePlayback));
     EXPECT_EQ(vel->SheetPointerX, 320) << "the pointer was not tracked";
+    EXPECT_EQ(vel->StrokeLastXF, 320.0);
     EXPECT_EQ(vel->calls, (std::vector<std::string>{"over@320", "pen"}));
     vel->Shutdown();
 }
@@ -388,6 +380,36 @@ TEST_F(PenStep, KeypadKeysWithShiftPanAndWithoutFocusDoNothing) {
     vel->Run();
     EXPECT_EQ(viewZoom, 0.5);
     viewZoom = 1.0;
+}
+
+TEST_F(PenStep, AVisiblePanelTitleBarIncludedTakesThePointer) {
+    FunctionPanel& p = vel->FunctionPanels[0];
+    p.x = 200;
+    p.y = 100;
+    p.cols = 4;
+    p.rows = 2;
+    struct Case {
+        i32 x, y;
+        bool on;
+    };
+    // 4 x 2 cells of 32 under a 16-pixel title bar: x 200..327, y 100..179.
+    const Case cases[] = {{200, 100, true},  {327, 179, true}, {199, 120, false},
+                          {328, 120, false}, {250, 99, false}, {250, 180, false}};
+    for (u32 visible : {1u, 0u}) {
+        vel->panelVisible[0] = visible;
+        for (const Case& c : cases)
+            EXPECT_EQ(vel->PointOnFunctionPanel(c.x, c.y), c.on && visible)
+                << c.x << "," << c.y << " visible " << visible;
+    }
+    // A press on a visible panel draws nothing on the sheet beneath it.
+    vel->panelVisible[0] = 1;
+    model.Start(*vel);
+    Sample(250, 130, 0);
+    Sample(260, 135, 60000);
+    Sample(270, 140, 60000);
+    Sample(270, 140, 0);
+    EXPECT_EQ(vel->sheetChanged, 0u);
+    EXPECT_EQ(UndoCount(), 0u);
 }
 
 } // namespace

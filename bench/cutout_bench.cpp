@@ -1,0 +1,93 @@
+// The held cutout's preview as the pointer handling draws it every tick: a
+// full-sheet cutout of the largest sheet (4096 x 1744) at zoom 1, 2 and 8
+// on a 1920 x 1200 screen, beside memcpy of the view's bytes. The frame
+// stays unpacked between ticks, so caches are warm after the first tick.
+// Items are view pixels.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "sheet/sheet_tools.h"
+#include "sheet/view.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+
+namespace {
+
+class Screen : public CAbstractGraphicsSystem {
+  public:
+    Screen(i32 w, i32 h) : w(w), h(h), bytes(size_t(w) * h, 200) {}
+    u32 Flip() override { return 1; }
+    u32 Init() override { return 1; }
+    u32 Shutdown() override { return 1; }
+    u8* Lock() override { return bytes.data(); }
+    u32 Unlock() override { return 1; }
+    u32 SetVideoMode(i32, i32, u8) override { return 1; }
+    u32 SetPalette(const u8*, u32, u32) override { return 1; }
+    u32 GetPalette(u8*, u32, u32) override { return 1; }
+    i32 GetWidth() override { return w; }
+    i32 GetHeight() override { return h; }
+    i32 GetPitch() override { return w; }
+    i32 w, h;
+    std::vector<u8> bytes;
+};
+
+void BM_CutoutPreview(benchmark::State& state) {
+    const u32 oldW = sheetWidth, oldH = sheetHeight;
+    sheetWidth = 4096;
+    sheetHeight = 1744;
+    SetScreenGeometry(1920, 1200);
+    Screen screen(1920, 1200);
+    auto t = std::make_unique<SheetTools>();
+    if (!t->ResizePixelBuffers()) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    t->renderTarget = &screen;
+    std::vector<u8> px(size_t(4096) * 1744);
+    for (size_t i = 0; i < px.size(); i++)
+        px[i] = (i / 4096 + i) % 5 ? u8(64 + i % 63) : 127;
+    t->CutoutStillFrames[0] = FrameRef::Make();
+    t->CutoutStillFrames[0]->Pack(px.data(), u32(px.size()));
+    t->CutoutWidth = 4096;
+    t->CutoutHeight = 1744;
+    t->CutoutFrameCount = 1;
+    t->GrabHandleX = 2048;
+    t->GrabHandleY = 872;
+    t->ToolState = ToolCutoutHeld;
+    const f64 zoom = f64(state.range(0));
+    viewZoom = zoom;
+    SetViewTransform(0.0, zoom, 0.0, 0.0);
+    mouseInWindow = 1;
+    pointerX = 900;
+    pointerY = 600;
+    t->TrackPointer();
+    for (auto _ : state) {
+        t->HandleSheetPointer();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(i64(state.iterations()) * viewWidth * viewHeight);
+    mouseInWindow = 0;
+    viewZoom = 1.0;
+    SetViewTransform(0.0, 1.0, 0.0, 0.0);
+    sheetWidth = oldW;
+    sheetHeight = oldH;
+    SetScreenGeometry(800, 600);
+}
+BENCHMARK(BM_CutoutPreview)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_CutoutPreviewMemcpy(benchmark::State& state) {
+    const size_t n = size_t(1920 - 80) * (1200 - 24);
+    std::vector<u8> a(n, 1), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(i64(state.iterations()) * i64(n));
+}
+BENCHMARK(BM_CutoutPreviewMemcpy)->Unit(benchmark::kMillisecond);
+
+} // namespace

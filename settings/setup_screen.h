@@ -1,0 +1,86 @@
+// The setup screen: which function sits where in the four function panels,
+// the two marking-menu sets, the single-functions column and the two stylus
+// side buttons, picked from a palette of every function and dropped onto
+// slots; the marking-menu and side-button switches; the four options.
+#pragma once
+#include "shell/screen/refreshable.h"
+#include "shell/types.h"
+
+class CVEL;
+
+struct KeyReferenceEntry {
+    i32 functionNumber; // 0 for a heading row
+    const char* name;   // " " for a heading
+    const char* keys;   // the keyboard shortcut, " " for none; a heading's text
+};
+
+constexpr u32 kKeyReferenceRows = 144;
+extern const KeyReferenceEntry KeyReferenceList[kKeyReferenceRows];
+
+class CSetup : public CRefreshable {
+  public:
+    explicit CSetup(CVEL* owner);
+
+    // One tick: 1 to stay in the screen, 0 to leave it.
+    u32 Run();
+    // Repaints a rectangle from the setup picture, stretched to the screen.
+    u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
+    // The function-number slot under the pointer, or null: a grid cell of
+    // `panel`, a palette row (a scratch slot: writing to it changes nothing),
+    // a single-functions entry, a marking-menu slot, a stylus button.
+    u32* HitTest(u32 panel, u32 paletteScroll);
+    // One top-bar button from x0 to x1 with its label right-aligned.
+    void DrawBarButton(i32 x0, i32 x1, const char* label, u32 state);
+
+    // The factory settings; the snapshot taken on entry; going back to it.
+    void FactorySettings();
+    void RememberSettings();
+    void RevertSettings();
+
+    // Rows of the palette and of the single-functions column on this screen.
+    static u32 ListRows();
+
+    // Kept for the program's lifetime, across openings.
+    CVEL* owner;
+    i32 pointerX = 0, pointerY = 0; // as read on the previous tick
+    u8 singleUpHeld = 0, singleDownHeld = 0;
+    u8 paletteUpHeld = 0, paletteDownHeld = 0;
+    i32 repeatCounter = 0;
+    u32 singleScroll = 0;
+    u32 penWasDown = 0;
+    u32 entryPending = 1;
+    u32 pressedTab = 1000;
+    u32 panelRedraw = 2, paletteRedraw = 2;
+    u32 selectedPanel = 0;
+    u32 paletteScroll = 0;
+    u32 dragging = 0, carried = 0;
+    u8 optionShadows[4] = {};
+    // 0 none, 1 pressed with the pointer on the box, 2 pressed and off it.
+    u32 menuBoxPress = 0, stylusBoxPress = 0;
+    u32 buttonStates[6] = {};
+
+  private:
+    void EnterScreen();
+    void DrawPanelArea();
+    void DrawPalette();
+    void DrawSwitches();
+    void DrawIcon(u32 function, i32 x, i32 y);
+    void HandlePress();
+    void HandleKeys();
+    void HandleHeld(bool firstTick);
+    void HandleRelease();
+    // Steps a list by one row when its arrow is held (auto-repeat).
+    bool RepeatStep(u8& held, bool firstTick);
+    // The top bar: -1 to stay, 0 or 1 to end the tick with that result.
+    i32 HandleButtons(bool press, bool release);
+    void UseChanges();
+    void QueueSheetView();
+    u32 scratchSlot = 0;
+};
+
+// Fills a rectangle of the screen with one colour, clipped to the screen.
+void FillScreenClipped(i32 x, i32 y, i32 w, i32 h, u8 colour);
+
+// Panel sizes after editing: up to the rightmost column and the lowest row
+// holding a function; a panel without any is 2 columns by 1 row.
+void FitPanelSizes(CVEL& v);

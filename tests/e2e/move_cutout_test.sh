@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real program under Xvfb: a line is drawn, C starts a lasso, a mouse
+# drag draws the lasso round the line, and a click elsewhere lays a copy of
+# the line there; the line itself stays where it was (C copies).
+source "$(dirname "$0")/lib.sh"
+start_x
+
+install="$E2E_TMP/install"
+mkdir -p "$install"
+cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+
+(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
+pid=$!
+win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
+sleep 0.5
+
+# Nudges the pointer so that the program ticks and the screen catches up.
+settle() {
+  for i in 1 2 3; do
+    sleep 0.1
+    xdotool mousemove --window "$win" $(($1 + i)) "$2"
+  done
+}
+# Dark (summed channels below half of white) somewhere in a 1 x 7 column
+# around ($2, $3) of image $1.
+dark_near() {
+  local v
+  v=$(convert "$1" -crop "1x7+$2+$(($3 - 3))" +repage -colorspace Gray \
+    -format "%[fx:int(255*minima)]" info:)
+  [ "$v" -lt 128 ]
+}
+
+# A line from (200, 300) to (300, 300).
+xdotool mousemove --window "$win" 200 300
+sleep 0.2
+xdotool mousedown --window "$win" 1
+for x in $(seq 204 4 300); do
+  xdotool mousemove --window "$win" "$x" 300
+done
+sleep 0.1
+xdotool mouseup --window "$win" 1
+settle 600 100
+for i in $(seq 50); do
+  import -window "$win" "$E2E_TMP/before.png" 2>/dev/null || true
+  [ -s "$E2E_TMP/before.png" ] && dark_near "$E2E_TMP/before.png" 250 300 && break
+  sleep 0.1
+done
+dark_near "$E2E_TMP/before.png" 250 300 || fail "the line was not drawn"
+dark_near "$E2E_TMP/before.png" 500 450 && fail "ink at (500, 450) before the paste"
+
+# C, then the lasso round the line, dragged with the mouse.
+xdotool mousemove --window "$win" 180 270
+sleep 0.2
+xdotool key --window "$win" c
+sleep 0.3
+xdotool mousedown --window "$win" 1
+for p in "250 270" "320 270" "320 300" "320 330" "250 330" "180 330" "180 300" "180 272"; do
+  set -- $p
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.05
+done
+xdotool mouseup --window "$win" 1
+sleep 0.3
+
+# A click at (500, 450) lays the copy with its centre there; then the
+# pointer (and the preview under it) goes away from both places.
+xdotool mousemove --window "$win" 500 450
+sleep 0.3
+xdotool click --window "$win" 1
+sleep 0.3
+xdotool mousemove --window "$win" 700 150
+settle 700 150
+for i in $(seq 50); do
+  import -window "$win" "$E2E_TMP/after.png" 2>/dev/null || true
+  [ -s "$E2E_TMP/after.png" ] && dark_near "$E2E_TMP/after.png" 500 450 && break
+  sleep 0.1
+done
+[ -n "${VEL_E2E_KEEP:-}" ] && cp "$E2E_TMP/before.png" "$E2E_TMP/after.png" "$VEL_E2E_KEEP/"
+
+for x in $(seq 460 10 540); do
+  dark_near "$E2E_TMP/after.png" "$x" 450 || fail "no pasted ink at ($x, 450)"
+done
+for x in $(seq 210 15 290); do
+  dark_near "$E2E_TMP/after.png" "$x" 300 || fail "the line left ($x, 300)"
+done
+# Beside the copy the sheet is as it was.
+dark_near "$E2E_TMP/after.png" 500 400 && fail "ink above the copy"
+dark_near "$E2E_TMP/after.png" 400 450 && fail "ink left of the copy"
+
+xdotool key --window "$win" F12
+sleep 0.3
+xdotool key --window "$win" y
+for i in 1 2 3; do
+  sleep 0.1
+  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
+done
+code=$(wait_exit "$pid" 20)
+[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+
+echo "move_cutout: all checks passed"
