@@ -269,6 +269,7 @@ u32 CVEL::Shutdown() {
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
+    ReleaseLayerJobs(); // what an interrupted resize or merge still holds
     ReleaseCutoutStore();
     FreeUndoLists();
     ReleaseSound();
@@ -292,28 +293,36 @@ void CVEL::NewAnimation() {
     // All" of the new-size dialog); their contents are replaced below anyway.
     if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
+    ReleaseSound();
+    if (layoutEditing) paletteRebuild = 1; // back to the drawing palette
+    layoutEditing = 0;
+    layoutShown = 0;
+    lightOn = 0;
+    modified = 0;
+    keyState[kKeyY] = 0;
+    std::strcpy(animationTitle, "Untitled");
+    theGraphicsSystem.SetCaption(animationTitle);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
+    // A held cutout is put away and the tools are idle.
+    ExecuteFunction(FnEscape, 0);
+    sheet.Fill(BlankPaper);
+    sheetChanged = 0;
+    SetCurrentFrame(0);
+    blankSheet.Fill(BlankPaper);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ResetLayer(L);
     // A new animation starts without a cutout, held or put away.
     ReleaseCutoutStore();
     cutoutPutAway = 0;
     if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
-    layoutEditing = 0;
-    layoutShown = 0;
-    lightOn = 0;
     FreeUndoLists();
-    modified = 0;
-    ReleaseSound();
-    for (u32 L = 0; L < kLayerCount; L++)
-        ClearKeys(L);
-    std::strcpy(animationTitle, "Untitled");
-    theGraphicsSystem.SetCaption(animationTitle);
-    blankSheet.Fill(BlankPaper);
-    for (u32 L = 0; L < kLayerCount; L++)
-        ResetLayer(L);
-    SetCurrentFrame(0);
-    sheet.Fill(BlankPaper);
+    // The last saved file is not this animation: a quick save must not
+    // write the empty one over it.
+    QuickSaveReady = 0;
+    QuickSavePath[0] = 0;
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
-    sheetChanged = 0;
-    lightCacheFrame = layerCacheFrame = 10000;
+    lightCacheFrame = layerCacheFrame = kNoFrame;
     ClearDirtyRects();
     RedrawView();
 }
