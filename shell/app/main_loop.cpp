@@ -16,9 +16,14 @@ void SDLDelay(u32 ms) {
 
 void (*loopDelay)(u32 ms) = SDLDelay;
 
+namespace {
+u32 ticksRun = 0;
+} // namespace
+
 void TickProgram(CAbstractProgram* program) {
     if (!program || program->inRun) return;
     program->inRun = 1;
+    ticksRun++;
     // A program that ends keeps inRun set, so no further tick starts.
     if (program->Run() == 0)
         quitFlag = 1;
@@ -32,6 +37,7 @@ void HandleActivation(const SDL_ActiveEvent& a) {
     if (a.gain && appState) {
         appActive = 1;
         redrawAll = 1;
+        theGraphicsSystem.InvalidatePresented();
         penInWindow = 1;
         theTickTimer.playTicks = 0;
     } else if (!a.gain && appState) {
@@ -102,6 +108,7 @@ void HandleSDLEvent(const SDL_Event& e) {
         break;
     case SDL_VIDEOEXPOSE:
         redrawAll = 1;
+        theGraphicsSystem.InvalidatePresented();
         break;
     default:
         std::printf("unhandled event %i\n", int(e.type));
@@ -129,7 +136,10 @@ bool MainLoopPass(CAbstractProgram* program) {
     InputEvent ev;
     for (;;) {
         bool wait = appActive && program && program->GetMode() == 1 && quitFlag != 1;
-        if (!events::ReceiveNextEvent(wait, &ev)) break;
+        // Timed work ends the wait after a while without input; the next
+        // pass then ticks.
+        i32 limit = wait && program->TimedWorkPending() ? i32(kTimedWorkWakeMs) : -1;
+        if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
         events::SendEventToEventTarget(ev);
         if (appActive) {
             TickProgram(program);
@@ -141,6 +151,8 @@ bool MainLoopPass(CAbstractProgram* program) {
 }
 
 void RunMainLoop(CAbstractProgram* program) {
+    events::EnableStatsFromEnvironment();
     while (MainLoopPass(program)) {
     }
+    events::PrintStats(ticksRun);
 }

@@ -10,6 +10,11 @@ class CAbstractProgram {
     virtual u32 Shutdown() = 0;
     // The application mode; the loop waits for events only in mode 1.
     virtual u32 GetMode() = 0;
+    // True while the program has work that runs on time rather than on input
+    // (a press held down, help shown after hovering, scrolling while the
+    // pointer rests at an edge): the waiting loop then wakes every 10 ms to
+    // tick. The default has none, so an idle program sleeps until input.
+    virtual bool TimedWorkPending() { return false; }
 
     // Set while Run executes, so that a tick never re-enters itself.
     u32 inRun = 0;

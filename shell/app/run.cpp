@@ -102,11 +102,15 @@ u32 CVEL::Run() {
         break;
     }
 
+    // Playback shows every frame whole and at once; elsewhere only what the
+    // tick changed goes to the screen, which keeps up with a fast pen.
     if (AppMode == AppModeDrawing && penInWindow) {
         RunKeypadViewKeys();
+        theGraphicsSystem.PresentChanges();
+    } else if (AppMode == AppModePlayback) {
         theGraphicsSystem.Flip();
-    } else if (AppMode == AppModePlayback || penInWindow) {
-        theGraphicsSystem.Flip();
+    } else if (penInWindow) {
+        theGraphicsSystem.PresentChanges();
     }
     return 1;
 }

@@ -1,11 +1,18 @@
 #include "shell/platform/event_layer.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <vector>
 
+#include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/tick_timer.h"
 #include "shell/platform/xinput_tablet.h"
 
 namespace events {
@@ -19,6 +26,10 @@ bool windowEventAnnounced = false;
 bool physicalDown[SDLK_LAST];
 u32 modifierBits = 0;
 XInputTablet tablet;
+u32 wakeUps = 0;
+u32 eventsReceived = 0;
+u32 eventsReported = 0;
+bool statsEnabled = false;
 
 constexpr Uint32 kInputMask = SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_MOUSEMOTIONMASK |
                               SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
@@ -136,14 +147,63 @@ void FillQueue() {
     inputQueue.insert(inputQueue.end(), tabletEvents.begin(), tabletEvents.end());
 }
 
+// The descriptor of SDL's own connection to the X server, -1 without one.
+int SDLConnectionFd() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+}
+
+bool PollConnections(i32 timeoutMs) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    int sdlFd = SDLConnectionFd();
+    if (sdlFd >= 0) fds[n++] = {sdlFd, POLLIN, 0};
+    int tabletFd = tablet.Fd();
+    if (tabletFd >= 0 && tabletFd != sdlFd) fds[n++] = {tabletFd, POLLIN, 0};
+    if (n == 0) {
+        // A video driver without an X connection gives nothing to sleep on:
+        // look again after a short nap.
+        SDL_Delay(timeoutMs >= 0 && timeoutMs < 10 ? u32(timeoutMs) : 10);
+        return false;
+    }
+    // An interrupted sleep (a signal) counts as a wake: the caller looks again.
+    return poll(fds, n, timeoutMs) != 0;
+}
+
+void Report(const char* what) {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::printf("%s %u %lld\n", what, eventsReceived,
+                (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+    std::fflush(stdout);
+}
+
+void ReportCaughtUp() {
+    if (!statsEnabled || eventsReceived == eventsReported) return;
+    eventsReported = eventsReceived;
+    Report("caught up");
+}
+
 } // namespace
 
-bool ReceiveNextEvent(bool wait, InputEvent* out) {
+bool (*waitForInput)(i32 timeoutMs) = PollConnections;
+
+bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
+    const u32 start = CTickTimer::clock();
     for (;;) {
+        // Pumping SDL here also reads whatever Xlib already took off the
+        // connection, so the sleep below never misses an event sitting in a
+        // library queue.
         if (inputQueue.empty()) FillQueue();
         if (!inputQueue.empty()) {
             *out = inputQueue.front();
             inputQueue.pop_front();
+            eventsReceived++;
+            // A program that falls behind never sleeps: count its progress.
+            if (statsEnabled && eventsReceived % 100 == 0) Report("handled");
             return true;
         }
         if (SDL_WasInit(SDL_INIT_VIDEO) && !windowEventAnnounced && WindowEventPending()) {
@@ -152,15 +212,39 @@ bool ReceiveNextEvent(bool wait, InputEvent* out) {
             return true;
         }
         if (!wait || !waitingAllowed || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
-        // Nothing yet: sleep until the X connection has data, or 10 ms.
-        int fd = tablet.Fd();
-        if (fd >= 0) {
-            pollfd p = {fd, POLLIN, 0};
-            poll(&p, 1, 10);
-        } else {
-            SDL_Delay(10);
+        const u32 now = CTickTimer::clock();
+        i32 sleepMs = -1;
+        if (limitMs >= 0) {
+            u32 passed = now - start;
+            if (passed >= u32(limitMs)) return false;
+            sleepMs = limitMs - i32(passed);
         }
+        // A partial screen update may still wait in SDL for a later pump.
+        i32 presentMs = theGraphicsSystem.PresentCheckIn(now);
+        if (presentMs >= 0 && (sleepMs < 0 || presentMs < sleepMs)) sleepMs = presentMs;
+        ReportCaughtUp();
+        waitForInput(sleepMs);
+        wakeUps++;
     }
+}
+
+u32 WakeUps() {
+    return wakeUps;
+}
+
+u32 EventsReceived() {
+    return eventsReceived;
+}
+
+void EnableStatsFromEnvironment() {
+    statsEnabled = std::getenv("VEL_LOOP_STATS") != nullptr;
+}
+
+void PrintStats(u32 ticks) {
+    if (!statsEnabled) return;
+    std::printf("loop stats: wake-ups %u input events %u ticks %u\n", wakeUps, eventsReceived,
+                ticks);
+    std::fflush(stdout);
 }
 
 void SendEventToEventTarget(const InputEvent& ev) {

@@ -9,9 +9,21 @@
 
 namespace events {
 
-// The next input event. With wait set, blocks until there is one; a window
-// event waiting for the pump also ends the wait (once per such event).
-bool ReceiveNextEvent(bool wait, InputEvent* out);
+// The next input event. With wait set, sleeps until there is one; a window
+// event waiting for the pump also ends the wait (once per such event). The
+// sleep is on the window system's connections, so an idle program uses no
+// processor time. limitMs >= 0 gives up after that many milliseconds without
+// an event (the program has timed work pending); -1 waits without a limit.
+bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs = -1);
+
+// Sleeps until one of the window system's connections has data or timeoutMs
+// passes (-1: no limit); true when woken by data. Tests replace it.
+extern bool (*waitForInput)(i32 timeoutMs);
+
+// How often the wait has slept and woken since start (for the loop figures).
+u32 WakeUps();
+// Input events handed out since start.
+u32 EventsReceived();
 
 // Hands the event to the installed handler (none before InstallTabletHandlers).
 void SendEventToEventTarget(const InputEvent& ev);
@@ -33,5 +45,12 @@ void Inject(const InputEvent& ev);
 
 // Forgets queued events and key states (between tests and at shutdown).
 void Reset();
+
+// With VEL_LOOP_STATS set in the environment, the wait prints "caught up N T"
+// (input events so far, wall-clock milliseconds) each time it is about to
+// sleep after input and "handled N T" at every hundredth input event, and
+// PrintStats prints the totals; nothing otherwise.
+void EnableStatsFromEnvironment();
+void PrintStats(u32 ticks);
 
 } // namespace events

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "shell/app/globals.h"
+#include "shell/platform/tick_timer.h"
 
 CSDLGS theGraphicsSystem;
 i32 currentCursor = -1;
@@ -18,6 +20,44 @@ SDL_Cursor* cursorHandles[32] = {};
 
 bool MustLock(SDL_Surface* s) {
     return SDL_MUSTLOCK(s);
+}
+
+// Rows compared as one band; a band sends at most one rectangle.
+constexpr i32 kBandRows = 16;
+// Under SDL 1.2's compatibility layer a partial update reaches the screen at
+// the first event pump one frame interval after the previous presentation;
+// pumps at these delays after the update cover frame rates down to 30 Hz.
+constexpr u32 kPresentChecksMs[] = {17, 34};
+
+// First and last index at which a and b differ; both have n bytes and differ.
+i32 FirstDifference(const u8* a, const u8* b, i32 n) {
+    i32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i])
+        i++;
+    return i;
+}
+
+i32 LastDifference(const u8* a, const u8* b, i32 n) {
+    i32 i = n;
+    for (; i >= 8; i -= 8) {
+        u64 x, y;
+        std::memcpy(&x, a + i - 8, 8);
+        std::memcpy(&y, b + i - 8, 8);
+        if (x != y) break;
+    }
+    while (i > 0 && a[i - 1] == b[i - 1])
+        i--;
+    return i - 1;
+}
+
+i64 Area(const ScreenRect& r) {
+    return i64(r.w) * r.h;
 }
 } // namespace
 
@@ -100,6 +140,10 @@ u32 CSDLGS::Shutdown() {
     }
     currentCursor = -1;
     screenSurface = nullptr;
+    std::vector<u8>().swap(presented);
+    presentedValid = false;
+    presentPending = false;
+    lastRects.clear();
     if (sdlStarted) SDL_Quit();
     sdlStarted = false;
     return 1;
@@ -133,8 +177,94 @@ u32 CSDLGS::Unlock() {
 
 u32 CSDLGS::Flip() {
     ReleaseLock();
-    if (screenSurface) SDL_Flip(screenSurface);
+    if (screenSurface) {
+        SDL_Flip(screenSurface);
+        KeepPresented();
+    }
     return 1;
+}
+
+void CSDLGS::KeepPresented() {
+    presentPending = false;
+    presentedValid = false;
+    const i32 w = screenSurface->w, h = screenSurface->h;
+    if (w <= 0 || h <= 0) return;
+    presented.resize(size_t(w) * size_t(h));
+    const u8* pixels = LockSurface();
+    if (!pixels) return;
+    for (i32 y = 0; y < h; y++)
+        std::memcpy(&presented[size_t(y) * size_t(w)], pixels + size_t(y) * screenSurface->pitch,
+                    size_t(w));
+    if (MustLock(screenSurface)) SDL_UnlockSurface(screenSurface);
+    presentedValid = true;
+}
+
+u32 CSDLGS::PresentChanges() {
+    ReleaseLock();
+    lastRects.clear();
+    if (!screenSurface) return 1;
+    const i32 w = screenSurface->w, h = screenSurface->h;
+    if (!presentedValid || presented.size() != size_t(w) * size_t(h)) {
+        Flip();
+        lastRects.push_back({0, 0, w, h});
+        return 1;
+    }
+    const u8* pixels = LockSurface();
+    if (!pixels) return 1;
+    const size_t pitch = screenSurface->pitch;
+    for (i32 y0 = 0; y0 < h; y0 += kBandRows) {
+        const i32 y1 = std::min(h, y0 + kBandRows);
+        i32 left = w, right = -1, top = -1, bottom = -1;
+        for (i32 y = y0; y < y1; y++) {
+            const u8* now = pixels + size_t(y) * pitch;
+            const u8* was = &presented[size_t(y) * size_t(w)];
+            if (std::memcmp(now, was, size_t(w)) == 0) continue;
+            left = std::min(left, FirstDifference(now, was, w));
+            right = std::max(right, LastDifference(now, was, w));
+            if (top < 0) top = y;
+            bottom = y;
+        }
+        if (top < 0) continue;
+        for (i32 y = top; y <= bottom; y++)
+            std::memcpy(&presented[size_t(y) * size_t(w) + size_t(left)],
+                        pixels + size_t(y) * pitch + size_t(left), size_t(right - left + 1));
+        ScreenRect r = {left, top, right - left + 1, bottom - top + 1};
+        // A band that continues the previous rectangle joins it when little
+        // unchanged area comes with it (a stroke across bands stays one piece).
+        if (!lastRects.empty()) {
+            ScreenRect& p = lastRects.back();
+            if (p.y + p.h == r.y) {
+                ScreenRect u = {std::min(p.x, r.x), p.y, 0, p.h + r.h};
+                u.w = std::max(p.x + p.w, r.x + r.w) - u.x;
+                i64 parts = Area(p) + Area(r);
+                if (Area(u) <= parts + parts / 4) {
+                    p = u;
+                    continue;
+                }
+            }
+        }
+        lastRects.push_back(r);
+    }
+    if (MustLock(screenSurface)) SDL_UnlockSurface(screenSurface);
+    if (lastRects.empty()) return 1;
+    std::vector<SDL_Rect> rects(lastRects.size());
+    for (size_t i = 0; i < rects.size(); i++) {
+        const ScreenRect& r = lastRects[i];
+        rects[i] = {Sint16(r.x), Sint16(r.y), Uint16(r.w), Uint16(r.h)};
+    }
+    SDL_UpdateRects(screenSurface, int(rects.size()), rects.data());
+    presentPending = true;
+    pendingSince = CTickTimer::clock();
+    return 1;
+}
+
+i32 CSDLGS::PresentCheckIn(u32 now) {
+    if (!presentPending) return -1;
+    const u32 passed = now - pendingSince;
+    for (u32 at : kPresentChecksMs)
+        if (passed < at) return i32(at - passed);
+    presentPending = false;
+    return -1;
 }
 
 u32 CSDLGS::SetModeFlags(i32 w, i32 h) {
@@ -165,9 +295,12 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
             ApplyPalette();
             screenPitch = screenSurface->pitch;
         }
+        presentedValid = false;
         return 0;
     }
     screenSurface = s;
+    presentedValid = false;
+    presentPending = false;
     width = w;
     height = h;
     bitsPerPixel = 8;
@@ -194,6 +327,8 @@ u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     for (u32 i = first; i < end; i++)
         std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();
+    // Colours already on screen were converted with the old palette.
+    presentedValid = false;
     return 1;
 }
 
@@ -233,6 +368,7 @@ u32 CSDLGS::ToggleFullScreen() {
     if (!screenSurface) return 0;
     ReleaseLock();
     if (!SDL_WM_ToggleFullScreen(screenSurface)) return 0;
+    presentedValid = false;
     fullScreen = !fullScreen;
     if (fullScreen) SDL_ShowCursor(0);
     return 1;

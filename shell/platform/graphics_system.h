@@ -2,6 +2,8 @@
 // video layer. Drawing code locks, writes bytes at y * pitch + x and
 // unlocks; the real lock is kept until the next flip, palette or mode change.
 #pragma once
+#include <vector>
+
 #include "shell/types.h"
 
 struct SDL_Surface;
@@ -23,6 +25,11 @@ class CAbstractGraphicsSystem {
 
   protected:
     ~CAbstractGraphicsSystem() = default;
+};
+
+// A rectangle of the screen in pixels.
+struct ScreenRect {
+    i32 x, y, w, h;
 };
 
 struct UpdateRectSlot {
@@ -53,6 +60,25 @@ class CSDLGS : public CAbstractGraphicsSystem {
     void AddUpdateRect(i32 x, i32 y, u32 w, u32 h);
     void SetUpdateBounds(u32 x, u32 y, u32 w, u32 h);
 
+    // Presents only what changed on the surface since the last presentation:
+    // rows are compared in bands with a copy of what was presented, and the
+    // changed part of each band goes to the screen. Whatever drew into the
+    // surface (renderer, overlays, widgets, bars), the screen ends up the
+    // same as after Flip; the whole surface goes when no valid copy exists.
+    // The screen may show the change only at the next event pump (see
+    // PresentCheckIn). Returns 1.
+    u32 PresentChanges();
+    // The screen lost what it showed (exposed or restored window): the next
+    // presentation is whole.
+    void InvalidatePresented() { presentedValid = false; }
+    // A partial update may wait in SDL until an event pump a frame interval
+    // later. Milliseconds from now until the next pump that may be needed
+    // for it, or -1 when nothing waits; a caller that pumps before sleeping
+    // calls this right after its pump.
+    i32 PresentCheckIn(u32 now);
+    // The rectangles the last PresentChanges sent (none when nothing changed).
+    const std::vector<ScreenRect>& LastPresentedRects() const { return lastRects; }
+
     // The surface in use, null before the first mode or when none could be set.
     SDL_Surface* Surface() const { return screenSurface; }
     // True while a caller holds the lock (between Lock and Unlock).
@@ -72,8 +98,16 @@ class CSDLGS : public CAbstractGraphicsSystem {
     void ReleaseLock();
     void ApplyPalette();
     u32 SetModeFlags(i32 w, i32 h);
+    // Copies the whole surface into the presented copy after a whole flip.
+    void KeepPresented();
 
     char caption[256] = {};
+    // What the screen shows, width x height bytes; valid after a whole flip.
+    std::vector<u8> presented;
+    bool presentedValid = false;
+    std::vector<ScreenRect> lastRects;
+    bool presentPending = false;
+    u32 pendingSince = 0;
     bool sdlStarted = false;
 };
 
