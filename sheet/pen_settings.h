@@ -28,6 +28,14 @@ struct PenSettings {
     // While O is held (without Ctrl) a held cutout is shown and pasted where
     // it was picked up instead of under the pointer.
     u8 CutoutPasteAtOrigin = 0;
+    // What a press does while a cutout is held: 0 paste, 1 scale, 2 move the
+    // grab handle, 3 rotate, 4 shear. A press on a function icon, the
+    // marking menu or a side button ends the operation under way.
+    u32 CutoutOperation = 0;
+    // How a cutout is scaled (0 free, 1 proportional, 2 squash), and the
+    // override of that mode by a held key.
+    u32 CutoutScaleMode = 0;
+    u32 ScaleKeyOverride = 0;
 
     u32 PenSizeFollowsPressure = 0, PenShadeFollowsPressure = 1;
     u32 PenSize = 56, PenShade = 0;
