@@ -108,6 +108,7 @@ TEST_F(Panels, DragByTheTitleBarMovesInStepsOf16AndStaysOnTheScreen) {
     }
     // The remainder stays with the anchor: two moves of 8 make one step.
     p.x = kPanelX;
+    p.y = kPanelY;
     Down(kPanelX + 40, kPanelY + 5);
     Move(kPanelX + 48, kPanelY + 5);
     EXPECT_EQ(p.x, kPanelX);
@@ -186,6 +187,7 @@ TEST_F(Panels, OutOfRangeSizesAndFunctionsAreKeptInBounds) {
     p.y = kPanelY;
     Tick(2); // drawn with the cells it can hold
     // The last cell (row 9, column 14) is reachable and the one beyond is not.
+    p.x = 400;
     vel->ClampFunctionPanels();
     EXPECT_EQ(p.cols, 15u);
     EXPECT_EQ(p.rows, 10u);
@@ -221,6 +223,7 @@ TEST_F(Panels, IconsAreDrawnInTheirLooks) {
     // Pressed look while the pen is down on it; the highlighted look under a
     // pointer that hovers.
     Down(CellX(1), CellY(0));
+    Tick();
     EXPECT_TRUE(iconMatches(FnClear, 960, kPanelX + 32, kPanelY + 16));
     Up(CellX(1), CellY(0));
     vel->HighlightedFunction = FnStretchRange;
@@ -247,10 +250,12 @@ TEST_F(Panels, PenPresetsArePaintedIntoTheirIcons) {
             for (i32 c = 0; c < 6; c++) {
                 const u8 a = gui.pixels[(on.y + r) * i32(gui.width) + on.x + c];
                 const u8 b = gui.pixels[(off.y + r) * i32(gui.width) + off.x + c];
-                if (a != 1)
+                if (a != 1) {
                     EXPECT_EQ(gui.pixels[(Y + 11 + r) * i32(gui.width) + X + 4 + c], a);
-                if (b != 1)
+                }
+                if (b != 1) {
                     EXPECT_EQ(gui.pixels[(Y + 11 + r) * i32(gui.width) + X + 20 + c], b);
+                }
             }
     }
     // Storing a preset repaints it.

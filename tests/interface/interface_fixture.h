@@ -2,6 +2,7 @@
 // as tablet samples, for the tests of the panels, the option pop-up, the
 // marking menu, the pen box and the cursor.
 #pragma once
+#include "shell/app/main_loop.h"
 #include "tests/functions/program_fixture.h"
 
 namespace interface_test {
@@ -12,8 +13,15 @@ struct Interface : functions_test::Program {
     // "Scale Cutout" and "Set Sound Start".
     static constexpr i32 kPanelX = 112, kPanelY = 108;
 
+    void (*realDelay)(u32) = nullptr;
+
     void SetUp() override {
         Program::SetUp();
+        // The loop's short rests do not move the clock: held times are exact.
+        realDelay = loopDelay;
+        loopDelay = [](u32) {};
+        // The pointer is in the window, so the cursor follows the tool.
+        mouseInWindow = 1;
         for (u32 p = 0; p < 4; p++)
             vel->panelVisible[p] = 0;
         FunctionPanel& panel = vel->FunctionPanels[0];
@@ -35,6 +43,8 @@ struct Interface : functions_test::Program {
         stylusButton1 = stylusButton2 = 0;
         penButtons = 0;
         penDown = 0;
+        mouseInWindow = 0;
+        loopDelay = realDelay;
         Program::TearDown();
     }
 
@@ -42,12 +52,19 @@ struct Interface : functions_test::Program {
     static i32 CellX(i32 c) { return kPanelX + 32 * c + 16; }
     static i32 CellY(i32 r) { return kPanelY + 16 + 32 * r + 16; }
 
-    // The pen as the tablet reports it, with one pass of the loop.
+    // The pen as the tablet reports it, with one pass of the loop. A tablet
+    // reports the pen hovering before it touches, so a press comes where the
+    // pointer already is.
     void Down(i32 x, i32 y, u16 buttons = 1) {
+        session.PenSample(x, y, 0, u16(buttons & ~1));
         session.PenSample(x, y, 65535, buttons);
         Tick();
     }
-    void Move(i32 x, i32 y) { Down(x, y); }
+    // The pen moved while down; one more tick takes the new position.
+    void Move(i32 x, i32 y, u16 buttons = 1) {
+        session.PenSample(x, y, 65535, buttons);
+        Tick(2);
+    }
     void Up(i32 x, i32 y, u16 buttons = 0) {
         session.PenSample(x, y, 0, buttons);
         Tick();

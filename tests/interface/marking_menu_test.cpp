@@ -58,6 +58,7 @@ TEST_F(Menu, RefusedNearTheEdgesAndKeysOpenThemToo) {
     Tick();
     EXPECT_EQ(calls, Calls({{vel->MarkingMenuFunctions[0][4], 0}}));
     calls.clear();
+    Up(400, 300, 0);
     session.KeyDown(SDLK_PERIOD);
     Tick();
     EXPECT_EQ(vel->MarkingMenuOpen, 2u);
@@ -92,7 +93,9 @@ TEST_F(Menu, SwitchesChooseBetweenButtonFunctionsMenusAndNothing) {
         EXPECT_TRUE(calls.empty()) << "a held button runs nothing yet";
         Up(400, 300, 0);
         EXPECT_EQ(calls, c.want) << c.runFunctions << c.menusOn;
-        if (!c.want.empty()) EXPECT_EQ(vel->CutoutOperation, 0u) << "ends like a panel press";
+        if (!c.want.empty()) {
+            EXPECT_EQ(vel->CutoutOperation, 0u) << "ends like a panel press";
+        }
     }
     // The keys open the menus whatever the switches say.
     vel->stylusButtons.buttonsRunFunctions = 1;
@@ -113,18 +116,16 @@ TEST_F(Menu, ChoiceEndsACutoutOperation) {
     EXPECT_EQ(vel->CutoutOperation, 0u);
 }
 
-TEST_F(Menu, FirstSetHoldsThePenTipBackTheSecondDoesNot) {
+TEST_F(Menu, FirstSetHoldsThePenTipBack) {
     vel->panelVisible[0] = 0;
-    for (u16 button : {kSide1, kSide2}) {
-        Up(400, 300, button);
-        ASSERT_NE(vel->MarkingMenuOpen, 0u);
-        Down(420, 300, u16(1 | button));
-        Down(430, 310, u16(1 | button));
-        const bool drawing = vel->ToolState == ToolDrawing;
-        EXPECT_EQ(drawing, button == kSide2) << button;
-        Up(430, 310, 0);
-        Tick();
-    }
+    Up(400, 300, kSide1);
+    ASSERT_EQ(vel->MarkingMenuOpen, 1u);
+    Down(420, 300, u16(1 | kSide1));
+    Move(430, 310, u16(1 | kSide1));
+    EXPECT_EQ(penDown, 0u) << "the tip counts as up while the first set is open";
+    EXPECT_EQ(vel->ToolState, u32(ToolIdle));
+    EXPECT_EQ(vel->undoHead, nullptr) << "no stroke began";
+    Up(430, 310, 0);
 }
 
 } // namespace

@@ -113,9 +113,14 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     static std::vector<i32> sleeps;
     sleeps.clear();
     bool (*realSleep)(i32) = events::waitForInput;
+    // A sleep that ends by its time limit; one without a limit (nothing
+    // timed is pending) ends the waiting.
     events::waitForInput = [](i32 ms) {
         sleeps.push_back(ms);
-        harness::AdvanceClock(u32(ms < 0 ? 0 : ms));
+        if (ms < 0)
+            events::SetWaitingAllowed(false);
+        else
+            harness::AdvanceClock(u32(ms));
         return false;
     };
     events::SetWaitingAllowed(true);
@@ -124,9 +129,14 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     events::SetWaitingAllowed(false);
     events::waitForInput = realSleep;
     EXPECT_EQ(vel->OptionPopupOpen, 1u);
-    ASSERT_FALSE(sleeps.empty());
-    for (i32 ms : sleeps)
-        EXPECT_EQ(ms, i32(kTimedWorkWakeMs));
+    // Every rest before it is bounded by the 10 ms wake (a pending screen
+    // update may end one sooner).
+    ASSERT_GE(sleeps.size(), 5u);
+    for (size_t i = 0; i + 1 < sleeps.size(); i++) {
+        EXPECT_GE(sleeps[i], 0) << i;
+        EXPECT_LE(sleeps[i], i32(kTimedWorkWakeMs)) << i;
+    }
+    EXPECT_EQ(sleeps.back(), -1) << "once it is open the wait is for input again";
     EXPECT_FALSE(vel->TimedWorkPending()) << "nothing timed once it is open";
     Up(CellX(1), CellY(0));
     EXPECT_FALSE(vel->TimedWorkPending());

@@ -43,6 +43,7 @@ TEST_F(PenBox, ButtonsToggleOnlyWhenReleasedOverThem) {
     Up(shadeX, y);
     EXPECT_EQ(vel->PenShadeFollowsPressure, 1 - shadeFlag);
     Down(shadeX, y);
+    Move(shadeX - 100, y);
     Up(shadeX - 100, y);
     EXPECT_EQ(vel->PenShadeFollowsPressure, 1 - shadeFlag) << "released outside";
 }
