@@ -3,9 +3,15 @@
 #include "shell/app/globals.h"
 
 void InterfaceState::SetBuiltInPanels() {
-    // Cells not listed are empty (0).
-    FunctionPanels[0] = {i32(viewX) + 32, i32(viewY) + 32, 4, 2, {10, 9, 11, 0, 18, 17, 19, 0}};
-    FunctionPanels[1] = {i32(viewX) + 320, i32(viewY) + 320, 1, 4, {10, 33, 41, 40}};
+    // Cells not listed are empty (0); row r starts at cell 15 r.
+    FunctionPanels[0] = {i32(viewX) + 32, i32(viewY) + 32, 4, 2, {10, 9, 11, 0}};
+    const u32 secondRow[3] = {18, 17, 19};
+    for (u32 c = 0; c < 3; c++)
+        FunctionPanels[0].functions[kPanelMaxCols + c] = secondRow[c];
+    FunctionPanels[1] = {i32(viewX) + 320, i32(viewY) + 320, 1, 4, {10}};
+    FunctionPanels[1].functions[kPanelMaxCols] = 33;
+    FunctionPanels[1].functions[2 * kPanelMaxCols] = 41;
+    FunctionPanels[1].functions[3 * kPanelMaxCols] = 40;
     FunctionPanels[2] = {i32(viewX) + 160, i32(viewY) + 320, 1, 1, {0}};
     FunctionPanels[3] = {i32(viewX) + 320, i32(viewY) + 160, 1, 1, {0}};
     // Every panel is open after a start; visibility is not kept anywhere.

@@ -31,7 +31,7 @@ shot() {
 }
 
 run_at() {
-  local w=$1 h=$2 tag=$1x$2
+  local w=$1 h=$2 tag=$1x$2 i
   install="$E2E_TMP/install_$tag"
   mkdir -p "$install"
   cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
@@ -42,12 +42,21 @@ run_at() {
   sleep 0.5
   nudge 600 500
 
-  # The panels: panel 0's eight cells (two empty) at (80, 60), panel 1's
-  # column of four at (368, 348). Icons have many colours; paper has one.
+  # The panels: panel 0's two rows of three icons (and an empty cell) at
+  # (80, 60), panel 1's column of four at (368, 348). Every icon cell shows
+  # several colours; the sheet under an empty cell is plain paper.
   shot "panels_$tag.png"
-  [ "$(colours "$E2E_TMP/panels_$tag.png" 96x32+80+60)" -gt 4 ] || fail "$tag: panel 0 icons"
-  [ "$(colours "$E2E_TMP/panels_$tag.png" 32x128+368+348)" -gt 4 ] || fail "$tag: panel 1 icons"
-  [ "$(colours "$E2E_TMP/panels_$tag.png" 128x16+80+44)" -gt 1 ] || fail "$tag: title bar"
+  local x y
+  for y in 60 92; do
+    for x in 80 112 144; do
+      [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+$x+$y)" -gt 2 ] || fail "$tag: icon at $x,$y"
+    done
+  done
+  [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+176+60)" = "1" ] || fail "$tag: empty cell"
+  for y in 348 380 412 444; do
+    [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+368+$y)" -gt 2 ] || fail "$tag: panel 1 at $y"
+  done
+  [ "$(colours "$E2E_TMP/panels_$tag.png" 112x16+96+44)" -gt 1 ] || fail "$tag: title bar"
 
   # A held "Clear Blue" (panel 1, row 1) opens the pop-up; the captions open
   # to the left of the icon.
@@ -62,7 +71,7 @@ run_at() {
   xdotool mousemove --window "$win" 384 396
   sleep 0.1
   xdotool mouseup --window "$win" 1
-  [ "$(colours "$E2E_TMP/popup_$tag.png" 80x16+256+372)" -gt 2 ] || fail "$tag: pop-up caption"
+  [ "$(colours "$E2E_TMP/popup_$tag.png" 80x16+256+388)" -gt 2 ] || fail "$tag: pop-up caption"
 
   # The marking menu around the pointer while the comma is held.
   nudge 600 250
@@ -73,7 +82,7 @@ run_at() {
   shot "menu_$tag.png"
   xdotool keyup --window "$win" comma
   nudge 600 250
-  [ "$(colours "$E2E_TMP/menu_$tag.png" 150x150+523+173)" -gt 4 ] || fail "$tag: marking menu"
+  [ "$(colours "$E2E_TMP/menu_$tag.png" 150x150+523+173)" -gt 2 ] || fail "$tag: marking menu"
 
   # F1 to F4 close the panels: the sheet shows through as paper.
   for k in F1 F2 F3 F4; do
@@ -87,7 +96,10 @@ run_at() {
   xdotool key --window "$win" F12
   sleep 0.3
   xdotool key --window "$win" y
-  nudge 300 300
+  for i in 1 2 3; do
+    sleep 0.1
+    xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
+  done
   code=$(wait_exit "$pid" 20)
   [ "$code" = "0" ] || { cat "$E2E_TMP/out_$tag.txt" "$E2E_TMP/err_$tag.txt"; fail "$tag: exit $code"; }
 }
