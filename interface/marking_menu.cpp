@@ -34,8 +34,10 @@ f64 AngleOf(i32 dx, i32 dy) {
         a = std::atan(f64(dy) / f64(dx));
     else
         a = kTwoPi / 2 + std::atan(f64(dy) / f64(dx));
-    while (a < 0) a += kTwoPi;
-    while (a >= kTwoPi) a -= kTwoPi;
+    while (a < 0)
+        a += kTwoPi;
+    while (a >= kTwoPi)
+        a -= kTwoPi;
     return a;
 }
 

@@ -37,10 +37,10 @@ constexpr u32 kHoldTicks = 40;
 // Sector limits of the three captions, as angles from straight up.
 constexpr f64 kHalfPi = 1.570796326795;
 constexpr f64 kPi = 3.14159265359;
-constexpr f64 kCaption1From = 0.39269908169875;   // pi / 8
-constexpr f64 kCaption2From = 1.374446785945625;  // 7 pi / 16
-constexpr f64 kCaption3From = 1.767145867644375;  // 9 pi / 16
-constexpr f64 kCaption3Until = 2.74889357189125;  // 7 pi / 8
+constexpr f64 kCaption1From = 0.39269908169875;  // pi / 8
+constexpr f64 kCaption2From = 1.374446785945625; // 7 pi / 16
+constexpr f64 kCaption3From = 1.767145867644375; // 9 pi / 16
+constexpr f64 kCaption3Until = 2.74889357189125; // 7 pi / 8
 
 } // namespace
 
@@ -116,8 +116,7 @@ void CVEL::RunOptionPopup() {
     OptionPopupRect[1] = ay - 67;
     OptionPopupRect[2] = frameX + 184;
     OptionPopupRect[3] = ay + 65;
-    AddDirtyRect(OptionPopupRect[0] - i32(viewX), OptionPopupRect[1] - i32(viewY), 184, 132,
-                 true);
+    AddDirtyRect(OptionPopupRect[0] - i32(viewX), OptionPopupRect[1] - i32(viewY), 184, 132, true);
 
     // 7. Lifting the pen chooses.
     if (OptionPopupValue != 0 || penDown) return;

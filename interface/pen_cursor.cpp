@@ -18,11 +18,11 @@ struct CursorSprite {
 
 // Kinds 0 to 10; any other kind looks like the arrow (2).
 const CursorSprite kSprites[11] = {
-    {&gfxregion::kCursorPen, -7, -7, true},    {&gfxregion::kCursorMove, -9, -8, true},
-    {&gfxregion::kCursorArrow, 0, 0, true},    {&gfxregion::kCursorRotate, 0, 0, false},
-    {&gfxregion::kCursorScale, -6, -6, true},  {&gfxregion::kCursorLasso, -5, -9, false},
-    {&gfxregion::kCursorShear, -6, -6, true},  {&gfxregion::kCursorArrow, 0, 0, true},
-    {&gfxregion::kCursorBusy, 0, 0, true},     {&gfxregion::kCursorArrow, 0, 0, true},
+    {&gfxregion::kCursorPen, -7, -7, true},   {&gfxregion::kCursorMove, -9, -8, true},
+    {&gfxregion::kCursorArrow, 0, 0, true},   {&gfxregion::kCursorRotate, 0, 0, false},
+    {&gfxregion::kCursorScale, -6, -6, true}, {&gfxregion::kCursorLasso, -5, -9, false},
+    {&gfxregion::kCursorShear, -6, -6, true}, {&gfxregion::kCursorArrow, 0, 0, true},
+    {&gfxregion::kCursorBusy, 0, 0, true},    {&gfxregion::kCursorArrow, 0, 0, true},
     {&gfxregion::kCursorArrow, 0, 0, true},
 };
 

@@ -24,8 +24,7 @@ Shown ShownSettings(CVEL& vel) {
     if (vel.DrawMode == 0 || (penButtons & kEraserEnd))
         return {&vel.EraserSize, &vel.EraserShade, &vel.EraserSizeFollowsPressure,
                 &vel.EraserShadeFollowsPressure};
-    return {&vel.PenSize, &vel.PenShade, &vel.PenSizeFollowsPressure,
-            &vel.PenShadeFollowsPressure};
+    return {&vel.PenSize, &vel.PenShade, &vel.PenSizeFollowsPressure, &vel.PenShadeFollowsPressure};
 }
 
 } // namespace

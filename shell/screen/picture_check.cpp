@@ -42,8 +42,8 @@ bool PictureLargeEnough(const char* name, u32 width, u32 height) {
     u32 needW = 0, needH = 0;
     PictureNeededSize(name, needW, needH);
     if (width >= needW && height >= needH) return true;
-    std::printf("GUI picture [%s] is %ux%u, smaller than the %ux%u the program uses\n", name,
-                width, height, needW, needH);
+    std::printf("GUI picture [%s] is %ux%u, smaller than the %ux%u the program uses\n", name, width,
+                height, needW, needH);
     std::fflush(stdout);
     return false;
 }

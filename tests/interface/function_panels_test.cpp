@@ -57,8 +57,8 @@ TEST_F(Panels, HoldOfMoreThan40TicksOpensThePopupInsteadOfRunning) {
         bool opens;
         Calls atRelease;
     } cases[] = {
-        {1, 0, 40, false, {}},                   // "Clear" held 40 ticks: still a tap
-        {1, 0, 41, true, {}},                    // 41: the pop-up, nothing at release
+        {1, 0, 40, false, {}},                    // "Clear" held 40 ticks: still a tap
+        {1, 0, 41, true, {}},                     // 41: the pop-up, nothing at release
         {0, 0, 100, false, {{FnToggleLight, 0}}}, // no options: runs at release
     };
     for (const Case& k : cases) {
@@ -200,6 +200,10 @@ TEST_F(Panels, OutOfRangeSizesAndFunctionsAreKeptInBounds) {
     Down(p.x + 16, p.y + 32);
     Up(p.x + 16, p.y + 32);
     EXPECT_EQ(calls, Calls({{5000u, 0}})) << "passed on to the executor, which ignores it";
+    Record(false); // the executor itself takes it, and does nothing
+    Down(p.x + 16, p.y + 32);
+    Up(p.x + 16, p.y + 32);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     p.cols = 0;
     p.rows = 0;
     EXPECT_EQ(InterfaceState::PanelCols(p), 1u);
@@ -212,7 +216,8 @@ TEST_F(Panels, IconsAreDrawnInTheirLooks) {
         const FunctionInfo& info = FunctionTable[f];
         for (i32 r = 0; r < 32; r++)
             for (i32 c = 0; c < 32; c++) {
-                const u8 src = gui.pixels[(info.iconY + r) * i32(gui.width) + info.iconX + look + c];
+                const u8 src =
+                    gui.pixels[(info.iconY + r) * i32(gui.width) + info.iconX + look + c];
                 if (src == 1) continue;
                 if (session.PixelAt(x + c, y + r) != src) return false;
             }

@@ -19,9 +19,15 @@ TEST_F(Menu, SectorsAndDeadZoneOfTheFirstSet) {
         i32 dx, dy;
         Calls want;
     } cases[] = {
-        {40, 0, {{set[4], 0}}},  {0, 40, {{set[6], 0}}},   {-40, 0, {{set[0], 0}}},
-        {0, -40, {{set[2], 0}}}, {20, 20, {{set[5], 0}}},  {-30, -30, {{set[1], 0}}},
-        {0, 0, {}},              {30, 0, {}},              {0, 20, {}},
+        {40, 0, {{set[4], 0}}},
+        {0, 40, {{set[6], 0}}},
+        {-40, 0, {{set[0], 0}}},
+        {0, -40, {{set[2], 0}}},
+        {20, 20, {{set[5], 0}}},
+        {-30, -30, {{set[1], 0}}},
+        {0, 0, {}},
+        {30, 0, {}},
+        {0, 20, {}},
     };
     for (const Case& c : cases) {
         calls.clear();
@@ -79,8 +85,10 @@ TEST_F(Menu, SwitchesChooseBetweenButtonFunctionsMenusAndNothing) {
         Calls want;
         u32 opened;
     } cases[] = {
-        {1, 1, kSide1, {{FnUndo, 0}}, 0}, {1, 0, kSide2, {{FnRedo, 0}}, 0},
-        {0, 1, kSide2, {}, 2},            {0, 0, kSide1, {}, 0},
+        {1, 1, kSide1, {{FnUndo, 0}}, 0},
+        {1, 0, kSide2, {{FnRedo, 0}}, 0},
+        {0, 1, kSide2, {}, 2},
+        {0, 0, kSide1, {}, 0},
     };
     for (const Case& c : cases) {
         calls.clear();

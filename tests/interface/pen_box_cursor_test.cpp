@@ -19,9 +19,9 @@ TEST_F(PenBox, SlidersFollowThePenAndStayWithin0To63) {
         u32 start, want;
         u32* value;
     } cases[] = {
-        {sizeX, 10, 20, 30, &vel->PenSize},     {sizeX, -500, 20, 0, &vel->PenSize},
-        {sizeX, 500, 20, 63, &vel->PenSize},    {shadeX, 7, 3, 10, &vel->PenShade},
-        {shadeX, -5, 3, 0, &vel->PenShade},     {shadeX, 900, 3, 63, &vel->PenShade},
+        {sizeX, 10, 20, 30, &vel->PenSize},  {sizeX, -500, 20, 0, &vel->PenSize},
+        {sizeX, 500, 20, 63, &vel->PenSize}, {shadeX, 7, 3, 10, &vel->PenShade},
+        {shadeX, -5, 3, 0, &vel->PenShade},  {shadeX, 900, 3, 63, &vel->PenShade},
     };
     for (const Case& c : cases) {
         *c.value = c.start;
