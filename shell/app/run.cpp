@@ -71,6 +71,7 @@ u32 CVEL::Run() {
     case AppModeSaveFailed:
         dialogOpen = 1;
         UpdateWidgets(false);
+        DrawFunctionPanels();
         {
             u32 id = 0, value = 0;
             char* text = nullptr;
@@ -231,6 +232,7 @@ void CVEL::CloseDialog() {
 void CVEL::RunDialogTick() {
     dialogOpen = 1;
     UpdateWidgets(false);
+    DrawFunctionPanels(); // the dialog's widgets are drawn again above them
     UpdateWidgets(true);
     u32 id = 0, value = 0;
     char* text = nullptr;
