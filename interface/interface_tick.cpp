@@ -3,18 +3,13 @@
 // panels, menus, X-strip and side panels are drawn by the code that builds
 // them, and until then their calls leave the screen and the state alone.
 #include "shell/app/cvel.h"
-#include "shell/platform/graphics_system.h"
 #include "shell/platform/pen_input.h"
 
 u8 hideSheetCursor = 0;
 
 bool CVEL::PointOnFunctionPanel(i32 x, i32 y) const {
-    for (int i = 0; i < 4; i++) {
-        if (!panelVisible[i]) continue;
-        const FunctionPanel& p = FunctionPanels[i];
-        if (x >= p.x && x < p.x + 32 * i32(p.cols) && y >= p.y && y < p.y + 32 * i32(p.rows) + 16)
-            return true;
-    }
+    for (int i = 0; i < 4; i++)
+        if (panelVisible[i] && PointInFunctionPanel(x, y, FunctionPanels[i])) return true;
     return false;
 }
 
@@ -22,21 +17,23 @@ bool CVEL::IsSheetCursorHidden() const {
     return hideSheetCursor != 0;
 }
 
-void CVEL::DrawCursorSprite(u32 kind) {
-    // The pointer always maps onto the whole screen, so the system cursor
-    // serves; it follows the inverse display.
-    theGraphicsSystem.SetCursor(kind, inverseDisplay != 0);
+bool CVEL::TimedWorkPending() {
+    // A press held on a function icon counts toward its option pop-up even
+    // while the pen rests.
+    return penDown && PressedFunction != 0 && !OptionPopupOpen;
 }
 
-void CVEL::DrawFunctionPanels() {}
-void CVEL::RunOptionPopup() {}
-void CVEL::HandleMarkingMenu() {}
 void CVEL::DrawXStrip() {}
 void CVEL::DrawBottomBar() {}
-void CVEL::HandleSidePanels() {}
+void CVEL::HandleSidePanels() {
+    // The right column: the layer buttons and the single-functions column
+    // join the pen settings box here, which is its third part.
+    HandlePenSettingsBox();
+    DrawPenSettingsBox();
+    LayerPanelPenWasDown = penDown;
+}
 void CVEL::DrawTopBar() {}
 void CVEL::DrawTopBarStatus() {}
 void CVEL::RunZoomPanDial() {}
-void CVEL::HandleFunctionPanels() {}
 void CVEL::HandleBottomBar() {}
 void CVEL::UpdateFunctionHover() {}

@@ -24,6 +24,7 @@
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/sound.h"
+#include "shell/screen/picture_check.h"
 #include "shell/screen/raw.h"
 
 CVEL* theProgram = nullptr;
@@ -105,6 +106,9 @@ bool CVEL::LoadGuiPictures() {
         *fields[i] = picture;
         std::string path = std::string(installFolder) + kPictureNames[i];
         if (!picture->LoadTGA(path.c_str())) return false;
+        // A picture smaller than the pieces cut from it is refused.
+        if (!PictureLargeEnough(kPictureNames[i] + 5, picture->width, picture->height))
+            return false;
     }
     return true;
 }
@@ -236,6 +240,7 @@ bool CVEL::CheckProjects() {
     Say("init debug 6.7\n");
     Say("init debug 7\n");
     ClampFunctionPanels();
+    UpdatePenPresetIcons();
 
     if (!FolderWritable(ProjectsPath)) {
         std::printf("Big problems with the projects path!\r\n");

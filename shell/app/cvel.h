@@ -137,10 +137,39 @@ class CVEL : public CAbstractProgram,
     u32 InputTextWidth();
     // Opens a closed function panel (0..3) or closes an open one.
     void ToggleFunctionPanel(u32 index);
-    // Shows pointer cursor `kind` (0..10) as the system cursor.
+    // Shows pointer cursor `kind` (0..10): the system cursor, or its sprite
+    // when the pointer is mapped to part of the screen.
     void DrawCursorSprite(u32 kind);
+    // Function icon f at (x, y): state 0 normal (highlighted when it is the
+    // highlighted function), 1 pressed; function 0 only with drawEmpty.
+    void DrawFunctionIcon(u32 function, i32 x, i32 y, u32 state, u32 drawEmpty);
+    // A 16-pixel caption bar in style 0 (plain) or 1 (highlighted).
+    void DrawCaptionBar(i32 x, i32 y, u32 width, const char* caption, u32 style);
+    void DrawPanelTitleBar(i32 x, i32 y, u32 width, const char* title, bool closeHeld,
+                           bool dragged);
+    // Paints the five pen presets into the icons of functions 43 to 47.
+    void UpdatePenPresetIcons();
+    // Opens the option pop-up of the pressed function when it has options:
+    // 1 opened, 0 not.
+    u32 OpenOptionPopup(u32 function, u32 value);
+    // The pen settings box of the right column: drawn, and in the drawing
+    // mode edited with the pointer.
+    void DrawPenSettingsBox();
+    void HandlePenSettingsBox();
+    // The marking-menu item in the direction of (x, y) from the open menu's
+    // press point; -1 in the dead zone around it.
+    i32 MarkingMenuItemAt(i32 x, i32 y) const;
+    // Ends a cutout operation under way (scale, move, rotate, shear), as any
+    // function chosen from the interface does.
+    void EndCutoutOperation();
+    // A press held on a function icon is counting toward its option pop-up.
+    bool TimedWorkPending() override;
 
   private:
+    // The panels' pointer handling without the end-of-press clean-up.
+    void HandlePanelPointer();
+    // Queues function panel `index`'s rectangle, both banks.
+    void QueuePanelRect(u32 index);
     // ---- playback (shell/app/playback.cpp); the play functions start it.
     // Sets playback of `kind` up and enters the playback mode; direction
     // is the oscillation's first step (+1 or -1).

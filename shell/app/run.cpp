@@ -75,6 +75,7 @@ u32 CVEL::Run() {
     case AppModeSaveFailed:
         dialogOpen = 1;
         UpdateWidgets(false);
+        DrawFunctionPanels();
         {
             u32 id = 0, value = 0;
             char* text = nullptr;

@@ -13,6 +13,13 @@ pid=$!
 win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
 sleep 0.5
 
+# The function panels open at start lie over the sheet: F1 to F4 close
+# them, so that the view shows nothing but the sheet.
+for k in F1 F2 F3 F4; do
+  xdotool key --window "$win" "$k"
+  sleep 0.05
+done
+
 # The sheet fills the view at zoom 1: paper before anything is drawn.
 xdotool mousemove --window "$win" 200 300
 sleep 0.2
