@@ -10,6 +10,7 @@
 
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "shell/app/shell_state.h"
 #include "shell/platform/sound.h"
 
 namespace {
@@ -110,7 +111,12 @@ u32 SoundMarkerFor(i32 offset) {
 i32 SoundOffsetFromMarker(u32 marker) {
     if (marker == 1 || marker == kSoundAtFrame0) return 0;
     if (marker == kSoundAtFrame1) return 1;
-    return i32(marker);
+    // Offsets are kept within the frames the program accepts; a file made
+    // elsewhere with a wilder number starts its sound at the nearest one.
+    const i32 offset = i32(marker);
+    if (offset < kMinSoundOffset) return kMinSoundOffset;
+    if (offset > kMaxSoundOffset) return kMaxSoundOffset;
+    return offset;
 }
 
 // ------------------------------------------------------------------- reader

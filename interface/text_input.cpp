@@ -14,45 +14,10 @@ u32 InputLastKey = 0;
 u8 InputPenWasDown = 0;
 
 char InputCharForKey(u32 key, bool shift) {
-    static const char kDigitRow[] = "1234567890"; // 2..11
-    static const char kTopRow[] = "qwertyuiop";   // 16..25
-    static const char kHomeRow[] = "asdfghjkl";   // 30..38
-    static const char kBottomRow[] = "zxcvbnm";   // 44..50
-    auto letter = [shift](char c) { return shift ? char(c - 'a' + 'A') : c; };
-    if (key >= 2 && key <= 11) return kDigitRow[key - 2];
-    if (key >= 16 && key <= 25) return letter(kTopRow[key - 16]);
-    if (key >= 30 && key <= 38) return letter(kHomeRow[key - 30]);
-    if (key >= 44 && key <= 50) return letter(kBottomRow[key - 44]);
-    switch (key) {
-    case 12: // the key right of 0 on a PC keyboard
-        return shift ? '_' : '-';
-    case 43:
-        return '\\';
-    case 52:
-        return shift ? ':' : '.';
-    case 199:
-        return '7';
-    case 200:
-        return '8';
-    case 201:
-        return '9';
-    case 203:
-        return '4';
-    case 204:
-        return '5';
-    case 205:
-        return '6';
-    case 207:
-        return '1';
-    case 208:
-        return '2';
-    case 209:
-        return '3';
-    case 210:
-        return '0';
-    default:
-        return 0; // '/' (53) and the rest type nothing: a name never holds them
-    }
+    // The line types what a text field types, but never a space or the
+    // extra backslash key: numbers and names hold neither.
+    if (key == 57 || key == 86) return 0;
+    return TypedCharacter(key, shift);
 }
 
 void CVEL::OpenNumberInput(u32 x, u32 y, InputCallbackFn callback) {

@@ -366,17 +366,24 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
         SoundOffsetInput = ParseWholeNumber(text ? text : "");
         keyState[kKeyEnter] = 1;
     }
-    if (event == 5 || keyState[kKeyEsc] || keyState[kKeyEnter]) {
+    const bool accept = event == 6 || keyState[kKeyEnter];
+    if (accept) {
+        keyState[kKeyEnter] = 0;
+        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
+        // The animation files keep the offset as a frame number beside the
+        // frames: an offset outside them is refused and the dialog stays.
+        if (SoundOffsetInput < kMinSoundOffset || SoundOffsetInput > kMaxSoundOffset) {
+            SetLabelText(7, "Offset: -9999 to 9998 frames");
+            RedrawView();
+            return;
+        }
+    }
+    if (event == 5 || keyState[kKeyEsc] || accept) {
         keyState[kKeyEsc] = 0;
         CloseDialog();
     }
-    if (event == 6 || keyState[kKeyEnter]) {
-        keyState[kKeyEnter] = 0;
-        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
-        CloseDialog();
-        // Negative offsets are kept: the track then starts before frame 0.
-        SoundOffset = SoundOffsetInput;
-    }
+    // Negative offsets are kept: the track then starts before frame 0.
+    if (accept) SoundOffset = SoundOffsetInput;
 }
 
 void CVEL::AddSheetSizePresets(u32 selected) {

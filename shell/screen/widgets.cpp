@@ -46,6 +46,34 @@ bool HandlePress(u32& press, bool inside, bool click, bool held, bool release) {
     return act;
 }
 
+
+// Floor division and a non-negative remainder, for drum offsets of either sign.
+i64 FloorDiv(i64 a, i64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+i64 FloorMod(i64 a, i64 b) {
+    return a - FloorDiv(a, b) * b;
+}
+
+// Copies item n of a newline-separated list into out (at most size - 1
+// characters); an empty text when the list has no such item.
+void CopyItem(const char* items, u32 n, char* out, size_t size) {
+    out[0] = 0;
+    if (!items) return;
+    const char* p = items;
+    for (u32 i = 0; i < n; ++i) {
+        p = std::strchr(p, '\n');
+        if (!p) return;
+        ++p;
+    }
+    size_t len = std::strcspn(p, "\n");
+    if (len > size - 1) len = size - 1;
+    std::memcpy(out, p, len);
+    out[len] = 0;
+}
+
+} // namespace
+
 // Characters typed into a text field, by scan code; 0 for keys that type nothing.
 char TypedCharacter(u32 key, bool shift) {
     static const char kDigitRow[] = "1234567890"; // 2..11
@@ -92,33 +120,6 @@ char TypedCharacter(u32 key, bool shift) {
         return 0;
     }
 }
-
-// Floor division and a non-negative remainder, for drum offsets of either sign.
-i64 FloorDiv(i64 a, i64 b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-i64 FloorMod(i64 a, i64 b) {
-    return a - FloorDiv(a, b) * b;
-}
-
-// Copies item n of a newline-separated list into out (at most size - 1
-// characters); an empty text when the list has no such item.
-void CopyItem(const char* items, u32 n, char* out, size_t size) {
-    out[0] = 0;
-    if (!items) return;
-    const char* p = items;
-    for (u32 i = 0; i < n; ++i) {
-        p = std::strchr(p, '\n');
-        if (!p) return;
-        ++p;
-    }
-    size_t len = std::strcspn(p, "\n");
-    if (len > size - 1) len = size - 1;
-    std::memcpy(out, p, len);
-    out[len] = 0;
-}
-
-} // namespace
 
 // Shown-item arithmetic shared with the drop-down drawing.
 u32 DrumItem(i64 offset, u32 itemCount) {
@@ -188,6 +189,10 @@ Widget* CRefreshable::FindWidget(u32 type, u32 id) {
 
 void CRefreshable::AddLabel(u32 id, i32 x, i32 y, const char* text) {
     if (Widget* w = NewWidget(WidgetLabel, id, x, y)) w->text = text;
+}
+
+void CRefreshable::SetLabelText(u32 id, const char* text) {
+    if (Widget* w = FindWidget(WidgetLabel, id)) w->text = text;
 }
 
 void CRefreshable::AddPanel(u32 id, i32 x, i32 y, u32 width, u32 height, const char* title) {

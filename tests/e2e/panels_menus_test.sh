@@ -42,36 +42,37 @@ run_at() {
   sleep 0.5
   nudge 600 500
 
-  # The panels: panel 0's two rows of three icons (and an empty cell) at
-  # (80, 60), panel 1's column of four at (368, 348). Every icon cell shows
+  # The panels as the factory settings place them: panel 3's two rows of
+  # seven icons under its title bar at (48, 12), the last cell empty, and
+  # panel 0's column of five rows at (48, 412). Every icon cell shows
   # several colours; the sheet under an empty cell is plain paper.
   shot "panels_$tag.png"
   local x y
-  for y in 60 92; do
-    for x in 80 112 144; do
+  for y in 28 60; do
+    for x in 48 80 112 144 176 208; do
       [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+$x+$y)" -gt 2 ] || fail "$tag: icon at $x,$y"
     done
   done
-  [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+176+60)" = "1" ] || fail "$tag: empty cell"
-  for y in 348 380 412 444; do
-    [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+368+$y)" -gt 2 ] || fail "$tag: panel 1 at $y"
+  [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+240+60)" = "1" ] || fail "$tag: empty cell"
+  for y in 428 460 492 524 556; do
+    [ "$(colours "$E2E_TMP/panels_$tag.png" 32x32+48+$y)" -gt 2 ] || fail "$tag: panel 0 at $y"
   done
-  [ "$(colours "$E2E_TMP/panels_$tag.png" 112x16+96+44)" -gt 1 ] || fail "$tag: title bar"
+  [ "$(colours "$E2E_TMP/panels_$tag.png" 112x16+64+12)" -gt 1 ] || fail "$tag: title bar"
 
-  # A held "Clear Blue" (panel 1, row 1) opens the pop-up; the captions open
-  # to the left of the icon.
-  xdotool mousemove --window "$win" 384 396
+  # A held "Clear Blue" (panel 1, first row, sixth cell) opens the pop-up;
+  # the captions open to the left of the icon.
+  xdotool mousemove --window "$win" 528 540
   sleep 0.1
   xdotool mousedown --window "$win" 1
   sleep 0.8
-  xdotool mousemove --window "$win" 300 396
+  xdotool mousemove --window "$win" 444 540
   sleep 0.1
-  xdotool mousemove --window "$win" 290 396
+  xdotool mousemove --window "$win" 434 540
   shot "popup_$tag.png"
-  xdotool mousemove --window "$win" 384 396
+  xdotool mousemove --window "$win" 528 540
   sleep 0.1
   xdotool mouseup --window "$win" 1
-  [ "$(colours "$E2E_TMP/popup_$tag.png" 80x16+256+388)" -gt 2 ] || fail "$tag: pop-up caption"
+  [ "$(colours "$E2E_TMP/popup_$tag.png" 80x16+400+532)" -gt 2 ] || fail "$tag: pop-up caption"
 
   # The marking menu around the pointer while the comma is held.
   nudge 600 250
@@ -91,7 +92,7 @@ run_at() {
   done
   nudge 600 500
   shot "closed_$tag.png"
-  [ "$(colours "$E2E_TMP/closed_$tag.png" 96x32+80+60)" = "1" ] || fail "$tag: panel 0 still shown"
+  [ "$(colours "$E2E_TMP/closed_$tag.png" 96x32+64+428)" = "1" ] || fail "$tag: panel 0 still shown"
 
   xdotool key --window "$win" F12
   sleep 0.3

@@ -636,7 +636,10 @@ TEST_F(Files, TheSoundMarkerGivesTheStartFrame) {
     const struct {
         u32 marker;
         i32 frame;
-    } cases[] = {{1, 0}, {0x80000000u, 0}, {0x80000001u, 1}, {12, 12}};
+    } cases[] = {{1, 0},          {0x80000000u, 0},          {0x80000001u, 1},
+                 {12, 12},        {u32(-5), -5},             {u32(-9999), -9999},
+                 {9998, 9998},    {20000, 9998},             {u32(-20000), -9999},
+                 {0x7fffffffu, 9998}};
     for (auto c : cases) {
         EXPECT_EQ(SoundOffsetFromMarker(c.marker), c.frame) << c.marker;
     }

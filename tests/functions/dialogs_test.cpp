@@ -313,6 +313,36 @@ TEST_F(Dialogs, SoundOffsetEnterOkCancelAndEsc) {
     EXPECT_EQ(vel->SoundOffset, -127);
 }
 
+TEST_F(Dialogs, SoundOffsetOutsideTheFramesIsRefusedAndTheDialogStays) {
+    vel->ExecuteFunction(FnSetSoundStart, 0);
+    const i32 before = vel->SoundOffset;
+    for (const char* typed : {"10000", "-10000", "99999999999", "-2147483648"}) {
+        vel->ExecuteFunction(FnSetSoundStart, 1);
+        ASSERT_EQ(vel->AppMode, u32(AppModeSoundOffsetDialog));
+        for (int i = 0; i < 3; i++)
+            Key(SDLK_BACKSPACE);
+        for (const char* c = typed; *c; c++)
+            Key(*c == '-' ? SDLK_MINUS : SDLKey(SDLK_0 + (*c - '0')));
+        Key(SDLK_RETURN);
+        EXPECT_EQ(vel->AppMode, u32(AppModeSoundOffsetDialog)) << typed;
+        EXPECT_EQ(vel->SoundOffset, before) << typed;
+        Key(SDLK_ESCAPE);
+        Key(SDLK_ESCAPE);
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << typed;
+    }
+    // The ends themselves are taken.
+    for (auto [typed, want] : {std::pair{"-9999", -9999}, std::pair{"9998", 9998}}) {
+        vel->ExecuteFunction(FnSetSoundStart, 1);
+        for (int i = 0; i < 6; i++)
+            Key(SDLK_BACKSPACE);
+        for (const char* c = typed; *c; c++)
+            Key(*c == '-' ? SDLK_MINUS : SDLKey(SDLK_0 + (*c - '0')));
+        Key(SDLK_RETURN);
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing)) << typed;
+        EXPECT_EQ(vel->SoundOffset, want);
+    }
+}
+
 // --------------------------------------------------------------- merge
 
 TEST_F(Dialogs, MergeDialogYesStartsTheJobNoCloses) {
