@@ -212,6 +212,39 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         PresetOrViewFunction(*this, functionNumber, arg);
         break;
 
+    // ---- layers
+    case FnGoToLayerA:
+    case FnGoToLayerB:
+    case FnGoToLayerC:
+    case FnGoToLayerD:
+    case FnGoToLayerE:
+    case FnGoToLayerF:
+    case FnToggleLayerA:
+    case FnToggleLayerB:
+    case FnToggleLayerC:
+    case FnToggleLayerD:
+    case FnToggleLayerE:
+    case FnToggleLayerF:
+    case FnLastActiveLayer:
+    case FnToggleLayers:
+    case FnMoveLayerUp:
+    case FnMoveLayerDown:
+    case FnGoToLayerAbove:
+    case FnGoToLayerBelow:
+        LayerFunction(*this, functionNumber);
+        break;
+
+    // ---- dialogs that ask for a size or a number
+    case FnNewSize:
+        OpenNewSizeDialog();
+        break;
+    case FnSetSoundStart:
+        if (arg == 0)
+            SoundOffset = i32(currentFrame);
+        else
+            OpenSoundOffsetDialog();
+        break;
+
     // ---- frame editing on the active layer
     case FnAddCloneFrame:
         AddCloneFrame(*this);

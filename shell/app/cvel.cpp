@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "interface/function_icons.h"
 #include "settings/light_setup.h"
@@ -263,6 +264,7 @@ u32 CVEL::Shutdown() {
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
     ReleaseCutoutStore();
+    ReleaseLayerJobs(); // what an interrupted resize or merge still holds
     FreeUndoLists();
     ReleaseSound();
     if (theProgram == this) theProgram = nullptr;
@@ -289,24 +291,33 @@ void CVEL::NewAnimation() {
     ReleaseCutoutStore();
     cutoutPutAway = 0;
     if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
+    ReleaseSound();
+    if (layoutEditing) paletteRebuild = 1; // back to the drawing palette
     layoutEditing = 0;
     layoutShown = 0;
     lightOn = 0;
-    FreeUndoLists();
     modified = 0;
-    ReleaseSound();
-    for (u32 L = 0; L < kLayerCount; L++)
-        ClearKeys(L);
+    keyState[kKeyY] = 0;
     std::strcpy(animationTitle, "Untitled");
     theGraphicsSystem.SetCaption(animationTitle);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
+    // A held cutout is put away and the tools are idle.
+    ExecuteFunction(FnEscape, 0);
+    sheet.Fill(BlankPaper);
+    sheetChanged = 0;
+    SetCurrentFrame(0);
     blankSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         ResetLayer(L);
-    SetCurrentFrame(0);
-    sheet.Fill(BlankPaper);
+    cutoutPutAway = 0;
+    FreeUndoLists();
+    // The last saved file is not this animation: a quick save must not
+    // write the empty one over it.
+    QuickSaveReady = 0;
+    QuickSavePath[0] = 0;
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
-    sheetChanged = 0;
-    lightCacheFrame = layerCacheFrame = 10000;
+    lightCacheFrame = layerCacheFrame = kNoFrame;
     ClearDirtyRects();
     RedrawView();
 }

@@ -7,6 +7,7 @@
 #include "filereq/filereq_state.h"
 #include "functions/function_state.h"
 #include "interface/interface_state.h"
+#include "interface/text_input.h"
 #include "sheet/sheet_tools.h"
 #include "shell/app/playback.h"
 #include "shell/app/program.h"
@@ -23,6 +24,7 @@ class CVEL : public CAbstractProgram,
              public SheetTools,
              public FunctionState,
              public InterfaceState,
+             public NumberInput,
              public FileReqState {
   public:
     CVEL();
@@ -48,6 +50,12 @@ class CVEL : public CAbstractProgram,
     void NewAnimation();
     // Stops and frees the loaded sound, if any.
     void ReleaseSound();
+    // Makes layer (0..5, larger values wrap) the active layer.
+    void GoToLayer(u32 layerIndex);
+    // Moves layer `from` so that it stands before position `before` (0..6).
+    void MoveLayer(i32 from, i32 before);
+    // The layer panel's confirmation of a merge of layer from into layer to.
+    void OpenMergeDialog(u32 from, u32 to);
     // Starts a long job stepped once per tick.
     void StartLongJob(JobStep step, const char* title);
     // A quick save failed: the reason stays on screen until answered.
@@ -116,6 +124,14 @@ class CVEL : public CAbstractProgram,
     void HandleFunctionPanels();
     void HandleBottomBar();
     void UpdateFunctionHover();
+    // ---- the text input line of the bottom bar's numbers
+    // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
+    void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);
+    // One tick of the open field.
+    void RunTextInput();
+    void AppendInputChar(char c);
+    // Width in pixels of the typed text.
+    u32 InputTextWidth();
     // Opens a closed function panel (0..3) or closes an open one.
     void ToggleFunctionPanel(u32 index);
     // Shows pointer cursor `kind` (0..10) as the system cursor.
@@ -154,6 +170,8 @@ class CVEL : public CAbstractProgram,
     void CloseDialog();
     void OpenDialog(u32 mode, u32 width, u32 height, const char* title);
     void OpenQuitDialog();
+    void OpenNewSizeDialog();
+    void OpenSoundOffsetDialog();
     void OpenFileRequester(u32 kind);
     void AddSheetSizePresets(u32 selected);
     void SetResizeMethodBoxes(u32 chosen);

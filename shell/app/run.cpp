@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
+#include "functions/number_input.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
@@ -15,8 +17,8 @@
 #include "shell/platform/tick_timer.h"
 
 u32 JobCursor = 0;
-JobStep mergeLayersStep = nullptr;
-JobStep resizeSheetStep = nullptr;
+JobStep mergeLayersStep = MergeLayersStep;
+JobStep resizeSheetStep = ResizeSheetStep;
 
 namespace {
 // Modes whose own screens take a full-redraw request themselves.
@@ -111,6 +113,15 @@ u32 CVEL::Run() {
         redrawAll = 1;
         break;
     case AppModeTextInput:
+        UpdateWidgets(false);
+        DrawFunctionPanels();
+        DrawBottomBar();
+        DrawTopBar();
+        DrawTopBarStatus();
+        DrawXStrip();
+        HandleSidePanels();
+        RunTextInput();
+        break;
     case AppModeAbout:
     case AppModeFileRequester:
         // These screens and modes are not part of this build: back to drawing.
@@ -250,7 +261,14 @@ void CVEL::CloseDialog() {
 void CVEL::RunDialogTick() {
     dialogOpen = 1;
     UpdateWidgets(false);
-    UpdateWidgets(true);
+    DrawFunctionPanels();
+    UpdateWidgets(true); // the dialog stays on top of the panels
+    DrawBottomBar();
+    DrawTopBar();
+    DrawTopBarStatus();
+    DrawXStrip();
+    HandleSidePanels();
+    TrackPointer();
     u32 id = 0, value = 0;
     char* text = nullptr;
     PopWidgetEvent(&id, &value, &text);
@@ -346,7 +364,7 @@ void CVEL::AnswerMergeDialog(u32 event) {
 
 void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     if (event == 8) {
-        SoundOffsetInput = std::atoi(text ? text : "");
+        SoundOffsetInput = ParseWholeNumber(text ? text : "");
         keyState[kKeyEnter] = 1;
     }
     if (event == 5 || keyState[kKeyEsc] || keyState[kKeyEnter]) {
@@ -355,7 +373,7 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     }
     if (event == 6 || keyState[kKeyEnter]) {
         keyState[kKeyEnter] = 0;
-        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = std::atoi(field);
+        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
         CloseDialog();
         // Negative offsets are kept: the track then starts before frame 0.
         SoundOffset = SoundOffsetInput;
@@ -380,7 +398,7 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     char number[16];
     if (event == 101 || event == 102) {
         AddSheetSizePresets(0);
-        (event == 101 ? NewSheetWidth : NewSheetHeight) = std::atoi(text ? text : "");
+        (event == 101 ? NewSheetWidth : NewSheetHeight) = ParseWholeNumber(text ? text : "");
     }
     if (event >= 110 && event <= 116) {
         u32 k = event - 110;
@@ -405,8 +423,8 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     keyState[kKeyEnter] = 0;
     AppMode = AppModeDrawing;
     RedrawView();
-    if (const char* w = GetTextFieldText(101)) NewSheetWidth = std::atoi(w);
-    if (const char* h = GetTextFieldText(102)) NewSheetHeight = std::atoi(h);
+    if (const char* w = GetTextFieldText(101)) NewSheetWidth = ParseWholeNumber(w);
+    if (const char* h = GetTextFieldText(102)) NewSheetHeight = ParseWholeNumber(h);
     ClearWidgets();
     if (NewSheetWidth < i32(kMinSheetWidth)) NewSheetWidth = kMinSheetWidth;
     if (NewSheetWidth > i32(kMaxSheetWidth)) NewSheetWidth = kMaxSheetWidth;
@@ -419,13 +437,8 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     }
     cutoutPutAway = 0;
     if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
-    if (ResizeMethod == 0 || !resizeSheetStep) return;
-    i32 oldW = i32(sheetWidth), oldH = i32(sheetHeight);
-    sheetWidth = u32(NewSheetWidth);
-    sheetHeight = u32(NewSheetHeight);
-    NewSheetWidth = oldW;
-    NewSheetHeight = oldH;
-    StartLongJob(resizeSheetStep, "Scaling/cropping animation...");
+    if (ResizeMethod == 0) return;
+    StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
     ClearWidgets();
     RedrawView();
 }

@@ -61,10 +61,10 @@ char TypedCharacter(u32 key, bool shift) {
     case 43:
     case 86:
         return '\\';
+    case 12: // the key right of 0
+        return shift ? '_' : '-';
     case 52:
         return shift ? ':' : '.';
-    case 53:
-        return shift ? '_' : '-';
     case 57:
         return ' ';
     // Keypad digits arrive as 128 + the code of the navigation key they share.
