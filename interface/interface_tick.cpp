@@ -33,7 +33,6 @@ void CVEL::RunOptionPopup() {}
 void CVEL::HandleMarkingMenu() {}
 void CVEL::DrawXStrip() {}
 void CVEL::DrawBottomBar() {}
-void CVEL::HandleSidePanels() {}
 void CVEL::DrawTopBar() {}
 void CVEL::DrawTopBarStatus() {}
 void CVEL::RunZoomPanDial() {}

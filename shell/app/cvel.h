@@ -118,6 +118,14 @@ class CVEL : public CAbstractProgram,
     void DrawXStrip();
     void DrawBottomBar();
     void HandleSidePanels();
+    // The layer part of the right-hand column (interface/layer_panel.cpp).
+    void HandleLayerButtonsPointer();
+    void DrawLayerButtons();
+    void DrawLayerCards();
+    // The 45 x 36 thumbnail of a layer's frame (modulo its frame count) at
+    // (x, y), clipped to the screen; over lays it on the screen through the
+    // paint table, so paper leaves the screen as it was.
+    bool DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over);
     void DrawTopBar();
     void DrawTopBarStatus();
     void RunZoomPanDial();

@@ -349,7 +349,9 @@ void CVEL::AnswerNewDialog(u32 event) {
 
 void CVEL::AnswerMergeDialog(u32 event) {
     if (event == 4 || keyState[kKeyY]) {
-        if (!Active().isClone[currentFrame]) StoreCurrentFrame();
+        // Whatever was drawn on the sheet goes into the merge, a clone's
+        // strokes included (the store makes a drawn-on clone its own frame).
+        StoreCurrentFrame();
         ClearWidgets();
         RedrawView();
         if (mergeLayersStep)
