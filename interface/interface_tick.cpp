@@ -35,7 +35,6 @@ void CVEL::DrawXStrip() {}
 void CVEL::DrawBottomBar() {}
 void CVEL::DrawTopBar() {}
 void CVEL::DrawTopBarStatus() {}
-void CVEL::RunZoomPanDial() {}
 void CVEL::HandleFunctionPanels() {}
 void CVEL::HandleBottomBar() {}
 void CVEL::UpdateFunctionHover() {}
