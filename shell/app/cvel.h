@@ -34,6 +34,8 @@ class CVEL : public CAbstractProgram,
     u32 Run() override;
     u32 Shutdown() override;
     u32 GetMode() override { return AppMode; }
+    // The interface's timed work (interface/timed_work.cpp).
+    bool TimedWorkPending() override;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 

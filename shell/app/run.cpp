@@ -7,6 +7,7 @@
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "functions/number_input.h"
+#include "interface/about_screen.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
@@ -123,6 +124,9 @@ u32 CVEL::Run() {
         RunTextInput();
         break;
     case AppModeAbout:
+        if (aboutScreen && aboutScreen->Run()) break;
+        AppMode = AppModeDrawing;
+        break;
     case AppModeFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
