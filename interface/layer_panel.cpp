@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "interface/single_column.h"
 #include "settings/options.h"
 #include "sheet/paint_tables.h"
 #include "shell/app/cvel.h"
@@ -272,4 +273,22 @@ void CVEL::HandleSidePanels() {
         if (LayerPanelOpen) DrawLayerCards();
     }
     DrawLayerButtons();
+
+    // The single-functions column below: its scroll follows the screen
+    // height every tick, and its arrows scroll it while held.
+    const u32 H = screenHeight;
+    ClampColumnScroll(*this, H);
+    static bool columnPenWasDown = false;
+    if (AppMode == AppModeDrawing) {
+        RunColumnArrows(*this, SheetPointerX, SheetPointerY, penDown != 0, columnPenWasDown,
+                        screenWidth, H);
+        columnPenWasDown = penDown != 0;
+    }
+    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    if (gui && ColumnScrolled(*this, H)) {
+        gui->SetPos(i32(screenWidth) - 32, i32(H) - 44);
+        gui->DrawRect(SingleFunctionsUpHeld ? 256 : 224, 480, 32, 16);
+        gui->SetPos(i32(screenWidth) - 32, i32(H) - 28);
+        gui->DrawRect(SingleFunctionsDownHeld ? 256 : 224, 496, 32, 16);
+    }
 }
