@@ -125,7 +125,10 @@ u32 CVEL::Run() {
         break;
     case AppModeAbout:
         if (aboutScreen && aboutScreen->Run()) break;
+        // Nothing of the page may stay where the drawing mode draws nothing.
         AppMode = AppModeDrawing;
+        ClearScreen();
+        redrawAll = 1;
         break;
     case AppModeFileRequester:
         // These screens and modes are not part of this build: back to drawing.
