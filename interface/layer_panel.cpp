@@ -45,8 +45,12 @@ constexpr u32 kCursorMove = 10, kCursorMerge = 9;
 u8 ThumbnailScratch[kThumbBytes];
 
 // Card slot i (0..6; slot 6 is the place after the last card).
-i32 SlotX(i32 W, i32 i) { return W - 146 + 7 * i; }
-i32 SlotY(i32 i) { return 17 + 28 * i; }
+i32 SlotX(i32 W, i32 i) {
+    return W - 146 + 7 * i;
+}
+i32 SlotY(i32 i) {
+    return 17 + 28 * i;
+}
 
 bool LayerIsEmpty(const LayerRecord& r) {
     return r.lastFrame == 0 && (!r.frames[0] || r.frames[0]->packedSize < 40);
@@ -89,8 +93,8 @@ void CVEL::HandleLayerButtonsPointer() {
     const i32 W = i32(screenWidth);
     const i32 x = SheetPointerX, y = SheetPointerY;
     const bool inColumn = x >= W - kColumnWidth && x < W;
-    const bool onButtons = inColumn && y >= kLayerRowTop && y < kLayerRowTop + 6 * kLayerRowHeight &&
-                           IsCutoutIdle();
+    const bool onButtons =
+        inColumn && y >= kLayerRowTop && y < kLayerRowTop + 6 * kLayerRowHeight && IsCutoutIdle();
     const bool press = penDown && !LayerPanelPenWasDown;
     const bool release = !penDown && LayerPanelPenWasDown;
 

@@ -29,8 +29,7 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight) {
     if (s.singleFunctionsScroll > last) s.singleFunctionsScroll = last;
 }
 
-void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W,
-                     u32 H) {
+void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H) {
     if (!ColumnScrolled(s, H)) return;
     const i32 w = i32(W), h = i32(H);
     const u32 V = ColumnRows(H);

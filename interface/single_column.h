@@ -20,6 +20,5 @@ bool ColumnScrolled(const InterfaceState& s, u32 screenHeight);
 void ClampColumnScroll(InterfaceState& s, u32 screenHeight);
 // One tick of the scroll arrows: pointer (x, y), pen state now and at the
 // end of the previous tick; screen size W x H.
-void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W,
-                     u32 H);
+void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H);
 void ResetSingleColumn();

@@ -35,8 +35,7 @@ TEST_F(About, AnimationUsageCountsOriginalsOnlyIn64Bits) {
     u64 others = 0;
     for (u32 L = 1; L < kLayerCount; L++)
         others += vel->layers[L].frames[0] ? vel->layers[L].frames[0]->packedSize : 0;
-    EXPECT_EQ(AnimationRamUsage(vel->layers, kLayerCount), a + c + others)
-        << "clones add nothing";
+    EXPECT_EQ(AnimationRamUsage(vel->layers, kLayerCount), a + c + others) << "clones add nothing";
     EXPECT_EQ(CutoutRamUsage(*vel), 0u) << "no cutout held";
 
     // Two frames of 3 GB each: the sum passes 32 bits.
