@@ -44,11 +44,13 @@ void CVEL::OpenSoundOffsetDialog() {
 }
 
 void CVEL::OpenMergeDialog(u32 from, u32 to) {
+    // A merge joins two different layers of the six.
+    if (from >= kLayerCount || to >= kLayerCount || from == to) return;
     std::printf("merging layer %i to layer %i\n", int(from), int(to));
     OpenDialog(AppModeMergeDialog, 260, 150, "Merge layers?");
     AddButton(4, dialogX + 5, dialogY + 80, "Yes");
     AddButton(5, dialogX + 191, dialogY + 80, "No");
     AddLabel(6, dialogX + 5, dialogY + 35, "This cannot be undone. Are you sure?");
-    MergeSourceLayer = from % kLayerCount;
-    MergeTargetLayer = to < kLayerCount ? to : kLayerCount - 1;
+    MergeSourceLayer = from;
+    MergeTargetLayer = to;
 }

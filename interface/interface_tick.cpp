@@ -17,23 +17,10 @@ bool CVEL::IsSheetCursorHidden() const {
     return hideSheetCursor != 0;
 }
 
-bool CVEL::TimedWorkPending() {
-    // A press held on a function icon counts toward its option pop-up even
-    // while the pen rests.
-    return penDown && PressedFunction != 0 && !OptionPopupOpen;
-}
 
 void CVEL::DrawXStrip() {}
 void CVEL::DrawBottomBar() {}
-void CVEL::HandleSidePanels() {
-    // The right column: the layer buttons and the single-functions column
-    // join the pen settings box here, which is its third part.
-    HandlePenSettingsBox();
-    DrawPenSettingsBox();
-    LayerPanelPenWasDown = penDown;
-}
 void CVEL::DrawTopBar() {}
 void CVEL::DrawTopBarStatus() {}
-void CVEL::RunZoomPanDial() {}
 void CVEL::HandleBottomBar() {}
 void CVEL::UpdateFunctionHover() {}

@@ -13,6 +13,7 @@
 #include "filereq/file_req.h"
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
+#include "interface/about_screen.h"
 #include "interface/function_icons.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
@@ -186,6 +187,8 @@ u32 CVEL::Init() {
     Say("init debug 5.99\n");
     if (!setupScreen) setupScreen = new (std::nothrow) CSetup(this);
     if (!setupScreen) return 0;
+    if (!aboutScreen) aboutScreen = new (std::nothrow) CAbout(this);
+    if (!aboutScreen) return 0;
     Say("init debug 6\n");
     layoutInkColour = 128;
 
@@ -268,6 +271,8 @@ u32 CVEL::Shutdown() {
     if (skinPicture && !gui) skinPicture = nullptr;
     delete setupScreen;
     setupScreen = nullptr;
+    delete aboutScreen;
+    aboutScreen = nullptr;
     delete lightSetupScreen;
     lightSetupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by

@@ -34,6 +34,8 @@ class CVEL : public CAbstractProgram,
     u32 Run() override;
     u32 Shutdown() override;
     u32 GetMode() override { return AppMode; }
+    // The interface's timed work (interface/timed_work.cpp).
+    bool TimedWorkPending() override;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 
@@ -121,6 +123,14 @@ class CVEL : public CAbstractProgram,
     void DrawXStrip();
     void DrawBottomBar();
     void HandleSidePanels();
+    // The layer part of the right-hand column (interface/layer_panel.cpp).
+    void HandleLayerButtonsPointer();
+    void DrawLayerButtons();
+    void DrawLayerCards();
+    // The 45 x 36 thumbnail of a layer's frame (modulo its frame count) at
+    // (x, y), clipped to the screen; over lays it on the screen through the
+    // paint table, so paper leaves the screen as it was.
+    bool DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over);
     void DrawTopBar();
     void DrawTopBarStatus();
     void RunZoomPanDial();
@@ -162,8 +172,6 @@ class CVEL : public CAbstractProgram,
     // Ends a cutout operation under way (scale, move, rotate, shear), as any
     // function chosen from the interface does.
     void EndCutoutOperation();
-    // A press held on a function icon is counting toward its option pop-up.
-    bool TimedWorkPending() override;
 
   private:
     // The panels' pointer handling without the end-of-press clean-up.

@@ -7,6 +7,7 @@
 #include "functions/frame_jobs.h"
 #include "functions/function_table.h"
 #include "functions/number_input.h"
+#include "interface/about_screen.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
@@ -123,6 +124,12 @@ u32 CVEL::Run() {
         RunTextInput();
         break;
     case AppModeAbout:
+        if (aboutScreen && aboutScreen->Run()) break;
+        // Nothing of the page may stay where the drawing mode draws nothing.
+        AppMode = AppModeDrawing;
+        ClearScreen();
+        redrawAll = 1;
+        break;
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
@@ -348,7 +355,9 @@ void CVEL::AnswerNewDialog(u32 event) {
 
 void CVEL::AnswerMergeDialog(u32 event) {
     if (event == 4 || keyState[kKeyY]) {
-        if (!Active().isClone[currentFrame]) StoreCurrentFrame();
+        // Whatever was drawn on the sheet goes into the merge, a clone's
+        // strokes included (the store makes a drawn-on clone its own frame).
+        StoreCurrentFrame();
         ClearWidgets();
         RedrawView();
         if (mergeLayersStep)

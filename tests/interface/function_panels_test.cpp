@@ -152,7 +152,12 @@ TEST_F(Panels, CloseButtonTopBarTogglesAndF1ToF4) {
 TEST_F(Panels, PointerIsIgnoredWhileAToolIsBusyAndTopPanelWins) {
     Record(true);
     for (u32 tool : {u32(ToolLasso), u32(ToolZoomPanDial)}) {
-        vel->ToolState = tool;
+        // The zoom dial is opened as function 58 opens it; a press outside
+        // it closes it, and that press does nothing else.
+        if (tool == ToolZoomPanDial)
+            vel->EnterZoomPanDial(1);
+        else
+            vel->ToolState = tool;
         vel->panelVisible[0] = 1;
         calls.clear();
         Down(CellX(0), CellY(0));
