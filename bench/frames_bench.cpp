@@ -2,8 +2,11 @@
 // memcpy/memset of the same bytes. Frame arguments: 0 blank, 1 a typical
 // pencil drawing, 2 the worst case for the packer (pairs and singles
 // alternating), 3 a densely shaded drawing; sizes 720 x 576 and 4096 x 1744.
+// Unpacking and its memcpy are measured with warm caches and cold (a buffer
+// larger than the last-level cache written, untimed, before each iteration).
 #include <benchmark/benchmark.h>
 
+#include "bench/cold_cache.h"
 #include "tests/harness/pencil_drawing.h"
 
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "sheet/sheet_state.h"
+#include "sheet/tint_packed.h"
 #include "shell/app/globals.h"
 
 namespace {
@@ -52,31 +56,44 @@ void BM_Pack(benchmark::State& state) {
 }
 BENCHMARK(BM_Pack)->Apply(Sizes);
 
+void SizesWarmCold(benchmark::internal::Benchmark* b) {
+    for (int cold = 0; cold < 2; cold++)
+        for (int kind = 0; kind < 4; kind++) {
+            b->Args({kind, 720, 576, cold});
+            b->Args({kind, 4096, 1744, cold});
+        }
+    b->ArgNames({"kind", "w", "h", "cold"});
+}
+
 void BM_Unpack(benchmark::State& state) {
     auto img = Image(int(state.range(0)), u32(state.range(1)), u32(state.range(2)));
+    const bool cold = state.range(3) != 0;
     CPackedFrame f;
     f.Pack(img.data(), u32(img.size()));
     std::vector<u8> out(img.size());
     for (auto _ : state) {
+        MaybeEvict(state, cold);
         f.Unpack(out.data(), out.size());
         benchmark::ClobberMemory();
     }
     Label(state, &f);
 }
-BENCHMARK(BM_Unpack)->Apply(Sizes);
+BENCHMARK(BM_Unpack)->Apply(SizesWarmCold);
 
 // What unpacking is measured against: copying the unpacked bytes, and for a
 // blank frame filling them.
 void BM_Memcpy(benchmark::State& state) {
     auto img = Image(int(state.range(0)), u32(state.range(1)), u32(state.range(2)));
+    const bool cold = state.range(3) != 0;
     std::vector<u8> out(img.size());
     for (auto _ : state) {
+        MaybeEvict(state, cold);
         std::memcpy(out.data(), img.data(), img.size());
         benchmark::ClobberMemory();
     }
     Label(state, nullptr);
 }
-BENCHMARK(BM_Memcpy)->Apply(Sizes);
+BENCHMARK(BM_Memcpy)->Apply(SizesWarmCold);
 
 void BM_Memset(benchmark::State& state) {
     std::vector<u8> out(size_t(state.range(1)) * state.range(2));
@@ -129,21 +146,23 @@ void BM_BuildLightTables(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLightTables);
 
-// One layer laid through its tint table onto a composite, the per-pixel work
-// the tables exist for.
+// One layer's packed frame laid through its tint table onto a composite
+// (TintPackedOver, what the composite rebuild runs for each other layer and
+// light slot), the per-pixel work the tables exist for.
 void BM_TintPass(benchmark::State& state) {
     auto s = std::make_unique<SheetState>();
     s->layers[0].opacity = 0.4f;
     s->BuildLightTables();
     auto img = Image(1, u32(state.range(1)), u32(state.range(2)));
+    CPackedFrame f;
+    f.Pack(img.data(), u32(img.size()));
     std::vector<u8> composite(img.size(), 127);
     const u8* table = s->LayerTintTable[0][0];
     for (auto _ : state) {
-        for (size_t i = 0; i < img.size(); i++)
-            if (img[i] != 127) composite[i] = table[img[i]];
+        TintPackedOver(f.data, f.packedSize, composite.data(), composite.size(), table);
         benchmark::ClobberMemory();
     }
-    Label(state, nullptr);
+    Label(state, &f);
 }
 BENCHMARK(BM_TintPass)->Args({1, 720, 576})->Args({1, 4096, 1744});
 

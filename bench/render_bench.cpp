@@ -1,13 +1,19 @@
-// Rendering the sheet view: one full redraw of the view and the rebuild of
-// the composite after a frame change, with six layers of drawings and all
-// eight light slots on, each beside memcpy of the bytes involved.
+// Rendering the sheet view: one full redraw of the view, a whole frame
+// change (commit, next frame unpacked, composite rebuilt, view redrawn) and
+// one playback frame step, with six layers of drawings and all eight light
+// slots on, each beside memcpy of the bytes involved. "cold" 1 writes a
+// buffer larger than the last-level cache before each timed iteration
+// (untimed), so the iteration finds nothing of its data in the caches;
+// "cold" 0 repeats the same work with warm caches.
 // Sizes: 0 = a 720 x 576 sheet on 800 x 600, 1 = 4096 x 1744 on 3000 x 2500.
 // Views: 0 zoom 1, 1 zoom 0.5, 2 zoom 2, 3 turned 0.6 rad at zoom 1, 4 turned
 // 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
 #include <benchmark/benchmark.h>
 
+#include "bench/cold_cache.h"
 #include "tests/harness/pencil_drawing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -61,6 +67,9 @@ Scene& SceneFor(int size) {
         }
         r.lastFrame = r.rangeEnd = kFrames - 1;
         r.visible = 1;
+        s.activeLayer = L;
+        for (u32 f = 0; f < kFrames; f++)
+            if (!s.MakeThumbnail(f)) return scene;
     }
     const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
     std::memcpy(s.sheet, sheet.data(), sheet.size());
@@ -85,13 +94,17 @@ void SetView(int kind) {
     viewPanX = viewPanY = 0.0;
 }
 
+// A full redraw of the view with the composite already built: the
+// sheet laid over the composite (zoom 1), or resampled.
 void BM_Redraw(benchmark::State& state) {
     Scene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(int(state.range(1)));
+    const bool cold = state.range(2) != 0;
     s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight)); // composes once
     for (auto _ : state) {
+        MaybeEvict(state, cold);
         s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
         benchmark::ClobberMemory();
     }
@@ -99,24 +112,111 @@ void BM_Redraw(benchmark::State& state) {
     SetView(0);
 }
 BENCHMARK(BM_Redraw)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
-    ->ArgNames({"size", "view"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})
+    ->ArgNames({"size", "view", "cold"})
     ->Unit(benchmark::kMillisecond);
 
-// The bytes the view holds, copied once.
+// What a zoom-1 redraw is measured against: the bytes the view holds,
+// copied once, warm or cold.
 void BM_ViewMemcpy(benchmark::State& state) {
     const u32* geometry = kSheets[state.range(0)];
     const size_t bytes = size_t(geometry[2] - 80) * (geometry[3] - 24);
+    const bool cold = state.range(1) != 0;
     std::vector<u8> from(bytes, 127), to(bytes);
     for (auto _ : state) {
+        MaybeEvict(state, cold);
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
 }
-BENCHMARK(BM_ViewMemcpy)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewMemcpy)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"size", "cold"})
+    ->Unit(benchmark::kMillisecond);
 
-// A frame change: the five other layers and the eight light slots are
+// A frame change as the program does it when the user flips to the next
+// frame after drawing: the drawn sheet is committed (StoreCurrentFrame:
+// pack and thumbnail), the current frame set, the next frame unpacked into
+// the sheet and its thumbnail into the live thumbnail, and the whole view
+// rendered, which rebuilds the composite of the five other layers and the
+// eight light slots and redraws every view pixel.
+void BM_FrameChange(benchmark::State& state) {
+    Scene& scene = SceneFor(int(state.range(0)));
+    if (!scene.ok) return state.SkipWithError("no memory for the scene");
+    SheetState& s = *scene.doc;
+    SetView(0);
+    s.activeLayer = 0;
+    s.lightOn = 1;
+    const bool cold = state.range(1) != 0;
+    LayerRecord& r = s.layers[0];
+    u32 frame = kCurrent;
+    // Whatever an earlier run left composed, the first change composes too.
+    s.layerCacheFrame = s.lightCacheFrame = kNoFrame;
+    for (auto _ : state) {
+        MaybeEvict(state, cold);
+        s.sheetChanged = 1;
+        s.StoreCurrentFrame();
+        frame = frame == kCurrent ? kCurrent + 1 : kCurrent;
+        s.SetCurrentFrame(frame);
+        r.frames[frame]->Unpack(s.sheet, s.sheet.size());
+        r.thumbs[frame]->Unpack(s.liveThumb, kThumbBytes);
+        s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
+        benchmark::ClobberMemory();
+    }
+    s.SetCurrentFrame(kCurrent);
+    state.SetBytesProcessed(i64(state.iterations()) * sheetWidth * sheetHeight);
+}
+BENCHMARK(BM_FrameChange)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"size", "cold"})
+    ->Unit(benchmark::kMillisecond);
+
+// One playback frame tick as playback does it: the view rendered as the
+// previous tick left it (the composite of the five other layers rebuilt for
+// the new frame, the light table being off during playback), the frame
+// advanced, the next frame of the active layer unpacked into the sheet.
+// View 0: the playing kinds that keep the interface (zoom 1 in the sheet
+// view); view 1: presentation, the whole screen with the sheet fitted.
+void BM_PlaybackStep(benchmark::State& state) {
+    Scene& scene = SceneFor(int(state.range(0)));
+    if (!scene.ok) return state.SkipWithError("no memory for the scene");
+    SheetState& s = *scene.doc;
+    SetView(0);
+    const bool presentation = state.range(1) != 0, cold = state.range(2) != 0;
+    if (presentation) {
+        viewX = viewY = 0;
+        viewWidth = screenWidth;
+        viewHeight = screenHeight;
+        viewZoom = std::min(f64(screenWidth) / sheetWidth, f64(screenHeight) / sheetHeight);
+    }
+    s.activeLayer = 0;
+    s.lightOn = 0;
+    LayerRecord& r = s.layers[0];
+    u32 frame = 0;
+    s.SetCurrentFrame(frame);
+    s.layerCacheFrame = s.lightCacheFrame = kNoFrame;
+    for (auto _ : state) {
+        MaybeEvict(state, cold);
+        s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
+        frame = frame + 1 > r.lastFrame ? 0 : frame + 1;
+        s.SetCurrentFrame(frame);
+        r.frames[frame]->Unpack(s.sheet, s.sheet.size());
+        benchmark::ClobberMemory();
+    }
+    s.lightOn = 1;
+    s.SetCurrentFrame(kCurrent);
+    SetScreenGeometry(screenWidth, screenHeight);
+    SetView(0);
+    state.counters["fps"] =
+        benchmark::Counter(f64(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlaybackStep)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"size", "presentation", "cold"})
+    ->Unit(benchmark::kMillisecond);
+
+// The composite alone: the five other layers and the eight light slots are
 // composed again (the smallest render triggers it).
 void BM_CompositeRebuild(benchmark::State& state) {
     Scene& scene = SceneFor(int(state.range(0)));
@@ -139,13 +239,18 @@ BENCHMARK(BM_CompositeRebuild)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark:
 void BM_SheetMemcpy(benchmark::State& state) {
     const u32* geometry = kSheets[state.range(0)];
     const size_t bytes = size_t(geometry[0]) * geometry[1];
+    const bool cold = state.range(1) != 0;
     std::vector<u8> from(bytes, 127), to(bytes);
     for (auto _ : state) {
+        MaybeEvict(state, cold);
         std::memcpy(to.data(), from.data(), bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
 }
-BENCHMARK(BM_SheetMemcpy)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetMemcpy)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"size", "cold"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

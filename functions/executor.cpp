@@ -42,7 +42,10 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
 
     case FnSave:
         // Without an earlier six-layer save there is nothing to save quickly.
-        OpenFileRequester(FnSaveAs);
+        if (QuickSaveReady && QuickSavePath[0])
+            StartLongJob(SaveKELStep, "Saving KEL file...");
+        else
+            OpenFileRequester(FnSaveAs);
         break;
 
     case FnNew:
@@ -211,6 +214,39 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnZoomReset:
     case FnPan:
         PresetOrViewFunction(*this, functionNumber, arg);
+        break;
+
+    // ---- layers
+    case FnGoToLayerA:
+    case FnGoToLayerB:
+    case FnGoToLayerC:
+    case FnGoToLayerD:
+    case FnGoToLayerE:
+    case FnGoToLayerF:
+    case FnToggleLayerA:
+    case FnToggleLayerB:
+    case FnToggleLayerC:
+    case FnToggleLayerD:
+    case FnToggleLayerE:
+    case FnToggleLayerF:
+    case FnLastActiveLayer:
+    case FnToggleLayers:
+    case FnMoveLayerUp:
+    case FnMoveLayerDown:
+    case FnGoToLayerAbove:
+    case FnGoToLayerBelow:
+        LayerFunction(*this, functionNumber);
+        break;
+
+    // ---- dialogs that ask for a size or a number
+    case FnNewSize:
+        OpenNewSizeDialog();
+        break;
+    case FnSetSoundStart:
+        if (arg == 0)
+            SoundOffset = i32(currentFrame);
+        else
+            OpenSoundOffsetDialog();
         break;
 
     // ---- frame editing on the active layer

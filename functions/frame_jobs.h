@@ -6,6 +6,8 @@
 #include "functions/function_state.h"
 #include <cstddef>
 
+#include "sheet/packed_frame.h"
+#include "sheet/sheet_pixel.h"
 #include "shell/types.h"
 
 class CVEL;
@@ -45,6 +47,38 @@ u32 ClearRangeStep();
 u32 ClearAllStep();
 // Removes JobBegin..JobEnd, one frame per tick from JobCursor.
 u32 DeleteFramesStep();
+// The quick save of function 105: the animation as a six-layer file to
+// QuickSavePath, up to 32 frames per tick; a failure shows its reason.
+u32 SaveKELStep();
+// Gives up a quick save under way; the previous file stays.
+void AbandonQuickSave();
 // Makes blank frames from JobEnd until there are JobCursor frames; Esc
 // stops it early keeping what was made.
 u32 AddFramesStep();
+
+// ---- the sheet resize and the layer merge (sheet_jobs.cpp)
+// The frame part of a layer, where a merge builds its result.
+struct MergeRecord {
+    FrameRef frames[MaxFramesPerLayer];
+    FrameRef thumbs[MaxFramesPerLayer];
+    u32 isClone[MaxFramesPerLayer] = {};
+    u32 firstFrame = 0, lastFrame = 0;
+    // Lets go of every object and entry.
+    void Clear();
+};
+extern u32 MergeSourceLayer, MergeTargetLayer;
+extern MergeRecord MergeResult;
+
+u32 MaxU32(u32 a, u32 b);
+// Builds the thumbnail of table.frames[index] into table.thumbs[index].
+void MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index);
+// Fits every frame of every layer, then the layout sheet, from the sheet
+// size to width x height by ResizeMethod (1 scale with quality, 2 scale
+// fast, 3 crop or centre). Every buffer takes the new size at once; false,
+// with nothing changed and no job started, when memory runs out.
+bool StartSheetResize(CVEL& v, u32 width, u32 height);
+u32 ResizeSheetStep();
+// Lays MergeSourceLayer onto MergeTargetLayer; Esc cancels.
+u32 MergeLayersStep();
+// Releases what an unfinished resize or merge holds (at shutdown).
+void ReleaseLayerJobs();

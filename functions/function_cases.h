@@ -20,6 +20,9 @@ void ChangeKeys(CVEL& vel, u32 function);
 // Undo (37) and redo (38).
 void UndoOrRedo(CVEL& vel, bool redo);
 
+// Layers: 110 to 122 and 124 to 128.
+void LayerFunction(CVEL& vel, u32 function);
+
 // Display toggles, pen and light presets and zoom steps: 22 to 26, 43 to 47,
 // 58, 63 to 65, 67, 77 to 79, 97 to 102, 109, 136 to 143.
 void PresetOrViewFunction(CVEL& vel, u32 function, u32 arg);

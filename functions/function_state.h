@@ -8,6 +8,11 @@
 using JobStep = u32 (*)();
 
 struct FunctionState {
+    // The layer that was active before the last change of layer, and the
+    // visible flags that "Toggle Layers" brings back.
+    u32 lastActiveLayer = 0;
+    u8 savedLayerVisible[6] = {1, 1, 1, 1, 1, 1};
+
     JobStep JobStepFn = nullptr;
     char jobTitle[128] = {};
     u32 jobPercent = 0;

@@ -68,6 +68,7 @@ void UsePenPreset(CVEL& vel, const PenPreset& p) {
 
 void SetPenPreset(CVEL& vel, PenPreset& p) {
     p = {vel.PenSizeFollowsPressure, vel.PenShadeFollowsPressure, vel.PenSize, vel.PenShade};
+    vel.UpdatePenPresetIcons();
 }
 
 // The largest zoom, up to 1, at which the sheet turned by the current

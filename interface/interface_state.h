@@ -26,6 +26,11 @@ struct StylusButtonFunctions {
     u32 markingMenuOn = 1;
 };
 
+constexpr u32 kNoPanel = 1000;
+constexpr u32 kNoOptions = 100000;
+// A panel holds at most this many columns and rows of 32 x 32 cells.
+constexpr u32 kPanelMaxCols = 15, kPanelMaxRows = 10;
+
 // Screen widths that keep their own panel positions and board area.
 constexpr u32 kPerWidthScreens[3] = {800, 1024, 1600};
 
@@ -36,7 +41,30 @@ struct InterfaceState {
     FunctionPanel FunctionPanels[4] = {};
     u32 panelVisible[4] = {};
     u32 panelRedraw[4] = {2, 2, 2, 2};
-    u32 panelIndex[2] = {1000, 1000};
+    // The panel dragged by its title bar and the one whose close button is
+    // held; kNoPanel for none.
+    u32 DraggedPanel = kNoPanel, CloseButtonPanel = kNoPanel;
+    // Pointer position at which the drag was last applied.
+    i32 PanelDragAnchorX = 0, PanelDragAnchorY = 0;
+    // The function whose icon the current press began on (it runs when the
+    // press ends on the same icon) and the one whose icon is under the
+    // pointer; 0 for none.
+    u32 PressedFunction = 0, HighlightedFunction = 0;
+
+    // The option pop-up of a held function icon: its anchor (the held icon's
+    // left edge at its middle height), its row of captions (kNoOptions when
+    // the function has none), a value that holds the choice back while not
+    // 0, the ticks the pen has been down, and the caption under the pen
+    // (0 none, 1..3).
+    u32 OptionPopupOpen = 0;
+    i32 OptionPopupAnchorX = 0, OptionPopupAnchorY = 0;
+    u32 OptionPopupNumber = kNoOptions;
+    u32 OptionPopupValue = 0;
+    u32 OptionPopupHoldTicks = 0;
+    u32 OptionPopupChoice = 0;
+    u32 OptionPopupPenWasDown = 0;
+    // Screen area the pop-up covered last: left, top, right, bottom.
+    i32 OptionPopupRect[4] = {};
 
     u32 XStripMode = 0; // 0 add-clones mode, 1 slide mode
     // The top bar's setup button is held down.
@@ -60,8 +88,25 @@ struct InterfaceState {
 
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};
+    // The marking menu: the pointer position when it opened minus 10 in both
+    // axes, which set is open (0 none, 1 or 2), the item under the pen (-1
+    // none), and the buttons and keys as they were at the previous run.
     i32 markingMenuX = 0, markingMenuY = 0;
     u32 MarkingMenuOpen = 0;
+    i32 MarkingMenuItem = -1;
+    u32 PrevSideButton1 = 0, PrevSideButton2 = 0;
+    u32 PrevMenuKey1 = 0, PrevMenuKey2 = 0;
+    // A side button went down while the buttons run their own functions.
+    u32 SideButtonLatch1 = 0, SideButtonLatch2 = 0;
+
+    // The pen settings box: a slider dragged (with the pointer y and the
+    // value at the press), a pressure button held; the pen as it was at the
+    // end of the previous run of the right column.
+    u32 PenBoxSizeHeld = 0, PenBoxShadeHeld = 0;
+    i32 PenBoxPressY = 0;
+    u32 PenBoxPressValue = 0;
+    u32 PenBoxSizeToggleHeld = 0, PenBoxShadeToggleHeld = 0;
+    u32 LayerPanelPenWasDown = 0;
 
     u32 SingleFunctions[256] = {25, 26, 37, 38, 39, 29, 30, 6,  7,  14, 15, 9,
                                 10, 24, 22, 23, 28, 27, 31, 32, 33, 41, 8};
@@ -79,6 +124,15 @@ struct InterfaceState {
     // Visible panels over the screen rectangle (left, top)-(right, bottom)
     // are drawn again over the new sheet pixels beneath them.
     void MarkPanelsOver(i32 left, i32 top, i32 right, i32 bottom);
+    // A panel's size as the panels use it: kept to 1..15 columns and 1..10
+    // rows whatever the record holds, so cells stay inside the record.
+    static u32 PanelCols(const FunctionPanel& p);
+    static u32 PanelRows(const FunctionPanel& p);
+    // (x, y) lies on the panel, title bar included.
+    static bool PointInFunctionPanel(i32 x, i32 y, const FunctionPanel& p);
+    // The panel, title bar included, and the rectangle (x1, y1)-(x2, y2)
+    // have a point in common.
+    static bool FunctionPanelOverlapsRect(i32 x1, i32 y1, i32 x2, i32 y2, const FunctionPanel& p);
     // The length of the single-functions column: up to its last entry.
     void CountSingleFunctions();
 };

@@ -3,18 +3,13 @@
 // panels, menus, X-strip and side panels are drawn by the code that builds
 // them, and until then their calls leave the screen and the state alone.
 #include "shell/app/cvel.h"
-#include "shell/platform/graphics_system.h"
 #include "shell/platform/pen_input.h"
 
 u8 hideSheetCursor = 0;
 
 bool CVEL::PointOnFunctionPanel(i32 x, i32 y) const {
-    for (int i = 0; i < 4; i++) {
-        if (!panelVisible[i]) continue;
-        const FunctionPanel& p = FunctionPanels[i];
-        if (x >= p.x && x < p.x + 32 * i32(p.cols) && y >= p.y && y < p.y + 32 * i32(p.rows) + 16)
-            return true;
-    }
+    for (int i = 0; i < 4; i++)
+        if (panelVisible[i] && PointInFunctionPanel(x, y, FunctionPanels[i])) return true;
     return false;
 }
 
@@ -22,16 +17,5 @@ bool CVEL::IsSheetCursorHidden() const {
     return hideSheetCursor != 0;
 }
 
-void CVEL::DrawCursorSprite(u32 kind) {
-    // The pointer always maps onto the whole screen, so the system cursor
-    // serves; it follows the inverse display.
-    theGraphicsSystem.SetCursor(kind, inverseDisplay != 0);
-}
 
-void CVEL::DrawFunctionPanels() {}
-void CVEL::RunOptionPopup() {}
-void CVEL::HandleMarkingMenu() {}
-void CVEL::HandleSidePanels() {}
-void CVEL::RunZoomPanDial() {}
-void CVEL::HandleFunctionPanels() {}
 void CVEL::UpdateFunctionHover() {}

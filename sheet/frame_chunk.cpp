@@ -1,4 +1,6 @@
 // The "FRME" chunk in which animation and cutout files store packed pictures.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -39,25 +41,47 @@ u32 CPackedFrame::WriteFRME(SafeFileWriter& writer) const {
 }
 
 u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
-    if (!stream) return 0;
+    if (!stream || RefuseSealed("read a frame into")) return 0;
     u8 head[8];
     if (std::fread(head, 1, 8, stream) != 8) return 0;
     if (std::memcmp(head, kTag, 4) != 0) return 0;
     u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
-    // A damaged size field must not make us allocate gigabytes: no chunk we
-    // write needs more than Pack's worst case for the picture's size.
-    if (size > MaxPackedSize(expectedRawSize)) return 0;
+    // Any stream that decodes to exactly the picture is taken, however
+    // loosely another writer packed it; a damaged size field must still not
+    // make us allocate gigabytes, so the chunk may not claim more bytes than
+    // the file has left, and bytes are read in bounded pieces.
+    bool bounded = false;
+    struct stat st;
+    const long here = std::ftell(stream);
+    if (here >= 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size < here || u64(size) > u64(st.st_size - here)) return 0;
+        bounded = true;
+    }
 
     u8* bytes = nullptr;
     if (size) {
-        bytes = new (std::nothrow) u8[size];
-        if (!bytes) {
-            ReportOutOfMemory("load the frame");
-            return 0;
-        }
-        if (std::fread(bytes, 1, size, stream) != size) {
-            delete[] bytes;
-            return 0;
+        const u32 piece = bounded ? size : 1u << 20;
+        u32 have = 0, capacity = 0;
+        while (have < size) {
+            const u32 want = size - have < piece ? size - have : piece;
+            if (have + want > capacity) {
+                const u32 grown = have + want;
+                u8* bigger = new (std::nothrow) u8[grown];
+                if (!bigger) {
+                    delete[] bytes;
+                    ReportOutOfMemory("load the frame");
+                    return 0;
+                }
+                if (have) std::memcpy(bigger, bytes, have);
+                delete[] bytes;
+                bytes = bigger;
+                capacity = grown;
+            }
+            if (std::fread(bytes + have, 1, want, stream) != want) {
+                delete[] bytes;
+                return 0;
+            }
+            have += want;
         }
     }
     // Every later Unpack trusts the stream to fill exactly the picture.

@@ -4,16 +4,32 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "sheet/memory.h"
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_pixel.h"
 #include "shell/app/globals.h"
 
-u8 ResampleBilinear(const u8* src, i32 width, i32 height, f64 x, f64 y) {
-    f64 fx = std::floor(x - 0.5), fy = std::floor(y - 0.5);
-    f64 a = (x - 0.5) - fx, b = (y - 0.5) - fy;
-    i32 x0 = i32(fx), y0 = i32(fy);
+namespace {
+
+// Where a sample position falls between the pixel centres: the pixel before
+// it and the fraction toward the next one.
+struct SampleAxis {
+    i32 first;
+    f64 fraction;
+};
+
+inline SampleAxis AxisOf(f64 pos) {
+    const f64 f = std::floor(pos - 0.5);
+    return {i32(f), (pos - 0.5) - f};
+}
+
+// One bilinear sample from the four pixels around it; the same arithmetic
+// whether the axes were worked out per sample or once per row and column.
+inline u8 SampleAt(const u8* src, i32 width, i32 height, SampleAxis ax, SampleAxis ay) {
+    const f64 a = ax.fraction, b = ay.fraction;
+    const i32 x0 = ax.first, y0 = ay.first;
     const i32 xs[4] = {x0, x0 + 1, x0, x0 + 1};
     const i32 ys[4] = {y0, y0, y0 + 1, y0 + 1};
     const f64 w[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
@@ -38,16 +54,30 @@ u8 ResampleBilinear(const u8* src, i32 width, i32 height, f64 x, f64 y) {
     return u8(v);
 }
 
+} // namespace
+
+u8 ResampleBilinear(const u8* src, i32 width, i32 height, f64 x, f64 y) {
+    return SampleAt(src, width, height, AxisOf(x), AxisOf(y));
+}
+
 void ResizeSheetImage(const u8* src, i32 srcWidth, i32 srcHeight, u8* dst, i32 dstWidth,
                       i32 dstHeight, u32 quality) {
     if (!src || !dst || srcWidth < 1 || srcHeight < 1 || dstWidth < 1 || dstHeight < 1) return;
     f64 sx = f64(srcWidth) / dstWidth, sy = f64(srcHeight) / dstHeight;
+    // The columns' sample positions are the same on every row: worked out once.
+    std::vector<SampleAxis> columns;
+    if (quality) {
+        columns.resize(size_t(dstWidth));
+        for (i32 x = 0; x < dstWidth; x++)
+            columns[size_t(x)] = AxisOf(x * sx);
+    }
     for (i32 y = 0; y < dstHeight; y++) {
         u8* row = dst + size_t(y) * size_t(dstWidth);
         f64 py = y * sy;
         if (quality) {
+            const SampleAxis ay = AxisOf(py);
             for (i32 x = 0; x < dstWidth; x++)
-                row[x] = ResampleBilinear(src, srcWidth, srcHeight, x * sx, py);
+                row[x] = SampleAt(src, srcWidth, srcHeight, columns[size_t(x)], ay);
         } else {
             i32 iy = i32(py);
             if (iy >= srcHeight) iy = srcHeight - 1;

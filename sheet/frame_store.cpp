@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "sheet/key_marks.h"
 #include "sheet/memory.h"
@@ -120,6 +122,145 @@ void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]) {
     }
 }
 
+bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[kThumbBytes]) {
+    // Cells must not share pixels, which holds from 45 x 36 pixels up.
+    if (W < kThumbWidth || H < kThumbHeight) return false;
+    const u32 cw = CellWidth(W), ch = CellHeight(H);
+    const u64 count = u64(cw) * ch;
+    // Every cell starts as blank paper; each pixel that is not paper then
+    // adds the difference it makes to the shade sum and to the blue count.
+    // Paper runs, most of a drawing, are passed over.
+    std::vector<i32> cellOfColumn(W, i32(kThumbWidth)); // kThumbWidth: in no cell
+    std::vector<i32> bandOfRow(H, -1);
+    u32 x0[kThumbWidth];
+    for (u32 tx = 0; tx < kThumbWidth; tx++) {
+        x0[tx] = u32(size_t(W) * tx / kThumbWidth);
+        for (u32 x = x0[tx]; x < x0[tx] + cw; x++)
+            cellOfColumn[x] = i32(tx);
+    }
+    for (u32 ty = 0; ty < kThumbHeight; ty++) {
+        const u32 y0 = u32(size_t(H) * ty / kThumbHeight);
+        for (u32 y = y0; y < y0 + ch; y++)
+            bandOfRow[y] = i32(ty);
+    }
+    i32 shadeDelta[256], blueDelta[256];
+    for (int p = 0; p < 256; p++) {
+        shadeDelta[p] =
+            i32(kCellWeights.v[p] & 0xffffffffu) - i32(kCellWeights.v[127] & 0xffffffffu);
+        blueDelta[p] = i32(kCellWeights.v[p] >> 32) - i32(kCellWeights.v[127] >> 32);
+    }
+    // Both differences in one word, the blue count's times 2^32: a cell's
+    // shade sum stays far below 2^31, so the two come apart again exactly.
+    i64 bothDelta[256];
+    for (int p = 0; p < 256; p++)
+        bothDelta[p] = i64(shadeDelta[p]) + i64(blueDelta[p]) * (i64(1) << 32);
+    // One spare column per band for the pixels between cells.
+    i64 shade[kThumbHeight][kThumbWidth + 1] = {}, blue[kThumbHeight][kThumbWidth + 1] = {};
+    i64 both[kThumbHeight][kThumbWidth + 1] = {};
+    const u64 total = u64(W) * H;
+    u64 pos = 0;
+    // The position as column and row, kept without a division per record.
+    u32 atX = 0, atY = 0;
+    auto Advance = [&](u64 n) {
+        pos += n;
+        const u64 x = atX + n;
+        if (x < W) {
+            atX = u32(x);
+        } else {
+            atY += u32(x / W);
+            atX = u32(x % W);
+        }
+    };
+    u32 i = 0;
+    while (i < size && pos < total) {
+        const u32 b0 = stream[i++];
+        if (b0 >= 128) {
+            u32 len = b0 - 128;
+            if (size - i < len) break;
+            const u8* p = stream + i;
+            i += len;
+            len = u32(std::min<u64>(len, total - pos));
+            while (len) {
+                const u32 y = atY, x = atX;
+                const u32 n = std::min(len, W - x);
+                const i32 band = bandOfRow[y];
+                if (band >= 0) {
+                    i64* sRow = shade[band];
+                    i64* bRow = blue[band];
+                    const i32 cell = cellOfColumn[x];
+                    if (cell == cellOfColumn[x + n - 1] && n <= 8 && stream + size - p >= 8) {
+                        // All in one cell (or all between cells), as short
+                        // literals nearly always are: eight lanes summed
+                        // without a branch, the lanes past n masked off.
+                        const i64 s0 =
+                            (bothDelta[p[0]] & -i64(0 < n)) + (bothDelta[p[1]] & -i64(1 < n)) +
+                            (bothDelta[p[2]] & -i64(2 < n)) + (bothDelta[p[3]] & -i64(3 < n));
+                        const i64 s1 =
+                            (bothDelta[p[4]] & -i64(4 < n)) + (bothDelta[p[5]] & -i64(5 < n)) +
+                            (bothDelta[p[6]] & -i64(6 < n)) + (bothDelta[p[7]] & -i64(7 < n));
+                        both[band][cell] += s0 + s1;
+                    } else if (cell == cellOfColumn[x + n - 1]) {
+                        i64 sSum = 0, bSum = 0;
+                        for (u32 k = 0; k < n; k++) {
+                            sSum += shadeDelta[p[k]];
+                            bSum += blueDelta[p[k]];
+                        }
+                        sRow[cell] += sSum;
+                        bRow[cell] += bSum;
+                    } else {
+                        for (u32 k = 0; k < n; k++) {
+                            const i32 c = cellOfColumn[x + k];
+                            sRow[c] += shadeDelta[p[k]];
+                            bRow[c] += blueDelta[p[k]];
+                        }
+                    }
+                }
+                p += n;
+                Advance(n);
+                len -= n;
+            }
+        } else {
+            if (size - i < 2) break;
+            u64 len = b0 * 256 + stream[i];
+            const u8 v = stream[i + 1];
+            i += 2;
+            len = std::min<u64>(len, total - pos);
+            if (v == BlankPaper) {
+                Advance(len);
+                continue;
+            }
+            while (len) {
+                const u32 y = atY, x = atX;
+                const u32 n = u32(std::min<u64>(len, W - x));
+                const i32 band = bandOfRow[y];
+                if (band >= 0)
+                    for (u32 tx = 0; tx < kThumbWidth; tx++) {
+                        const u32 a = std::max(x, x0[tx]), b = std::min(x + n, x0[tx] + cw);
+                        if (a < b) {
+                            shade[band][tx] += i64(b - a) * shadeDelta[v];
+                            blue[band][tx] += i64(b - a) * blueDelta[v];
+                        }
+                    }
+                Advance(n);
+                len -= n;
+            }
+        }
+    }
+    const i64 paperShade = i64(kCellWeights.v[127] & 0xffffffffu);
+    for (u32 ty = 0; ty < kThumbHeight; ty++)
+        for (u32 tx = 0; tx < kThumbWidth; tx++) {
+            const i64 b = both[ty][tx];
+            const i64 bothShade = i64(i32(u32(u64(b) & 0xffffffffu)));
+            const i64 bothBlue = (b - bothShade) / (i64(1) << 32);
+            const i64 sum = i64(count) * paperShade + shade[ty][tx] + bothShade;
+            const i64 sides = i64(count) + blue[ty][tx] + bothBlue;
+            u32 v = u32(sum / i64(count));
+            if (sides > i64(count)) v += 64;
+            out[ty * kThumbWidth + tx] = u8(v);
+        }
+    return true;
+}
+
 // ------------------------------------------------------------------ buffers
 
 SheetState::~SheetState() {
@@ -154,13 +295,75 @@ bool SheetState::ResizePixelBuffers() {
 
 // -------------------------------------------------------------- frame store
 
-bool SheetState::ResetLayer(u32 L) {
-    if (L >= kLayerCount || blankSheet.size() < SheetBytes()) return false;
+FrameRef SheetState::BlankFrame() {
+    if (sharedBlank && sharedBlankWidth == sheetWidth && sharedBlankHeight == sheetHeight)
+        return sharedBlank;
+    // Packed from paper once per sheet size: a few hundred bytes, where
+    // packing the whole sheet for each new frame would read megabytes.
+    const u32 bytes = SheetBytes();
+    FrameRef frame = FrameRef::Make();
+    if (!frame) return nullptr;
+    if (blankSheet.size() >= bytes) {
+        if (!frame->Pack(blankSheet, bytes)) return nullptr;
+    } else {
+        std::vector<u8> paper;
+        try {
+            paper.assign(bytes, BlankPaper);
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory("add a frame");
+            return nullptr;
+        }
+        if (!frame->Pack(paper.data(), bytes)) return nullptr;
+    }
+    frame->Seal();
+    sharedBlank = frame;
+    sharedBlankWidth = sheetWidth;
+    sharedBlankHeight = sheetHeight;
+    return sharedBlank;
+}
+
+FrameRef SheetState::BlankThumb() {
+    if (sharedBlankThumb) return sharedBlankThumb;
     u8 paper[kThumbBytes];
     std::memset(paper, BlankPaper, sizeof paper);
+    FrameRef thumb = FrameRef::Make();
+    if (!thumb || !thumb->Pack(paper, kThumbBytes)) return nullptr;
+    thumb->Seal();
+    sharedBlankThumb = thumb;
+    return sharedBlankThumb;
+}
+
+bool SheetState::OwnFrameOf(u32 f) {
+    LayerRecord& r = Active();
+    if (f > r.lastFrame || f >= MaxFramesPerLayer) return false;
+    // The drawing f shows: back to its original, on through its clones.
+    u32 first = f, last = f;
+    while (first > 0 && r.isClone[first] == 1 && r.frames[first - 1] == r.frames[first] &&
+           r.thumbs[first - 1] == r.thumbs[first])
+        first--;
+    while (last < r.lastFrame && r.isClone[last + 1] == 1 && r.frames[last + 1] == r.frames[f] &&
+           r.thumbs[last + 1] == r.thumbs[f])
+        last++;
+    auto Own = [&](FrameRef(&entries)[MaxFramesPerLayer]) {
+        const FrameRef shared = entries[f];
+        if (!shared || !shared->Sealed()) return true;
+        FrameRef own = FrameRef::Make();
+        if (!own || !own->CopyFrom(*shared)) return false;
+        for (u32 g = first; g <= last; g++)
+            if (entries[g] == shared) entries[g] = own;
+        return true;
+    };
+    return Own(r.frames) && Own(r.thumbs);
+}
+
+bool SheetState::ResetLayer(u32 L) {
+    if (L >= kLayerCount) return false;
+    // Frame 0 is the one a new animation draws, loads and undoes into, so
+    // it gets its own copy of the shared blank rather than the shared one.
+    const FrameRef blank = BlankFrame(), blankThumb = BlankThumb();
     FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
-    if (!frame || !thumb || !frame->Pack(blankSheet, SheetBytes()) ||
-        !thumb->Pack(paper, kThumbBytes))
+    if (!blank || !blankThumb || !frame || !thumb || !frame->CopyFrom(*blank) ||
+        !thumb->CopyFrom(*blankThumb))
         return false;
     LayerRecord& r = layers[L];
     r.ReleaseAll();
@@ -223,13 +426,26 @@ bool SheetState::MakeThumbnail(u32 frame) {
     LayerRecord& r = Active();
     if (frame > r.lastFrame || !r.frames[frame] || thumbnailBuffer.size() < SheetBytes())
         return false;
+    // The shared blank frame's thumbnail is the shared blank one.
+    if (r.frames[frame]->Sealed() && r.frames[frame] == sharedBlank && r.thumbs[frame] &&
+        r.thumbs[frame]->Sealed())
+        return true;
+    const CPackedFrame& f = *r.frames[frame];
+    if (f.rawSize == SheetBytes() &&
+        BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
+        return StoreBuiltThumbnail(frame);
     r.frames[frame]->Unpack(thumbnailBuffer, thumbnailBuffer.size());
     return StoreThumbnail(frame, thumbnailBuffer);
 }
 
 bool SheetState::StoreThumbnail(u32 frame, const u8* image) {
-    LayerRecord& r = Active();
     BuildThumbnail(image, sheetWidth, sheetHeight, thumbBuild);
+    return StoreBuiltThumbnail(frame);
+}
+
+bool SheetState::StoreBuiltThumbnail(u32 frame) {
+    LayerRecord& r = Active();
+    if (!OwnFrameOf(frame)) return false;
     if (!r.thumbs[frame]) {
         r.thumbs[frame] = FrameRef::Make();
         if (!r.thumbs[frame]) return false;
@@ -247,6 +463,7 @@ bool SheetState::StoreCurrentFrame() {
     const u32 c = currentFrame;
     if (c > r.lastFrame || sheet.size() < SheetBytes()) return false;
     if (r.isClone[c] == 1 && optDrawOnCloneKeepsClone != 1 && !UncloneFrame(c)) return false;
+    if (!OwnFrameOf(c)) return false;
     if (!r.frames[c]) {
         r.frames[c] = FrameRef::Make();
         if (!r.frames[c]) return false;
@@ -254,8 +471,13 @@ bool SheetState::StoreCurrentFrame() {
     // Into the existing object: with the keep-clone option a clone thereby
     // changes its original and every clone sharing it.
     if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
-    // The sheet is what the frame now holds: no need to unpack it again.
-    StoreThumbnail(c, sheet);
+    // The thumbnail is built from the packed frame, whose paper runs need no
+    // look; the sheet itself serves where that cannot be done.
+    const CPackedFrame& f = *r.frames[c];
+    if (BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
+        StoreBuiltThumbnail(c);
+    else
+        StoreThumbnail(c, sheet);
     sheetChanged = 0;
     return true;
 }

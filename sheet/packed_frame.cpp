@@ -1,7 +1,11 @@
 #include "sheet/packed_frame.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sheet/memory.h"
 
@@ -16,12 +20,32 @@ inline u64 Load64(const u8* p) {
     return v;
 }
 
-// Number of bytes equal to v from p on, at most limit. Compares eight bytes
-// at a time: blank paper makes up most of a frame and this is where packing
-// spends its time.
+// Number of bytes equal to v from p on, at most limit. Compares 64 bytes
+// at a time where it can: blank paper makes up most of a frame and this is
+// where packing spends its time.
 inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
     const u64 pattern = 0x0101010101010101ull * v;
     u32 i = 0;
+    // Most runs are short (ink pairs): eight bytes decide them.
+    if (limit >= 8) {
+        const u64 diff = Load64(p) ^ pattern;
+        if (diff) return u32(__builtin_ctzll(diff) >> 3);
+        i = 8;
+    }
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(char(v));
+    while (i + 64 <= limit) {
+        const __m128i a = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i)), want);
+        const __m128i b = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 16)), want);
+        const __m128i c = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 32)), want);
+        const __m128i d = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + i + 48)), want);
+        const u64 equal = u64(u32(_mm_movemask_epi8(a))) | u64(u32(_mm_movemask_epi8(b))) << 16 |
+                          u64(u32(_mm_movemask_epi8(c))) << 32 |
+                          u64(u32(_mm_movemask_epi8(d))) << 48;
+        if (equal != ~0ull) return i + u32(__builtin_ctzll(~equal));
+        i += 64;
+    }
+#endif
     while (i + 8 <= limit) {
         u64 diff = Load64(p + i) ^ pattern;
         if (diff) return i + u32(__builtin_ctzll(diff) >> 3); // little-endian
@@ -34,7 +58,16 @@ inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
 
 } // namespace
 
+bool CPackedFrame::RefuseSealed(const char* what) const {
+    if (!sealed) return false;
+    // A slip of the program, not of the user: the shared blank frame stays
+    // blank for every entry that holds it.
+    std::fprintf(stderr, "Refused to %s the shared blank frame\n", what);
+    return true;
+}
+
 u32 CPackedFrame::Pack(const u8* src, u32 n) {
+    if (RefuseSealed("pack into")) return 0;
     u8* scratch = nullptr;
     if (n) {
         scratch = new (std::nothrow) u8[MaxPackedSize(n)];
@@ -44,6 +77,7 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
         }
     }
     u8* out = scratch;
+    u8* const scratchEnd = scratch + (n ? MaxPackedSize(n) : 0);
     u32 i = 0;
     while (i < n) {
         u32 limit = n - i < kMaxRun ? n - i : kMaxRun;
@@ -59,12 +93,29 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
         // A literal ends before the first byte that starts a run, at the end
         // of the input, or when it is full.
         u32 start = i, len = 0;
+        // Eight bytes at a time: the first byte equal to its successor is
+        // the first zero byte of the two loads' difference.
+        while (len < kMaxLiteral && i + 9 <= n) {
+            const u64 x = Load64(src + i) ^ Load64(src + i + 1);
+            const u64 zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            const u32 k = zero ? u32(__builtin_ctzll(zero) >> 3) : 8;
+            const u32 take = k < kMaxLiteral - len ? k : kMaxLiteral - len;
+            i += take;
+            len += take;
+            if (take < 8) break;
+        }
         while (i < n && len < kMaxLiteral && !(i + 1 < n && src[i] == src[i + 1])) {
             i++;
             len++;
         }
         *out++ = u8(128 + len);
-        std::memcpy(out, src + start, len);
+        // Short literals as one fixed 16-byte copy where both sides have
+        // the room: what lands past the literal is overwritten by the next
+        // record or lies past the packed size.
+        if (len <= 16 && n - start >= 16 && size_t(scratchEnd - out) >= 16)
+            std::memcpy(out, src + start, 16);
+        else
+            std::memcpy(out, src + start, len);
         out += len;
     }
     u32 size = u32(out - scratch);
@@ -132,6 +183,15 @@ u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
                 std::memcpy(out + 16, block, 16);
                 std::memcpy(out + 32, block, 16);
                 std::memcpy(out + 48, block, 16);
+            } else if (count <= 256 && fastLimit - out >= 256) {
+                // The paper between strokes: a few hundred bytes, quicker
+                // as whole blocks than through a call to memset.
+                u64 word = 0x0101010101010101ull * v;
+                u8 block[16];
+                std::memcpy(block, &word, 8);
+                std::memcpy(block + 8, &word, 8);
+                for (size_t k = 0; k < count; k += 16)
+                    std::memcpy(out + k, block, 16);
             } else {
                 if (size_t(limit - out) < count) return 0;
                 std::memset(out, v, count);
@@ -171,6 +231,7 @@ bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
 
 u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
     if (&other == this) return 1;
+    if (RefuseSealed("copy into")) return 0;
     u8* copy = nullptr;
     if (other.packedSize) {
         copy = new (std::nothrow) u8[other.packedSize];

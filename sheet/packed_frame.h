@@ -41,8 +41,8 @@ class CPackedFrame {
     // Reads one chunk holding a picture of expectedRawSize bytes (sheet width
     // x height for a frame, 1620 for a thumbnail). The chunk is accepted only
     // when its stream decodes to exactly that many bytes; on any failure
-    // (short read, wrong tag, damaged or oversized stream, no memory) it
-    // returns 0 and the object keeps its old picture.
+    // (short read, wrong tag, damaged stream, a size past the end of the
+    // file, no memory) it returns 0 and the object keeps its old picture.
     u32 ReadFRME(FILE* stream, u32 expectedRawSize);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
@@ -66,7 +66,17 @@ class CPackedFrame {
     u32 packedSize = 0;
     u32 reserved = 0; // always 0
 
+    // A sealed frame is shared by entries that do not belong together (the
+    // blank frame of a sheet size, see SheetState::BlankFrame): it is never
+    // written again. Pack, CopyFrom, ReadFRME and the fitting operations
+    // refuse it (returning 0, the frame unchanged); a writer first gives its
+    // entry a frame of its own.
+    void Seal() { sealed = true; }
+    bool Sealed() const { return sealed; }
+
   private:
+    bool RefuseSealed(const char* what) const;
+    bool sealed = false;
     friend class FrameRef;
     // Entries of the frame tables that share this object; see FrameRef.
     u32 refs = 0;

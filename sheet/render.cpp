@@ -8,6 +8,7 @@
 
 #include "sheet/key_marks.h"
 #include "sheet/sheet_state.h"
+#include "sheet/tint_packed.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
 
@@ -28,48 +29,6 @@ inline Bytes16 Load16(const u8* p) {
     return v;
 }
 
-// d = s wherever s is not paper.
-void OverRow(u8* d, const u8* s, size_t n) {
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const Bytes16 a = Load16(s + i), b = Load16(d + i);
-        const Bytes16 paper = (Bytes16)(a == BlankPaper);
-        const Bytes16 r = (b & paper) | (a & ~paper);
-        std::memcpy(d + i, &r, 16);
-    }
-    for (; i < n; i++)
-        if (s[i] != BlankPaper) d[i] = s[i];
-}
-
-// Lays a packed frame over dst through a tint table, straight from its runs:
-// paper runs are passed over without being unpacked or looked at. Stops at
-// the end of dst.
-void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
-    size_t out = 0;
-    u32 i = 0;
-    while (i < size) {
-        const u32 b0 = stream[i++];
-        if (b0 >= 128) {
-            const size_t len = b0 - 128;
-            if (size - i < len || capacity - out < len) return;
-            for (size_t k = 0; k < len; k++) {
-                const u8 p = stream[i + k];
-                if (p != BlankPaper) dst[out + k] = table[p];
-            }
-            i += u32(len);
-            out += len;
-        } else {
-            if (size - i < 2) return;
-            const size_t len = b0 * 256 + stream[i];
-            const u8 v = stream[i + 1];
-            i += 2;
-            if (capacity - out < len) return;
-            if (v != BlankPaper) std::memset(dst + out, table[v], len);
-            out += len;
-        }
-    }
-}
-
 // Truncation toward zero of a geometry value, kept within [lo, hi] (a value
 // that is not a number gives 0 clamped), so that conversions never overflow.
 inline i64 TruncClamp(f64 v, i64 lo, i64 hi) {
@@ -79,9 +38,153 @@ inline i64 TruncClamp(f64 v, i64 lo, i64 hi) {
     return i64(v);
 }
 
-constexpr i64 kGeometryLimit = i64(1) << 40;
+// d = the topmost of the sources that is not paper (s1 over s0), in one
+// pass: the same bytes as copying s0 and laying s1 over it, read and
+// written once.
+void StackRow2(u8* d, const u8* s0, const u8* s1, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Bytes16 a = Load16(s0 + i), b = Load16(s1 + i);
+        const Bytes16 paper = (Bytes16)(b == BlankPaper);
+        const Bytes16 r = (a & paper) | (b & ~paper);
+        std::memcpy(d + i, &r, 16);
+    }
+    for (; i < n; i++)
+        d[i] = s1[i] != BlankPaper ? s1[i] : s0[i];
+}
+
+// s2 over s1 over s0, in one pass.
+void StackRow3(u8* d, const u8* s0, const u8* s1, const u8* s2, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const Bytes16 a = Load16(s0 + i), b = Load16(s1 + i), c = Load16(s2 + i);
+        const Bytes16 paperB = (Bytes16)(b == BlankPaper), paperC = (Bytes16)(c == BlankPaper);
+        const Bytes16 under = (a & paperB) | (b & ~paperB);
+        const Bytes16 r = (under & paperC) | (c & ~paperC);
+        std::memcpy(d + i, &r, 16);
+    }
+    for (; i < n; i++)
+        d[i] = s2[i] != BlankPaper ? s2[i] : s1[i] != BlankPaper ? s1[i] : s0[i];
+}
 
 } // namespace
+
+namespace {
+
+constexpr u64 kLowBits = 0x0101010101010101ull;
+
+// Up to eight bytes of a literal laid at once without a branch: lanes past
+// len, and paper lanes, keep what dst holds. Reads 8 bytes at in and at to,
+// writes 8 at to (lanes kept are written back unchanged).
+inline void TintEight(const u8* in, u8* to, u32 len, const u8* table) {
+    u64 p;
+    std::memcpy(&p, in, 8);
+    const u64 x = p ^ (kLowBits * BlankPaper); // zero in paper lanes
+    const u64 low7 = kLowBits * 0x7f;
+    const u64 nonZero = (((x & low7) + low7) | x) & (kLowBits * 0x80);
+    const u64 ink = (nonZero >> 7) * 0xff;
+    const u64 lanes = len >= 8 ? ~0ull : (u64(1) << (8 * len)) - 1;
+    const u64 m = ink & lanes;
+    const u64 t = u64(table[in[0]]) | u64(table[in[1]]) << 8 | u64(table[in[2]]) << 16 |
+                  u64(table[in[3]]) << 24 | u64(table[in[4]]) << 32 | u64(table[in[5]]) << 40 |
+                  u64(table[in[6]]) << 48 | u64(table[in[7]]) << 56;
+    u64 old;
+    std::memcpy(&old, to, 8);
+    const u64 r = (old & ~m) | (t & m);
+    std::memcpy(to, &r, 8);
+}
+
+} // namespace
+
+void TintPackedUpTo(TintCursor& c, u8* dst, size_t end, size_t capacity, const u8* table) {
+    const u8* const s = c.stream;
+    const u32 size = c.size;
+    u32 i = c.next;
+    size_t out = c.out;
+    u32 done = c.partial;
+    if (end > capacity) end = capacity;
+    while (out < end && i < size) {
+        const u32 b0 = s[i];
+        if (done == 0) {
+            // Whole records that end before `end`, the common case, eight
+            // bytes at a time: pencil drawings are short literals between
+            // paper runs, and a loop over each literal's bytes would
+            // mispredict its end every time.
+            if (b0 >= 128) {
+                const u32 len = b0 - 128, span = (len + 7) & ~7u;
+                if (end - out >= len && size - i - 1 >= span && capacity - out >= span) {
+                    for (u32 k = 0; k < len; k += 8)
+                        TintEight(s + i + 1 + k, dst + out + k, len - k, table);
+                    i += 1 + len;
+                    out += len;
+                    continue;
+                }
+            } else if (size - i >= 3) {
+                const u32 len = b0 * 256 + s[i + 1];
+                const u8 v = s[i + 2];
+                if (end - out >= len) {
+                    if (v != BlankPaper) {
+                        // Ink runs are short: a call to memset costs more.
+                        const u8 t = table[v];
+                        u8* to = dst + out;
+                        if (len <= 32)
+                            for (u32 k = 0; k < len; k++)
+                                to[k] = t;
+                        else
+                            std::memset(to, t, len);
+                    }
+                    i += 3;
+                    out += len;
+                    continue;
+                }
+            }
+        }
+        // A record that reaches past `end` (laid in part, the rest at the
+        // next call), or one too near the end of the stream or of dst for
+        // the quick path: byte by byte.
+        if (b0 >= 128) {
+            const u32 len = b0 - 128;
+            if (size - i - 1 < len) {
+                i = size; // cut off: the rest of the stream is not shown
+                break;
+            }
+            const size_t take = std::min<size_t>(len - done, end - out);
+            const u8* in = s + i + 1 + done;
+            u8* to = dst + out;
+            for (size_t k = 0; k < take; k++)
+                if (in[k] != BlankPaper) to[k] = table[in[k]];
+            out += take;
+            done += u32(take);
+            if (done == len) {
+                i += 1 + len;
+                done = 0;
+            }
+        } else {
+            if (size - i < 3) {
+                i = size;
+                break;
+            }
+            const u32 len = b0 * 256 + s[i + 1];
+            const u8 v = s[i + 2];
+            const size_t take = std::min<size_t>(len - done, end - out);
+            if (v != BlankPaper) std::memset(dst + out, table[v], take);
+            out += take;
+            done += u32(take);
+            if (done == len) {
+                i += 3;
+                done = 0;
+            }
+        }
+    }
+    c.next = i;
+    c.out = out;
+    c.partial = done;
+}
+
+void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
+    TintCursor c{stream, size};
+    TintPackedUpTo(c, dst, capacity, capacity, table);
+}
 
 // ----------------------------------------------------------------- refresh
 
@@ -236,18 +339,6 @@ i32 SheetState::LightSlotFrame(u32 slot) const {
     return f < 0 || f > i64(INT32_MAX) ? -1 : i32(f);
 }
 
-void SheetState::TintFrameOver(const FrameRef& frame, const u8* table) {
-    const size_t bytes = SheetBytes();
-    // A frame of another size, or a stream that does not give exactly the
-    // sheet's bytes, is not shown rather than shown in part.
-    if (!frame || frame->rawSize != bytes || compositeBuffer.size() < bytes) return;
-    u64 produced = 0;
-    if (!CPackedFrame::MeasureStream(frame->data, frame->packedSize, &produced) ||
-        produced != bytes)
-        return;
-    TintPackedOver(frame->data, frame->packedSize, compositeBuffer, bytes, table);
-}
-
 void SheetState::UpdateComposite() {
     u32 others = 0;
     for (u32 L = 0; L < kLayerCount; L++)
@@ -256,17 +347,30 @@ void SheetState::UpdateComposite() {
     const bool stale = lastLightOn != u8(light) || (light && lightCacheFrame != currentFrame) ||
                        (others > 0 && layerCacheFrame != currentFrame);
     if (stale) {
-        std::memset(compositeBuffer, BlankPaper, SheetBytes());
+        const size_t bytes = SheetBytes();
+        // The pictures to lay over paper, bottom first, each with its tint.
+        // A frame of another size is not shown rather than shown in part.
+        // Every stream was checked when it was made (Pack) or read
+        // (ReadFRME accepts only a stream that gives exactly rawSize bytes),
+        // so none is decoded a second time here; the tint pass stays within
+        // the composite whatever a stream holds.
+        TintCursor pass[kLayerCount + 8];
+        const u8* table[kLayerCount + 8];
+        int n = 0;
+        auto Add = [&](const FrameRef& frame, const u8* t) {
+            if (!frame || frame->rawSize != bytes) return;
+            pass[n] = TintCursor{frame->data, frame->packedSize};
+            table[n++] = t;
+        };
         const u32 d = inverseDisplay ? 1 : 0;
         // Lower layer numbers cover higher ones.
         for (u32 L = kLayerCount; L-- > 0;) {
             if (L == activeLayer || !layers[L].visible) continue;
             const i32 f = LayerFrameShown(L);
             if (f < 0) continue;
-            TintFrameOver(layers[L].frames[f],
-                          layers[L].tintMode ? LayerTintTableRed[d][L] : LayerTintTable[d][L]);
+            Add(layers[L].frames[f],
+                layers[L].tintMode ? LayerTintTableRed[d][L] : LayerTintTable[d][L]);
         }
-        layerCacheFrame = currentFrame;
         if (light) {
             const LayerRecord& r = layers[activeLayer];
             // Later slots cover earlier ones and all cover the other layers.
@@ -274,10 +378,22 @@ void SheetState::UpdateComposite() {
                 if (!lightTable.on[i]) continue;
                 const i32 f = LightSlotFrame(i);
                 if (f < 0 || u32(f) < r.firstFrame || u32(f) > r.lastFrame) continue;
-                TintFrameOver(r.frames[f], LightTintTable[d][i]);
+                Add(r.frames[f], LightTintTable[d][i]);
             }
-            lightCacheFrame = currentFrame;
         }
+        // Band by band, every picture in turn: the band stays in the cache
+        // while all of them are laid over it, instead of each picture
+        // passing over the whole composite.
+        constexpr size_t kBand = 64 * 1024;
+        u8* const composite = compositeBuffer;
+        for (size_t band = 0; band < bytes; band += kBand) {
+            const size_t end = std::min(bytes, band + kBand);
+            std::memset(composite + band, BlankPaper, end - band);
+            for (int k = 0; k < n; k++)
+                TintPackedUpTo(pass[k], composite, end, bytes, table[k]);
+        }
+        layerCacheFrame = currentFrame;
+        if (light) lightCacheFrame = currentFrame;
     }
     lastLightOn = u8(light);
 }
@@ -311,9 +427,12 @@ void SheetState::ComposeRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, 
     for (u32 r = 0; r < sh; r++) {
         const size_t at = size_t(y0 + r) * W + x0;
         u8* out = dst + r * dstPitch;
-        std::memcpy(out, stack.src[0] + at, sw);
-        for (int k = 1; k < stack.count; k++)
-            OverRow(out, stack.src[k] + at, sw);
+        if (stack.count == 1)
+            std::memcpy(out, stack.src[0] + at, sw);
+        else if (stack.count == 2)
+            StackRow2(out, stack.src[0] + at, stack.src[1] + at, sw);
+        else
+            StackRow3(out, stack.src[0] + at, stack.src[1] + at, stack.src[2] + at, sw);
     }
 }
 
@@ -363,10 +482,17 @@ void SheetState::RenderSheet(i32 x, i32 y, i32 w, i32 h) {
     gs.Unlock();
 }
 
+// Every path shows at a view pixel the sheet pixel that the pen lands on
+// there (PenPixelAt): the pen conversion takes a view position v to
+// ViewToSheet(v - zoom / 2), the pixel whose centre lies nearest to that.
+// Strokes therefore appear exactly under the pointer at every zoom, pan and
+// sheet size, odd sizes and fractional pans included.
+
 void SheetState::DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
     const i32 W = i32(sheetWidth), H = i32(sheetHeight);
-    const f64 vx[4] = {f64(x), f64(x) + w, f64(x) + w, f64(x)};
-    const f64 vy[4] = {f64(y), f64(y) + h, f64(y), f64(y) + h};
+    const f64 half = viewZoom / 2;
+    const f64 vx[4] = {x - half, x + w - half, x + w - half, x - half};
+    const f64 vy[4] = {y - half, y + h - half, y - half, y + h - half};
     f64 minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int i = 0; i < 4; i++) {
         f64 sx, sy;
@@ -379,10 +505,10 @@ void SheetState::DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
     // The sheet pixels under the rectangle, with one pixel to spare on each
     // side so that a sample rounded across a pixel edge still finds its
     // pixel composed.
-    const i64 x0 = std::max<i64>(TruncClamp(minX, 0, W - 1) - 1, 0);
-    const i64 y0 = std::max<i64>(TruncClamp(minY, 0, H - 1) - 1, 0);
-    const i64 x1 = std::min<i64>(TruncClamp(maxX, 0, W - 1) + 1, W - 1);
-    const i64 y1 = std::min<i64>(TruncClamp(maxY, 0, H - 1) + 1, H - 1);
+    const i64 x0 = std::max<i64>(TruncClamp(minX + 0.5, 0, W - 1) - 1, 0);
+    const i64 y0 = std::max<i64>(TruncClamp(minY + 0.5, 0, H - 1) - 1, 0);
+    const i64 x1 = std::min<i64>(TruncClamp(maxX + 0.5, 0, W - 1) + 1, W - 1);
+    const i64 y1 = std::min<i64>(TruncClamp(maxY + 0.5, 0, H - 1) + 1, H - 1);
     const u32 sw = u32(x1 - x0 + 1), sh = u32(y1 - y0 + 1);
     const LayerStack stack = StackForView();
     // An odd number of cache lines per row.
@@ -399,119 +525,103 @@ void SheetState::DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
     if (turnBuffer.size() >= need && turnPitch == padded) {
         ComposeRegion(stack, u32(x0), u32(y0), sw, sh, turnBuffer.data() + size_t(y0) * padded + x0,
                       padded);
-        ResampleViewRect(turnBuffer, W, H, i32(padded), view, x, y, w, h, pitch);
+        ResampleViewRectAsPen(turnBuffer, W, H, i32(padded), view, x, y, w, h, pitch);
         return;
     }
     // Without memory for the padded copy the sheet's own rows serve.
     const u8* src = StackedRegion(stack, u32(x0), u32(y0), sw, sh);
-    ResampleViewRect(src, W, H, W, view, x, y, w, h, pitch);
+    ResampleViewRectAsPen(src, W, H, W, view, x, y, w, h, pitch);
 }
 
-void SheetState::DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
+bool SheetState::PlaceUnturned(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h, Placement& at) {
     const i64 W = sheetWidth, H = sheetHeight;
-    const f64 step = 1.0 / viewZoom;
-    // The sheet point under the rectangle's top-left pixel; along a row the
-    // sample moves by 1 / zoom per screen pixel. The sheet's edges are found
-    // from the same conversion the pen and the turned view use, so a zoomed
-    // sheet shows exactly where strokes land.
-    f64 sx0, sy0;
-    ViewToSheet(f64(x), f64(y), i32(W), i32(H), sx0, sy0);
-    if (!std::isfinite(sx0) || !std::isfinite(sy0) || !std::isfinite(step)) {
-        for (i64 r = 0; r < h; r++)
-            std::memset(view + (y + r) * pitch + x, kDesk, size_t(w));
-        return;
-    }
-    // Screen pixels whose sample lies in [0, size - 1]: [first, end).
-    auto Visible = [&](f64 start, i64 size, i64 count, i64& first, i64& end) {
-        first = std::clamp<i64>(TruncClamp(std::ceil(-start / step), -1, kGeometryLimit), 0, count);
-        end = std::clamp<i64>(
-            TruncClamp(std::floor((size - 1 - start) / step), -1, kGeometryLimit) + 1, first,
-            count);
+    placeColumns.resize(size_t(w));
+    placeRows.resize(size_t(h));
+    i64* const cols = placeColumns.data();
+    i64* const rows = placeRows.data();
+    UnturnedPenColumns(x, w, i32(W), i32(H), cols);
+    UnturnedPenRows(y, h, i32(W), i32(H), rows);
+    // The view columns and rows that show the sheet: a run, since a view
+    // without rotation keeps the sheet's order.
+    auto Run = [](const i64* map, i64 n, i64 size, i64& first, i64& end) {
+        first = 0;
+        while (first < n && (map[first] < 0 || map[first] >= size))
+            first++;
+        end = first;
+        while (end < n && map[end] >= 0 && map[end] < size)
+            end++;
     };
     i64 c0, c1, r0, r1;
-    Visible(sx0, W, w, c0, c1);
-    Visible(sy0, H, h, r0, r1);
+    Run(cols, w, W, c0, c1);
+    Run(rows, h, H, r0, r1);
     // The desk around the sheet, within the rectangle only.
-    auto Row = [&](i64 r) { return view + (y + r) * pitch + x; };
     for (i64 r = 0; r < h; r++) {
+        u8* row = view + (y + r) * pitch + x;
         if (r < r0 || r >= r1 || c0 >= c1) {
-            std::memset(Row(r), kDesk, size_t(w));
+            std::memset(row, kDesk, size_t(w));
             continue;
         }
-        if (c0 > 0) std::memset(Row(r), kDesk, size_t(c0));
-        if (c1 < w) std::memset(Row(r) + c1, kDesk, size_t(w - c1));
+        if (c0 > 0) std::memset(row, kDesk, size_t(c0));
+        if (c1 < w) std::memset(row + c1, kDesk, size_t(w - c1));
     }
-    const i64 cols = c1 - c0, rows = r1 - r0;
-    if (cols < 1 || rows < 1) return;
+    at = {c0, c1, r0, r1};
+    return c0 < c1 && r0 < r1;
+}
 
-    // The source block under the visible part.
-    auto Source = [&](f64 start, i64 i, i64 size) {
-        return TruncClamp(start + f64(i) * step, 0, size - 1);
-    };
-    const i64 x0 = Source(sx0, c0, W), y0 = Source(sy0, r0, H);
-    const i64 sw = Source(sx0, c1 - 1, W) - x0 + 1, sh = Source(sy0, r1 - 1, H) - y0 + 1;
+void SheetState::GatherUnturned(u8* view, i32 pitch, i32 x, i32 y, const Placement& at) {
+    const i64 W = sheetWidth;
+    const i64* const cols = placeColumns.data();
+    const i64* const rows = placeRows.data();
+    const i64 x0 = cols[at.c0], y0 = rows[at.r0];
+    const i64 sw = cols[at.c1 - 1] - x0 + 1, sh = rows[at.r1 - 1] - y0 + 1;
     if (sw < 1 || sh < 1) return;
     const u8* src = StackedRegion(StackForView(), u32(x0), u32(y0), u32(sw), u32(sh));
     const u8* block = src + y0 * W + x0;
-
-    // Nearest neighbour: the source column of every screen column once, then
-    // each screen row from its source row (a row repeated by zooming in is
-    // copied from the one above).
-    zoomColumns.resize(size_t(cols));
-    for (i64 c = 0; c < cols; c++)
-        zoomColumns[size_t(c)] = u32(std::clamp<i64>(Source(sx0, c0 + c, W) - x0, 0, sw - 1));
+    const i64 n = at.c1 - at.c0;
+    zoomColumns.resize(size_t(n));
+    for (i64 c = 0; c < n; c++)
+        zoomColumns[size_t(c)] = u32(cols[at.c0 + c] - x0);
     const u32* map = zoomColumns.data();
-    i64 previous = -1;
-    for (i64 r = r0; r < r1; r++) {
-        const i64 br = std::clamp<i64>(Source(sy0, r, H) - y0, 0, sh - 1);
-        u8* out = Row(r) + c0;
-        if (br == previous) {
-            std::memcpy(out, out - pitch, size_t(cols));
+    // Each screen row from its sheet row; a row repeated by zooming in is
+    // copied from the one above.
+    for (i64 r = at.r0; r < at.r1; r++) {
+        u8* out = view + (y + r) * pitch + x + at.c0;
+        if (r > at.r0 && rows[r] == rows[r - 1]) {
+            std::memcpy(out, out - pitch, size_t(n));
             continue;
         }
-        const u8* in = block + br * W;
-        for (i64 c = 0; c < cols; c++)
+        const u8* in = block + (rows[r] - y0) * W;
+        for (i64 c = 0; c < n; c++)
             out[c] = in[map[c]];
-        previous = br;
     }
 }
 
+// The sheet's corner is found from the pen conversion rather than from the
+// centre of the view and the pan alone: a formula of its own truncates the
+// half sheet and the pan separately and so lands a pixel away from the pen on
+// sheets of odd size and at fractional pans. The column and row tables are
+// the pen's own arithmetic.
+void SheetState::DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
+    Placement at;
+    if (PlaceUnturned(view, pitch, x, y, w, h, at)) GatherUnturned(view, pitch, x, y, at);
+}
+
 void SheetState::DrawOneToOne(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h) {
-    const i64 W = sheetWidth, H = sheetHeight;
-    i64 cols = w, rows = h, left = x, top = y;
-    // The sheet position under the rectangle's top-left pixel.
-    const f64 panX = f64(TruncClamp(viewPanX, -kGeometryLimit, kGeometryLimit));
-    const f64 panY = f64(TruncClamp(viewPanY, -kGeometryLimit, kGeometryLimit));
-    i64 sx = TruncClamp(x + W / 2.0 - viewWidth / 2.0 + panX, -w, W);
-    i64 sy = TruncClamp(y + H / 2.0 - viewHeight / 2.0 + panY, -h, H);
-    auto Fill = [&](i64 r0, i64 r1, i64 c0, i64 c1) {
-        for (i64 r = r0; r < r1; r++)
-            std::memset(view + r * pitch + c0, kDesk, size_t(c1 - c0));
-    };
-    if (sy < 0) {
-        Fill(top, top - sy, left, left + cols);
-        rows += sy;
-        top -= sy;
-        sy = 0;
-    }
-    if (rows + sy > H) {
-        Fill(top + (H - sy), top + rows, left, left + cols);
-        rows = H - sy;
-    }
-    if (sx < 0) {
-        Fill(top, top + rows, left, left - sx);
-        cols += sx;
-        left -= sx;
-        sx = 0;
-    }
-    if (cols + sx > W) {
-        Fill(top, top + rows, left + (W - sx), left + cols);
-        cols = W - sx;
-    }
-    if (rows <= 0 || cols <= 0) return;
-    const LayerStack stack = StackForView();
-    ComposeRegion(stack, u32(sx), u32(sy), u32(cols), u32(rows), view + top * pitch + left,
-                  size_t(pitch));
+    Placement at;
+    if (!PlaceUnturned(view, pitch, x, y, w, h, at)) return;
+    const i64* const cols = placeColumns.data();
+    const i64* const rows = placeRows.data();
+    // One to one, the visible part is a block of the sheet laid straight
+    // onto the screen. A pan whose rounding differs between columns (a
+    // fraction a hair from a whole pixel) is placed pixel by pixel instead.
+    bool block = true;
+    for (i64 c = at.c0 + 1; c < at.c1 && block; c++)
+        block = cols[c] == cols[c - 1] + 1;
+    for (i64 r = at.r0 + 1; r < at.r1 && block; r++)
+        block = rows[r] == rows[r - 1] + 1;
+    if (!block) return GatherUnturned(view, pitch, x, y, at);
+    ComposeRegion(StackForView(), u32(cols[at.c0]), u32(rows[at.r0]), u32(at.c1 - at.c0),
+                  u32(at.r1 - at.r0), view + (y + at.r0) * pitch + x + at.c0, size_t(pitch));
 }
 
 // ------------------------------------------------------------ lasso outline

@@ -97,6 +97,10 @@ extern u8 lastLightOn;
 // smaller than 45 x 36 get a thumbnail too.
 void BuildThumbnail(const u8* image, u32 W, u32 H, u8 out[kThumbBytes]);
 u8 ThumbnailCell(const u8* image, u32 W, u32 H, u32 tx, u32 ty);
+// The same thumbnail from the packed stream of a W x H picture, without
+// unpacking it; false (nothing written) for a sheet smaller than 45 x 36,
+// whose cells overlap.
+bool BuildThumbnailFromPacked(const u8* stream, u32 size, u32 W, u32 H, u8 out[kThumbBytes]);
 
 struct SheetState {
     SheetState() = default;
@@ -183,9 +187,20 @@ struct SheetState {
 
     // ------------------------------------------------------------ frame store
     LayerRecord& Active() { return layers[activeLayer]; }
-    // Layer L holds one blank original frame; its other fields as for a new
-    // animation. false (layer unchanged) when memory ran out.
+    // Layer L holds one blank original frame (a copy of BlankFrame, its
+    // own); its other fields as for a new animation. false (layer
+    // unchanged) when memory ran out.
     bool ResetLayer(u32 L);
+    // The packed blank frame of the current sheet size and the packed blank
+    // thumbnail, made once and shared by every entry that adds a blank
+    // frame (null when memory ran out). Both are sealed: an entry that is
+    // to change gets a frame of its own first (OwnFrameOf).
+    FrameRef BlankFrame();
+    FrameRef BlankThumb();
+    // Gives frame f of the active layer, with its original and the clones
+    // that share its objects, objects of their own where they hold a sealed
+    // one, so that the drawing can be written. false when memory ran out.
+    bool OwnFrameOf(u32 f);
     void SetCurrentFrame(u32 frame);
     u32 FrameCount() const;
     bool IsFrameInRange(u32 frame) const;
@@ -288,6 +303,8 @@ struct SheetState {
   private:
     // Builds the thumbnail of image (the drawing of frame) into thumbs[frame].
     bool StoreThumbnail(u32 frame, const u8* image);
+    // Packs thumbBuild into thumbs[frame].
+    bool StoreBuiltThumbnail(u32 frame);
     void RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted);
     void DropRedoList();
 
@@ -297,7 +314,6 @@ struct SheetState {
         int count;
     };
     void UpdateComposite();
-    void TintFrameOver(const FrameRef& frame, const u8* table);
     LayerStack StackForView();
     void ComposeRegion(const LayerStack& stack, u32 x0, u32 y0, u32 sw, u32 sh, u8* dst,
                        size_t dstPitch) const;
@@ -307,11 +323,25 @@ struct SheetState {
     void DrawRotated(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
     void DrawZoomed(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
     void DrawOneToOne(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h);
+    // Without rotation: the sheet column and row of every view column and
+    // row of the rectangle (placeColumns, placeRows), the run of them that
+    // shows the sheet ([c0, c1) x [r0, r1), relative to the rectangle), and
+    // the desk filled around it. false when no sheet pixel is visible.
+    struct Placement {
+        i64 c0, c1, r0, r1;
+    };
+    bool PlaceUnturned(u8* view, i32 pitch, i32 x, i32 y, i32 w, i32 h, Placement& at);
+    // Fills the visible run pixel by pixel from the tables.
+    void GatherUnturned(u8* view, i32 pitch, i32 x, i32 y, const Placement& at);
     void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
 
     u32 ownToolState = 0;
+    // The shared blank frame and thumbnail, and the sheet size of the frame.
+    FrameRef sharedBlank, sharedBlankThumb;
+    u32 sharedBlankWidth = 0, sharedBlankHeight = 0;
     // Source column of each screen column on the zoomed path.
     std::vector<u32> zoomColumns;
+    std::vector<i64> placeColumns, placeRows;
     // The turned path's source, in rows of turnPitch bytes: a pitch that is
     // not a multiple of a large power of two keeps the sheet rows that a
     // turned walk crosses from evicting each other in the caches.

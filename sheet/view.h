@@ -58,6 +58,27 @@ void SheetToView(f64 sheetX, f64 sheetY, i32 W, i32 H, f64& viewX, f64& viewY);
 void ApplyViewMatrix(i32 x, i32 y, i32& outX, i32& outY);
 void ApplyInverseViewMatrix(i32 x, i32 y, i32& outX, i32& outY);
 
+// The sheet pixel the pen lands on at view position (vx, vy): the one whose
+// centre lies nearest to ViewToSheet(vx - viewZoom / 2, vy - viewZoom / 2),
+// each coordinate floor(value + 0.5). Unclamped (far values are held within
+// +-2^40); the picture shows at every view pixel the sheet pixel this names.
+void PenPixelAt(f64 vx, f64 vy, i32 W, i32 H, i64& px, i64& py);
+
+// The same for a view without rotation, where a view column decides the sheet
+// column alone and a view row the sheet row: out[i] is the sheet column of
+// view column first + i (or the sheet row of view row first + i), computed
+// with exactly the arithmetic of PenPixelAt.
+void UnturnedPenColumns(i32 first, i32 count, i32 W, i32 H, i64* out);
+void UnturnedPenRows(i32 first, i32 count, i32 W, i32 H, i64* out);
+
+// Fills the view rectangle (x, y, w, h) of dst from the W x H image src so
+// that every view pixel shows the sheet pixel PenPixelAt names, or
+// interface colour 1 where that lies off the sheet. This is what the turned
+// view draws; it differs from ResampleViewRect by the pen's half-pixel
+// shift, which under a rotation moves samples by up to a pixel.
+void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
+                           i32 h, i32 dstPitch);
+
 // Fills the view rectangle (x, y, w, h) of dst (addressed by view position,
 // row stride dstPitch) from the W x H image src; view pixels that show no
 // sheet pixel get interface colour 1.

@@ -10,7 +10,10 @@
 #include <new>
 #include <string>
 
+#include "filereq/file_req.h"
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
+#include "interface/about_screen.h"
 #include "interface/function_icons.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
@@ -22,6 +25,7 @@
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/sound.h"
+#include "shell/screen/picture_check.h"
 #include "shell/screen/raw.h"
 
 CVEL* theProgram = nullptr;
@@ -103,6 +107,9 @@ bool CVEL::LoadGuiPictures() {
         *fields[i] = picture;
         std::string path = std::string(installFolder) + kPictureNames[i];
         if (!picture->LoadTGA(path.c_str())) return false;
+        // A picture smaller than the pieces cut from it is refused.
+        if (!PictureLargeEnough(kPictureNames[i] + 5, picture->width, picture->height))
+            return false;
     }
     return true;
 }
@@ -180,6 +187,8 @@ u32 CVEL::Init() {
     Say("init debug 5.99\n");
     if (!setupScreen) setupScreen = new (std::nothrow) CSetup(this);
     if (!setupScreen) return 0;
+    if (!aboutScreen) aboutScreen = new (std::nothrow) CAbout(this);
+    if (!aboutScreen) return 0;
     Say("init debug 6\n");
     layoutInkColour = 128;
 
@@ -192,6 +201,7 @@ u32 CVEL::Init() {
     if (!lightSetupScreen) return 0;
 
     if (!CheckProjects()) return 0;
+    if (!fileRequester) fileRequester = new CFileReq(this);
 
     CountSingleFunctions();
     ExecuteFunction(FnUsePenPreset1, 0);
@@ -233,6 +243,7 @@ bool CVEL::CheckProjects() {
     Say("init debug 6.7\n");
     Say("init debug 7\n");
     ClampFunctionPanels();
+    UpdatePenPresetIcons();
 
     if (!FolderWritable(ProjectsPath)) {
         std::printf("Big problems with the projects path!\r\n");
@@ -249,6 +260,10 @@ bool CVEL::CheckProjects() {
 
 u32 CVEL::Shutdown() {
     if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    // A save or load under way is given up; its temporary file goes.
+    delete fileRequester;
+    fileRequester = nullptr;
+    AbandonQuickSave();
     for (CRaw** p : {&gui, &menu, &move, &setup, &light, &about, &file, &fileIcons, &zoom}) {
         delete *p;
         *p = nullptr;
@@ -256,12 +271,15 @@ u32 CVEL::Shutdown() {
     if (skinPicture && !gui) skinPicture = nullptr;
     delete setupScreen;
     setupScreen = nullptr;
+    delete aboutScreen;
+    aboutScreen = nullptr;
     delete lightSetupScreen;
     lightSetupScreen = nullptr;
     // The layers' frames are released with their records: a frame shared by
     // clones goes when its last entry does.
     for (u32 L = 0; L < kLayerCount; L++)
         layers[L].ReleaseAll();
+    ReleaseLayerJobs(); // what an interrupted resize or merge still holds
     ReleaseCutoutStore();
     FreeUndoLists();
     ReleaseSound();
@@ -285,28 +303,36 @@ void CVEL::NewAnimation() {
     // All" of the new-size dialog); their contents are replaced below anyway.
     if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
     layoutSheet.Fill(BlankPaper);
+    ReleaseSound();
+    if (layoutEditing) paletteRebuild = 1; // back to the drawing palette
+    layoutEditing = 0;
+    layoutShown = 0;
+    lightOn = 0;
+    modified = 0;
+    keyState[kKeyY] = 0;
+    std::strcpy(animationTitle, "Untitled");
+    theGraphicsSystem.SetCaption(animationTitle);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ClearKeys(L);
+    // A held cutout is put away and the tools are idle.
+    ExecuteFunction(FnEscape, 0);
+    sheet.Fill(BlankPaper);
+    sheetChanged = 0;
+    SetCurrentFrame(0);
+    blankSheet.Fill(BlankPaper);
+    for (u32 L = 0; L < kLayerCount; L++)
+        ResetLayer(L);
     // A new animation starts without a cutout, held or put away.
     ReleaseCutoutStore();
     cutoutPutAway = 0;
     if (ToolState == ToolCutoutHeld) ToolState = ToolIdle;
-    layoutEditing = 0;
-    layoutShown = 0;
-    lightOn = 0;
     FreeUndoLists();
-    modified = 0;
-    ReleaseSound();
-    for (u32 L = 0; L < kLayerCount; L++)
-        ClearKeys(L);
-    std::strcpy(animationTitle, "Untitled");
-    theGraphicsSystem.SetCaption(animationTitle);
-    blankSheet.Fill(BlankPaper);
-    for (u32 L = 0; L < kLayerCount; L++)
-        ResetLayer(L);
-    SetCurrentFrame(0);
-    sheet.Fill(BlankPaper);
+    // The last saved file is not this animation: a quick save must not
+    // write the empty one over it.
+    QuickSaveReady = 0;
+    QuickSavePath[0] = 0;
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
-    sheetChanged = 0;
-    lightCacheFrame = layerCacheFrame = 10000;
+    lightCacheFrame = layerCacheFrame = kNoFrame;
     ClearDirtyRects();
     RedrawView();
 }

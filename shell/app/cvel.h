@@ -7,6 +7,7 @@
 #include "filereq/filereq_state.h"
 #include "functions/function_state.h"
 #include "interface/interface_state.h"
+#include "interface/text_input.h"
 #include "sheet/sheet_tools.h"
 #include "shell/app/playback.h"
 #include "shell/app/program.h"
@@ -23,6 +24,7 @@ class CVEL : public CAbstractProgram,
              public SheetTools,
              public FunctionState,
              public InterfaceState,
+             public NumberInput,
              public FileReqState {
   public:
     CVEL();
@@ -32,6 +34,8 @@ class CVEL : public CAbstractProgram,
     u32 Run() override;
     u32 Shutdown() override;
     u32 GetMode() override { return AppMode; }
+    // The interface's timed work (interface/timed_work.cpp).
+    bool TimedWorkPending() override;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 
@@ -48,8 +52,17 @@ class CVEL : public CAbstractProgram,
     void NewAnimation();
     // Stops and frees the loaded sound, if any.
     void ReleaseSound();
+    // Makes layer (0..5, larger values wrap) the active layer.
+    void GoToLayer(u32 layerIndex);
+    // Moves layer `from` so that it stands before position `before` (0..6).
+    void MoveLayer(i32 from, i32 before);
+    // The layer panel's confirmation of a merge of layer from into layer to.
+    void OpenMergeDialog(u32 from, u32 to);
     // Starts a long job stepped once per tick.
     void StartLongJob(JobStep step, const char* title);
+    // The file requester's modes, once per tick; closing it from outside.
+    void RunFileRequester();
+    void CloseFileRequester();
     // A quick save failed: the reason stays on screen until answered.
     void ShowSaveFailed(const char* reason);
 
@@ -127,18 +140,61 @@ class CVEL : public CAbstractProgram,
     // One 3-pixel tick of the frame ruler at screen column x.
     void DrawRulerTick(i32 x, bool isLong);
     void HandleSidePanels();
+    // The layer part of the right-hand column (interface/layer_panel.cpp).
+    void HandleLayerButtonsPointer();
+    void DrawLayerButtons();
+    void DrawLayerCards();
+    // The 45 x 36 thumbnail of a layer's frame (modulo its frame count) at
+    // (x, y), clipped to the screen; over lays it on the screen through the
+    // paint table, so paper leaves the screen as it was.
+    bool DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over);
     void DrawTopBar();
     void DrawTopBarStatus();
     void RunZoomPanDial();
     void HandleFunctionPanels();
     void HandleBottomBar();
     void UpdateFunctionHover();
+    // ---- the text input line of the bottom bar's numbers
+    // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
+    void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);
+    // One tick of the open field.
+    void RunTextInput();
+    void AppendInputChar(char c);
+    // Width in pixels of the typed text.
+    u32 InputTextWidth();
     // Opens a closed function panel (0..3) or closes an open one.
     void ToggleFunctionPanel(u32 index);
-    // Shows pointer cursor `kind` (0..10) as the system cursor.
+    // Shows pointer cursor `kind` (0..10): the system cursor, or its sprite
+    // when the pointer is mapped to part of the screen.
     void DrawCursorSprite(u32 kind);
+    // Function icon f at (x, y): state 0 normal (highlighted when it is the
+    // highlighted function), 1 pressed; function 0 only with drawEmpty.
+    void DrawFunctionIcon(u32 function, i32 x, i32 y, u32 state, u32 drawEmpty);
+    // A 16-pixel caption bar in style 0 (plain) or 1 (highlighted).
+    void DrawCaptionBar(i32 x, i32 y, u32 width, const char* caption, u32 style);
+    void DrawPanelTitleBar(i32 x, i32 y, u32 width, const char* title, bool closeHeld,
+                           bool dragged);
+    // Paints the five pen presets into the icons of functions 43 to 47.
+    void UpdatePenPresetIcons();
+    // Opens the option pop-up of the pressed function when it has options:
+    // 1 opened, 0 not.
+    u32 OpenOptionPopup(u32 function, u32 value);
+    // The pen settings box of the right column: drawn, and in the drawing
+    // mode edited with the pointer.
+    void DrawPenSettingsBox();
+    void HandlePenSettingsBox();
+    // The marking-menu item in the direction of (x, y) from the open menu's
+    // press point; -1 in the dead zone around it.
+    i32 MarkingMenuItemAt(i32 x, i32 y) const;
+    // Ends a cutout operation under way (scale, move, rotate, shear), as any
+    // function chosen from the interface does.
+    void EndCutoutOperation();
 
   private:
+    // The panels' pointer handling without the end-of-press clean-up.
+    void HandlePanelPointer();
+    // Queues function panel `index`'s rectangle, both banks.
+    void QueuePanelRect(u32 index);
     // ---- playback (shell/app/playback.cpp); the play functions start it.
     // Sets playback of `kind` up and enters the playback mode; direction
     // is the oscillation's first step (+1 or -1).
@@ -171,6 +227,8 @@ class CVEL : public CAbstractProgram,
     void CloseDialog();
     void OpenDialog(u32 mode, u32 width, u32 height, const char* title);
     void OpenQuitDialog();
+    void OpenNewSizeDialog();
+    void OpenSoundOffsetDialog();
     void OpenFileRequester(u32 kind);
     void AddSheetSizePresets(u32 selected);
     void SetResizeMethodBoxes(u32 chosen);

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_table.h"
+#include "functions/number_input.h"
+#include "interface/about_screen.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
@@ -15,8 +18,8 @@
 #include "shell/platform/tick_timer.h"
 
 u32 JobCursor = 0;
-JobStep mergeLayersStep = nullptr;
-JobStep resizeSheetStep = nullptr;
+JobStep mergeLayersStep = MergeLayersStep;
+JobStep resizeSheetStep = ResizeSheetStep;
 
 namespace {
 // Modes whose own screens take a full-redraw request themselves.
@@ -73,6 +76,7 @@ u32 CVEL::Run() {
     case AppModeSaveFailed:
         dialogOpen = 1;
         UpdateWidgets(false);
+        DrawFunctionPanels();
         {
             u32 id = 0, value = 0;
             char* text = nullptr;
@@ -90,6 +94,10 @@ u32 CVEL::Run() {
     case AppModePlayback:
         RunPlaybackTick();
         break;
+    case AppModeFileRequester:
+    case AppModeSetupFileRequester:
+        RunFileRequester();
+        break;
     case AppModeSetup:
         if (setupScreen && setupScreen->Run()) break;
         AppMode = AppModeDrawing;
@@ -105,14 +113,23 @@ u32 CVEL::Run() {
         ClearDirtyRects();
         RedrawView();
         break;
-    case AppModeSetupFileRequester:
-        // No file requester in this build: straight back to the setup screen.
-        AppMode = AppModeSetup;
+    case AppModeTextInput:
+        UpdateWidgets(false);
+        DrawFunctionPanels();
+        DrawBottomBar();
+        DrawTopBar();
+        DrawTopBarStatus();
+        DrawXStrip();
+        HandleSidePanels();
+        RunTextInput();
+        break;
+    case AppModeAbout:
+        if (aboutScreen && aboutScreen->Run()) break;
+        // Nothing of the page may stay where the drawing mode draws nothing.
+        AppMode = AppModeDrawing;
+        ClearScreen();
         redrawAll = 1;
         break;
-    case AppModeTextInput:
-    case AppModeAbout:
-    case AppModeFileRequester:
         // These screens and modes are not part of this build: back to drawing.
         AppMode = AppModeDrawing;
         RedrawView();
@@ -250,7 +267,14 @@ void CVEL::CloseDialog() {
 void CVEL::RunDialogTick() {
     dialogOpen = 1;
     UpdateWidgets(false);
-    UpdateWidgets(true);
+    DrawFunctionPanels();
+    UpdateWidgets(true); // the dialog stays on top of the panels
+    DrawBottomBar();
+    DrawTopBar();
+    DrawTopBarStatus();
+    DrawXStrip();
+    HandleSidePanels();
+    TrackPointer();
     u32 id = 0, value = 0;
     char* text = nullptr;
     PopWidgetEvent(&id, &value, &text);
@@ -331,7 +355,9 @@ void CVEL::AnswerNewDialog(u32 event) {
 
 void CVEL::AnswerMergeDialog(u32 event) {
     if (event == 4 || keyState[kKeyY]) {
-        if (!Active().isClone[currentFrame]) StoreCurrentFrame();
+        // Whatever was drawn on the sheet goes into the merge, a clone's
+        // strokes included (the store makes a drawn-on clone its own frame).
+        StoreCurrentFrame();
         ClearWidgets();
         RedrawView();
         if (mergeLayersStep)
@@ -346,20 +372,27 @@ void CVEL::AnswerMergeDialog(u32 event) {
 
 void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     if (event == 8) {
-        SoundOffsetInput = std::atoi(text ? text : "");
+        SoundOffsetInput = ParseWholeNumber(text ? text : "");
         keyState[kKeyEnter] = 1;
     }
-    if (event == 5 || keyState[kKeyEsc] || keyState[kKeyEnter]) {
+    const bool accept = event == 6 || keyState[kKeyEnter];
+    if (accept) {
+        keyState[kKeyEnter] = 0;
+        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
+        // The animation files keep the offset as a frame number beside the
+        // frames: an offset outside them is refused and the dialog stays.
+        if (SoundOffsetInput < kMinSoundOffset || SoundOffsetInput > kMaxSoundOffset) {
+            SetLabelText(7, "Offset: -9999 to 9998 frames");
+            RedrawView();
+            return;
+        }
+    }
+    if (event == 5 || keyState[kKeyEsc] || accept) {
         keyState[kKeyEsc] = 0;
         CloseDialog();
     }
-    if (event == 6 || keyState[kKeyEnter]) {
-        keyState[kKeyEnter] = 0;
-        if (const char* field = GetTextFieldText(8)) SoundOffsetInput = std::atoi(field);
-        CloseDialog();
-        // Negative offsets are kept: the track then starts before frame 0.
-        SoundOffset = SoundOffsetInput;
-    }
+    // Negative offsets are kept: the track then starts before frame 0.
+    if (accept) SoundOffset = SoundOffsetInput;
 }
 
 void CVEL::AddSheetSizePresets(u32 selected) {
@@ -380,7 +413,7 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     char number[16];
     if (event == 101 || event == 102) {
         AddSheetSizePresets(0);
-        (event == 101 ? NewSheetWidth : NewSheetHeight) = std::atoi(text ? text : "");
+        (event == 101 ? NewSheetWidth : NewSheetHeight) = ParseWholeNumber(text ? text : "");
     }
     if (event >= 110 && event <= 116) {
         u32 k = event - 110;
@@ -405,8 +438,8 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     keyState[kKeyEnter] = 0;
     AppMode = AppModeDrawing;
     RedrawView();
-    if (const char* w = GetTextFieldText(101)) NewSheetWidth = std::atoi(w);
-    if (const char* h = GetTextFieldText(102)) NewSheetHeight = std::atoi(h);
+    if (const char* w = GetTextFieldText(101)) NewSheetWidth = ParseWholeNumber(w);
+    if (const char* h = GetTextFieldText(102)) NewSheetHeight = ParseWholeNumber(h);
     ClearWidgets();
     if (NewSheetWidth < i32(kMinSheetWidth)) NewSheetWidth = kMinSheetWidth;
     if (NewSheetWidth > i32(kMaxSheetWidth)) NewSheetWidth = kMaxSheetWidth;
@@ -418,14 +451,10 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
         NewAnimation();
     }
     cutoutPutAway = 0;
+    CutoutTransformed = 0;
     if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
-    if (ResizeMethod == 0 || !resizeSheetStep) return;
-    i32 oldW = i32(sheetWidth), oldH = i32(sheetHeight);
-    sheetWidth = u32(NewSheetWidth);
-    sheetHeight = u32(NewSheetHeight);
-    NewSheetWidth = oldW;
-    NewSheetHeight = oldH;
-    StartLongJob(resizeSheetStep, "Scaling/cropping animation...");
+    if (ResizeMethod == 0) return;
+    StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
     ClearWidgets();
     RedrawView();
 }

@@ -45,7 +45,7 @@ struct ShellState {
     // Playback.
     f32 framesPerSecond = 12.5f;
     // The frame at which the sound track starts; before frame 0 when negative.
-    i32 SoundOffset = 0;
+    i32 SoundOffset = 0; // kMinSoundOffset..kMaxSoundOffset
     u32 soundMuted = 0;
     u32 playbackLate = 0;
     u32 soundStartPending = 0;
@@ -77,3 +77,5 @@ extern i32 NewSheetWidth, NewSheetHeight;
 extern i32 SheetSizePresetWidths[8], SheetSizePresetHeights[8];
 extern i32 ResizeMethod;
 extern i32 SoundOffsetInput;
+// The frames the sound track may start at: it may start before frame 0.
+constexpr i32 kMinSoundOffset = -9999, kMaxSoundOffset = 9998;

@@ -1,12 +1,65 @@
 #include "shell/platform/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The folder part of a path, with its final "/" ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Follows symbolic links so that a save through a link replaces the file it
+// names, not the link. A dangling link leads to the file it would name.
+std::string ResolveLinks(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 32; hops++) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+        ssize_t n = readlink(p.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0) return p;
+        std::string to(buf.data(), size_t(n));
+        p = (!to.empty() && to[0] == '/') ? to : FolderOf(p) + to;
+    }
+    return p;
+}
+
+} // namespace
+
+bool IsSafeWriterTemporary(const char* name) {
+    return name &&
+           std::strncmp(name, kSafeWriterTempPrefix, std::strlen(kSafeWriterTempPrefix)) == 0;
+}
+
+void RemoveStaleTemporaries(const char* folder) {
+    std::string dir = folder && *folder ? folder : ".";
+    if (dir.back() != '/') dir += '/';
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const size_t prefix = std::strlen(kSafeWriterTempPrefix);
+    while (dirent* e = readdir(d)) {
+        if (!IsSafeWriterTemporary(e->d_name)) continue;
+        // The name carries the id of the process that wrote it; a file of a
+        // process that still runs may be a save under way.
+        char* end = nullptr;
+        long pid = std::strtol(e->d_name + prefix, &end, 10);
+        if (!end || *end != '-' || pid <= 0) continue;
+        if (pid == long(getpid())) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        unlink((dir + e->d_name).c_str());
+    }
+    closedir(d);
+}
 
 SafeFileWriter::~SafeFileWriter() {
     Abandon();
@@ -28,17 +81,45 @@ bool SafeFileWriter::Open(const char* path) {
         errno = EINVAL;
         return Fail("Cannot write");
     }
+    target = ResolveLinks(target);
+    // An existing file that may not be written is not replaced behind the
+    // user's back: the folder's permission alone would allow the rename. A
+    // file without any write permission counts as read-only even for root.
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            errno = EISDIR;
+            return Fail("Cannot replace");
+        }
+        if (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) {
+            errno = EACCES;
+            return Fail("Permission problem:");
+        }
+    }
     // The temporary file lives beside the target so that the rename stays
-    // on one file system and replaces the target in one step.
-    std::string pattern = target + ".tmpXXXXXX";
+    // on one file system and replaces the target in one step. Its name is
+    // hidden and says which process wrote it, so that one left by a killed
+    // save is recognised and removed by the next save into the folder.
+    const std::string folder = FolderOf(target);
+    RemoveStaleTemporaries(folder.c_str());
+    std::string pattern =
+        folder + kSafeWriterTempPrefix + std::to_string(long(getpid())) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back(0);
     int fd = mkstemp(name.data());
     if (fd < 0) return Fail("Cannot create");
-    // mkstemp makes the file private; a saved file gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    if (exists) {
+        // The replacement keeps the file's permissions and, where allowed,
+        // its owner.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+        fchmod(fd, old.st_mode & 07777);
+    } else {
+        // mkstemp makes the file private; a new file gets the usual permissions.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     temp = name.data();
     file = fdopen(fd, "wb");
     if (!file) {
@@ -103,7 +184,7 @@ bool SafeFileWriter::Commit() {
     }
     temp.clear();
     // Make the rename itself durable.
-    std::string folder = target.substr(0, target.find_last_of('/') + 1);
+    std::string folder = FolderOf(target);
     int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         fsync(dfd);

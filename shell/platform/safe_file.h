@@ -15,7 +15,9 @@ class SafeFileWriter {
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Starts writing the file that will replace path. false on failure.
+    // Starts writing the file that will replace path (the file a symbolic
+    // link names, for a link). An existing file that may not be written is
+    // refused. false on failure.
     bool Open(const char* path);
     // Writes bytes; after the first failure every later write fails too.
     bool Write(const void* data, size_t size);
@@ -36,13 +38,23 @@ class SafeFileWriter {
     // Why the last operation failed, for the user.
     const std::string& Error() const { return error; }
     bool IsOpen() const { return file != nullptr; }
+    // Marks the file failed (what went wrong, and errno's reason); the
+    // commit will then refuse it. Always false.
+    bool Fail(const char* what);
 
   private:
-    bool Fail(const char* what);
     FILE* file = nullptr;
     std::string target, temp, error;
     bool failed = false;
 };
+
+// Temporary files of the writer are named with this prefix, the writing
+// process's id and a random part; listings leave them out.
+constexpr const char* kSafeWriterTempPrefix = ".velsave-";
+bool IsSafeWriterTemporary(const char* name);
+// Removes the temporary files that writers of processes no longer running
+// left in folder (a save killed midway).
+void RemoveStaleTemporaries(const char* folder);
 
 // Writes a whole small file safely in one call. false with error filled on failure.
 bool WriteFileSafely(const char* path, const void* data, size_t size, std::string* error);

@@ -87,8 +87,9 @@ i32 CRaw::Load(const char* path) {
     const u32 w = (u32(file[kRawSizeOffset]) << 8) | file[kRawSizeOffset + 1];
     const u32 h = (u32(file[kRawSizeOffset + 2]) << 8) | file[kRawSizeOffset + 3];
     // The declared size must be covered by the file, or drawing would read
-    // past the buffer.
-    if (w > kRawMaxSide || h > kRawMaxSide || size - kRawHeaderSize < size_t(w) * h) {
+    // past the buffer; a picture without pixels is no picture (another
+    // image format read as this one declares a zero side).
+    if (w == 0 || h == 0 || w > kRawMaxSide || h > kRawMaxSide || size - kRawHeaderSize < size_t(w) * h) {
         delete[] file;
         return 0;
     }

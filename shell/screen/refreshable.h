@@ -15,6 +15,10 @@ struct DirtyRect {
 constexpr u32 kDirtyBanks = 2;
 constexpr u32 kDirtySlots = 32;
 
+// The character a key types into a text field, by scan code; 0 for keys
+// that type nothing.
+char TypedCharacter(u32 key, bool shift);
+
 class CRefreshable {
   public:
     CRefreshable(u32 width, u32 height);
@@ -38,6 +42,8 @@ class CRefreshable {
     void UseDefaultSkin();
     void ClearWidgets();
     void AddLabel(u32 id, i32 x, i32 y, const char* text);
+    // A label's text changed in place (kept by pointer, like AddLabel's).
+    void SetLabelText(u32 id, const char* text);
     void AddPanel(u32 id, i32 x, i32 y, u32 width, u32 height, const char* title);
     void AddButton(u32 id, i32 x, i32 y, const char* caption);
     void AddToggleButton(u32 id, i32 x, i32 y, u32 width, const char* caption, u8 selected);

@@ -46,52 +46,6 @@ bool HandlePress(u32& press, bool inside, bool click, bool held, bool release) {
     return act;
 }
 
-// Characters typed into a text field, by scan code; 0 for keys that type nothing.
-char TypedCharacter(u32 key, bool shift) {
-    static const char kDigitRow[] = "1234567890"; // 2..11
-    static const char kTopRow[] = "qwertyuiop";   // 16..25
-    static const char kHomeRow[] = "asdfghjkl";   // 30..38
-    static const char kBottomRow[] = "zxcvbnm";   // 44..50
-    auto letter = [shift](char c) { return shift ? char(c - 'a' + 'A') : c; };
-    if (key >= 2 && key <= 11) return kDigitRow[key - 2];
-    if (key >= 16 && key <= 25) return letter(kTopRow[key - 16]);
-    if (key >= 30 && key <= 38) return letter(kHomeRow[key - 30]);
-    if (key >= 44 && key <= 50) return letter(kBottomRow[key - 44]);
-    switch (key) {
-    case 43:
-    case 86:
-        return '\\';
-    case 52:
-        return shift ? ':' : '.';
-    case 53:
-        return shift ? '_' : '-';
-    case 57:
-        return ' ';
-    // Keypad digits arrive as 128 + the code of the navigation key they share.
-    case 199:
-        return '7';
-    case 200:
-        return '8';
-    case 201:
-        return '9';
-    case 203:
-        return '4';
-    case 204:
-        return '5';
-    case 205:
-        return '6';
-    case 207:
-        return '1';
-    case 208:
-        return '2';
-    case 209:
-        return '3';
-    case 210:
-        return '0';
-    default:
-        return 0;
-    }
-}
 
 // Floor division and a non-negative remainder, for drum offsets of either sign.
 i64 FloorDiv(i64 a, i64 b) {
@@ -119,6 +73,53 @@ void CopyItem(const char* items, u32 n, char* out, size_t size) {
 }
 
 } // namespace
+
+// Characters typed into a text field, by scan code; 0 for keys that type nothing.
+char TypedCharacter(u32 key, bool shift) {
+    static const char kDigitRow[] = "1234567890"; // 2..11
+    static const char kTopRow[] = "qwertyuiop";   // 16..25
+    static const char kHomeRow[] = "asdfghjkl";   // 30..38
+    static const char kBottomRow[] = "zxcvbnm";   // 44..50
+    auto letter = [shift](char c) { return shift ? char(c - 'a' + 'A') : c; };
+    if (key >= 2 && key <= 11) return kDigitRow[key - 2];
+    if (key >= 16 && key <= 25) return letter(kTopRow[key - 16]);
+    if (key >= 30 && key <= 38) return letter(kHomeRow[key - 30]);
+    if (key >= 44 && key <= 50) return letter(kBottomRow[key - 44]);
+    switch (key) {
+    case 43:
+    case 86:
+        return '\\';
+    case 12: // the key right of 0
+        return shift ? '_' : '-';
+    case 52:
+        return shift ? ':' : '.';
+    case 57:
+        return ' ';
+    // Keypad digits arrive as 128 + the code of the navigation key they share.
+    case 199:
+        return '7';
+    case 200:
+        return '8';
+    case 201:
+        return '9';
+    case 203:
+        return '4';
+    case 204:
+        return '5';
+    case 205:
+        return '6';
+    case 207:
+        return '1';
+    case 208:
+        return '2';
+    case 209:
+        return '3';
+    case 210:
+        return '0';
+    default:
+        return 0;
+    }
+}
 
 // Shown-item arithmetic shared with the drop-down drawing.
 u32 DrumItem(i64 offset, u32 itemCount) {
@@ -188,6 +189,10 @@ Widget* CRefreshable::FindWidget(u32 type, u32 id) {
 
 void CRefreshable::AddLabel(u32 id, i32 x, i32 y, const char* text) {
     if (Widget* w = NewWidget(WidgetLabel, id, x, y)) w->text = text;
+}
+
+void CRefreshable::SetLabelText(u32 id, const char* text) {
+    if (Widget* w = FindWidget(WidgetLabel, id)) w->text = text;
 }
 
 void CRefreshable::AddPanel(u32 id, i32 x, i32 y, u32 width, u32 height, const char* title) {

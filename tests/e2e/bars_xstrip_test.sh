@@ -3,10 +3,8 @@
 # animation, at 800 x 600 and 3000 x 2500: the ruler's long ticks stand where
 # the frames are, the wide bars repeat their strip's fill, and the strip shows
 # the current frame's cell above the end of the layer.
-XVFB_SCREEN=3100x2600x24
-export XVFB_SCREEN
 source "$(dirname "$0")/lib.sh"
-start_x
+start_x 3100x2600
 
 install="$E2E_TMP/install"
 mkdir -p "$install"

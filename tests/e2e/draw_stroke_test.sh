@@ -4,14 +4,14 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+start_program
 
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-sleep 0.5
+# The function panels open at start lie over the sheet: F1 to F4 close
+# them, so that the view shows nothing but the sheet.
+for k in F1 F2 F3 F4; do
+  xdotool key --window "$win" "$k"
+  sleep 0.05
+done
 
 # The sheet fills the view at zoom 1: paper before anything is drawn.
 xdotool mousemove --window "$win" 200 300
@@ -65,14 +65,6 @@ paper_only 100x40+80+280 100 300
 paper_only 100x40+520+280 600 300
 
 # F12 and Y end the program cleanly.
-xdotool key --window "$win" F12
-sleep 0.3
-xdotool key --window "$win" y
-for i in 1 2 3; do
-  sleep 0.1
-  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-done
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+quit_program
 
 echo "draw_stroke: all checks passed"

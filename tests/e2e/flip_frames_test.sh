@@ -5,14 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-sleep 0.5
+start_program
 
 white="255,255,255"
 shot="$E2E_TMP/shot.png"
@@ -106,13 +99,5 @@ import -window "$win" "$shot"
   fail "Esc did not stop playback"
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
-xdotool key --window "$win" F12
-sleep 0.3
-xdotool key --window "$win" y
-for i in 1 2 3; do
-  sleep 0.1
-  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-done
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+quit_program
 echo "PASS"

@@ -18,10 +18,11 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display (of size $1, 1280x1024 when not given) and
+# exports DISPLAY.
 start_x() {
-  local fdfile="$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  local fdfile="$E2E_TMP/display" size="${1:-1280x1024}"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fdfile" ] && break
@@ -102,4 +103,32 @@ wait_line() {
     sleep 0.1
   done
   return 1
+}
+
+# Lays out an installation folder of its own under $E2E_TMP/install and
+# starts the program there with the given arguments; sets install, pid and
+# win (the program's window). Its output goes to out.txt and err.txt.
+start_program() {
+  install="$E2E_TMP/install"
+  mkdir -p "$install"
+  cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+  (cd "$install" && exec ./vel "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
+  pid=$!
+  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
+  sleep 0.5
+}
+
+# Quits the program started by start_program through F12 and Y, and checks
+# that it ends with exit code 0.
+quit_program() {
+  local i code
+  xdotool key --window "$win" F12
+  sleep 0.3
+  xdotool key --window "$win" y
+  for i in 1 2 3; do
+    sleep 0.1
+    xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
+  done
+  code=$(wait_exit "$pid" 20)
+  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
 }

@@ -5,14 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-sleep 0.5
+start_program
 
 # Nudges the pointer so that the program ticks and the screen catches up.
 settle() {
@@ -87,14 +80,6 @@ done
 dark_near "$E2E_TMP/after.png" 500 400 && fail "ink above the copy"
 dark_near "$E2E_TMP/after.png" 400 450 && fail "ink left of the copy"
 
-xdotool key --window "$win" F12
-sleep 0.3
-xdotool key --window "$win" y
-for i in 1 2 3; do
-  sleep 0.1
-  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-done
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+quit_program
 
 echo "move_cutout: all checks passed"

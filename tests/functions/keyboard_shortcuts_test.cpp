@@ -1,6 +1,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "interface/about_screen.h"
 #include "sheet/view.h"
 #include "tests/functions/program_fixture.h"
 
@@ -173,6 +174,11 @@ TEST_F(Keyboard, EachKeyRunsItsFunctionWithItsArgument) {
                 session.KeyUp(k);
             session.RunUntilIdle(*vel);
             vel->ToolState = ToolIdle;
+            // F11 opened the about screen, which stays until it is closed.
+            if (vel->AppMode == AppModeAbout) {
+                vel->AppMode = AppModeDrawing;
+                AboutNeedsSetup = 1;
+            }
         }
     }
 }

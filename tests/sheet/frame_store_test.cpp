@@ -71,6 +71,45 @@ TEST(Thumbnails, WholeThumbnailAgreesWithEachCell) {
     }
 }
 
+TEST(Thumbnails, FromThePackedFrameTheSameAsFromThePicture) {
+    // Pictures chosen to reach every branch: paper runs, ink runs that cross
+    // rows and cells, literals that cross rows, rows and columns between
+    // cells (sizes that are not multiples of 45 x 36).
+    auto Picture = [](int kind, u32 w, u32 h) {
+        std::vector<u8> img(size_t(w) * h, 127);
+        std::mt19937 rng(w * 31 + h + kind);
+        if (kind == 1) img = PencilDrawing(w, h, w + h);
+        if (kind == 2)
+            for (u8& p : img)
+                p = u8(64 + rng() % 192);
+        if (kind == 3) // long runs of ink over several rows, blue and black
+            for (size_t i = 0; i < img.size(); i++)
+                img[i] = (i / (w * 3 + 17)) % 3 == 0 ? 150 : (i / (w + 5)) % 4 == 1 ? 70 : 127;
+        if (kind == 4) // paper and ink in pairs and singles: short literals and runs
+            for (size_t i = 0; i < img.size(); i++)
+                img[i] = (i % 5 < 2) ? 127 : u8(64 + (i * 7) % 128);
+        return img;
+    };
+    const u32 sizes[][2] = {{720, 576}, {721, 577}, {4096, 1744}, {45, 36}, {91, 73}, {1000, 37}};
+    for (auto& size : sizes)
+        for (int kind = 0; kind < 5; kind++) {
+            const std::vector<u8> img = Picture(kind, size[0], size[1]);
+            CPackedFrame f;
+            ASSERT_EQ(f.Pack(img.data(), u32(img.size())), 1u);
+            u8 want[kThumbBytes], got[kThumbBytes];
+            BuildThumbnail(img.data(), size[0], size[1], want);
+            ASSERT_TRUE(BuildThumbnailFromPacked(f.data, f.packedSize, size[0], size[1], got));
+            EXPECT_EQ(std::memcmp(want, got, kThumbBytes), 0)
+                << size[0] << "x" << size[1] << " picture " << kind;
+        }
+    // Below 45 x 36 cells share pixels: the caller builds from the picture.
+    std::vector<u8> small(44 * 40, 70);
+    CPackedFrame f;
+    f.Pack(small.data(), u32(small.size()));
+    u8 out[kThumbBytes];
+    EXPECT_FALSE(BuildThumbnailFromPacked(f.data, f.packedSize, 44, 40, out));
+}
+
 TEST(Thumbnails, SheetsSmallerThanACellStillGetOne) {
     const u32 sizes[][2] = {{32, 32}, {44, 35}, {45, 36}, {46, 37}};
     for (auto& wh : sizes) {
@@ -199,6 +238,65 @@ TEST(FrameStore, UncloneGivesOwnCopiesAndRepointsTheRunAfter) {
     EXPECT_TRUE(s->UncloneFrame(3));
     EXPECT_EQ(r.isClone[3], 1u);
     EXPECT_EQ(r.frames[4].get(), before);
+}
+
+TEST(FrameStore, OneSharedBlankFramePerSheetSizeIsNeverWrittenThrough) {
+    for (u8 keep : {0, 1}) {
+        optDrawOnCloneKeepsClone = keep;
+        SheetSize size(64, 48);
+        auto s = NewDocument();
+        LayerRecord& r = s->Active();
+        const FrameRef blank = s->BlankFrame(), blankThumb = s->BlankThumb();
+        ASSERT_TRUE(blank && blankThumb);
+        EXPECT_EQ(s->BlankFrame(), blank) << "made once per sheet size";
+        EXPECT_EQ(Frame(*s, 0, 0), std::vector<u8>(64 * 48, BlankPaper));
+        EXPECT_NE(r.frames[0], blank) << "a new animation's frame 0 is its own";
+        // Frames 1..4 blank originals sharing the one frame, 5 a clone of 4.
+        ASSERT_TRUE(s->InsertFrameSlots(0, 1, 5));
+        for (u32 f = 1; f <= 4; f++) {
+            r.frames[f] = s->BlankFrame();
+            r.thumbs[f] = s->BlankThumb();
+            r.isClone[f] = 0;
+        }
+        r.MakeClone(5);
+        EXPECT_EQ(blank.UseCount(), 7u); // five entries, the document's and this test's
+
+        // Drawing on the clone of frame 4: with the keep-clone option it and
+        // frame 4 get one frame of their own, else the clone alone does.
+        const std::vector<u8> drawing = PencilDrawing(64, 48, 5);
+        s->SetCurrentFrame(5);
+        std::memcpy(s->sheet, drawing.data(), drawing.size());
+        s->sheetChanged = 1;
+        ASSERT_TRUE(s->StoreCurrentFrame());
+        EXPECT_EQ(Frame(*s, 0, 5), drawing);
+        EXPECT_EQ(Frame(*s, 0, 4), keep ? drawing : std::vector<u8>(64 * 48, BlankPaper));
+        for (u32 f = 1; f <= 3; f++) {
+            EXPECT_EQ(r.frames[f], blank) << f;
+            EXPECT_EQ(Thumb(*s, 0, f), std::vector<u8>(kThumbBytes, BlankPaper)) << f;
+        }
+        EXPECT_EQ(Frame(*s, 0, 1), std::vector<u8>(64 * 48, BlankPaper));
+        EXPECT_FALSE(r.frames[5]->Sealed());
+        EXPECT_NE(Thumb(*s, 0, 5), std::vector<u8>(kThumbBytes, BlankPaper));
+        // Rebuilding a shared blank frame's thumbnail leaves it shared.
+        ASSERT_TRUE(s->MakeThumbnail(2));
+        EXPECT_EQ(r.thumbs[2], blankThumb);
+
+        // Whatever writes to the shared frame directly is refused.
+        const std::vector<u8> ink(64 * 48, 70);
+        EXPECT_EQ(blank->Pack(ink.data(), u32(ink.size())), 0u);
+        EXPECT_EQ(blank->CopyFrom(*r.frames[5]), 0u);
+        std::vector<u8> work(64 * 48);
+        EXPECT_EQ(blank->PackCroppedOrCentred(64, 48, work.data(), work.size()), 0u);
+        EXPECT_EQ(Frame(*s, 0, 2), std::vector<u8>(64 * 48, BlankPaper));
+
+        // Another sheet size has its own blank frame.
+        SheetSize other(100, 40);
+        const FrameRef wide = s->BlankFrame();
+        EXPECT_NE(wide, blank);
+        EXPECT_EQ(wide->rawSize, 4000u);
+        EXPECT_TRUE(wide->Sealed());
+    }
+    optDrawOnCloneKeepsClone = 0;
 }
 
 TEST(FrameStore, CommitPacksOnlyAChangedSheet) {

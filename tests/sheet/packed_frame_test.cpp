@@ -101,6 +101,60 @@ TEST(PackedFrame, AnyImageUnpacksToItself) {
     }
 }
 
+TEST(PackedFrame, PacksExactlyAsTheByteByByteRuleDoes) {
+    // The packer compares many bytes at a time; it must give the very bytes
+    // that the rule taken one byte at a time gives, which files store.
+    auto Reference = [](const std::vector<u8>& src) {
+        std::vector<u8> out;
+        const size_t n = src.size();
+        size_t i = 0;
+        while (i < n) {
+            size_t count = 1;
+            while (i + count < n && count < 32760 && src[i + count] == src[i])
+                count++;
+            if (count >= 2) {
+                out.insert(out.end(), {u8(count >> 8), u8(count & 255), src[i]});
+                i += count;
+                continue;
+            }
+            const size_t start = i;
+            while (i < n && i - start < 123 && !(i + 1 < n && src[i] == src[i + 1]))
+                i++;
+            out.push_back(u8(128 + (i - start)));
+            out.insert(out.end(), src.begin() + start, src.begin() + i);
+        }
+        return out;
+    };
+    std::mt19937 rng(11);
+    std::vector<std::vector<u8>> images;
+    images.push_back(PencilDrawing(721, 577, 4));
+    for (size_t n : {1, 2, 7, 8, 9, 10, 15, 16, 17, 63, 64, 65, 124, 200, 4099}) {
+        std::vector<u8> img(n);
+        for (auto& b : img) // few values: runs of every length, literals cut anywhere
+            b = u8(rng() % 3 == 0 ? 127 : 64 + rng() % 4);
+        images.push_back(img);
+        for (auto& b : img)
+            b = u8(rng());
+        images.push_back(img);
+    }
+    // Literals of 122..125 bytes ending at, before and after the limit, a
+    // run starting right after them, and runs of 32759..32762 bytes.
+    for (int len : {122, 123, 124, 125, 250}) {
+        std::vector<u8> img;
+        for (int k = 0; k < len; k++)
+            img.push_back(u8(k));
+        img.insert(img.end(), 70, 127);
+        images.push_back(img);
+    }
+    for (int len : {32759, 32760, 32761, 32762, 65521}) {
+        std::vector<u8> img(size_t(len), 90);
+        img.push_back(91);
+        images.push_back(img);
+    }
+    for (const auto& img : images)
+        EXPECT_EQ(Packed(img), Reference(img)) << img.size() << " bytes";
+}
+
 TEST(PackedFrame, UnpackStopsAtItsDestination) {
     CPackedFrame f;
     std::vector<u8> blank(1000, 127);

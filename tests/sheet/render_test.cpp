@@ -4,15 +4,19 @@
 // writes to the screen.
 #include <gtest/gtest.h>
 
+#include "tests/harness/pencil_drawing.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "sheet/key_marks.h"
 #include "sheet/sheet_state.h"
+#include "sheet/tint_packed.h"
 #include "sheet/view.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -142,32 +146,25 @@ class RenderTest : public ::testing::Test {
                 buffer[size_t(y) * sheetWidth + x] = TileInk(x, y);
     }
 
-    // Every view pixel shows the sheet pixel under a view position at most
-    // one screen pixel away (give or take a pixel edge), or the desk where
-    // the sheet lies farther than that. Returns the mismatches.
+    // Every view pixel (every step-th) against the pen: the sheet pixel the
+    // pen lands on there, the one nearest to ViewToSheet(v - zoom / 2), or
+    // the desk where that lies off the sheet. Returns the mismatches.
     int CheckAgainstConversion(i32 step = 1) {
         SetViewTransform(viewRotation, viewZoom, viewPanX, viewPanY);
         const i64 W = sheetWidth, H = sheetHeight;
         int bad = 0;
         for (i64 vy = 0; vy < viewHeight; vy += step)
             for (i64 vx = 0; vx < viewWidth; vx += step) {
+                f64 sx, sy;
+                ViewToSheet(f64(vx) - viewZoom / 2, f64(vy) - viewZoom / 2, i32(W), i32(H), sx, sy);
+                const i64 px = i64(std::floor(sx + 0.5)), py = i64(std::floor(sy + 0.5));
+                const bool on = px >= 0 && py >= 0 && px < W && py < H;
+                const u8 want = on ? TileInk(px, py) : 1;
                 const u8 got = View(vx, vy);
-                bool near = false, deskNear = false;
-                for (i64 ny = vy - 1; ny <= vy + 1 && !near; ny++)
-                    for (i64 nx = vx - 1; nx <= vx + 1 && !near; nx++) {
-                        f64 sx, sy;
-                        ViewToSheet(f64(nx), f64(ny), i32(W), i32(H), sx, sy);
-                        const i64 px = i64(std::floor(sx)), py = i64(std::floor(sy));
-                        for (i64 dy = -1; dy <= 1 && !near; dy++)
-                            for (i64 dx = -1; dx <= 1 && !near; dx++) {
-                                const i64 qx = px + dx, qy = py + dy;
-                                const bool on = qx >= 0 && qy >= 0 && qx < W && qy < H;
-                                deskNear = deskNear || !on;
-                                near = on && got == TileInk(qx, qy);
-                            }
-                    }
-                near = near || (got == 1 && deskNear);
-                bad += !near;
+                if (got != want && bad < 3)
+                    ADD_FAILURE() << "view " << vx << "," << vy << " shows " << int(got)
+                                  << ", the pen names " << px << "," << py;
+                bad += got != want;
             }
         return bad;
     }
@@ -277,6 +274,83 @@ TEST_F(RenderTest, LowerLayersCoverHigherOnesAndTheLightTableCoversThemAll) {
     EXPECT_EQ(View(5, 5), s->LightTintTable[1][7][110]);
     EXPECT_EQ(View(0, 0), s->LightTintTable[1][0][64]) << "offset 0 shows the frame itself";
     EXPECT_NE(s->LightTintTable[1][7][110], s->LightTintTable[0][7][110]);
+}
+
+TEST_F(RenderTest, TheCompositeIsWhatUnpackingAndTintingEachPictureInTurnGives) {
+    // The composite is built band by band straight from the packed streams;
+    // it must equal the plain way: unpack each picture, bottom first, and
+    // write every pixel that is not paper through its tint table.
+    auto Picture = [](int kind, u32 seed) {
+        std::vector<u8> img = PencilDrawing(sheetWidth, sheetHeight, seed);
+        std::mt19937 rng(seed);
+        for (size_t i = 0; i < img.size(); i++) {
+            if (kind == 1 && (i / 5000) % 7 == 0) img[i] = u8(rng());               // long literals
+            if (kind == 2 && (i / 3000) % 5 == 0) img[i] = u8(140 + (i / 300) % 3); // ink runs
+            if (kind == 3 && i % 9 < 4) img[i] = u8(64 + (i / 9) % 50);             // short runs
+        }
+        return img;
+    };
+    s->activeLayer = 2;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        LayerRecord& r = s->layers[L];
+        r.ReleaseAll();
+        for (u32 f = 0; f < 5; f++) {
+            const std::vector<u8> img = Picture(int((L + f) % 4), 10 * L + f);
+            r.frames[f] = FrameRef::Make();
+            ASSERT_TRUE(r.frames[f]->Pack(img.data(), u32(img.size())));
+        }
+        r.lastFrame = r.rangeEnd = 4;
+        r.visible = 1;
+        r.tintMode = u8(L % 2);
+    }
+    s->layers[4].visible = 0;
+    s->lightOn = 1;
+    s->countFrames = 1;
+    for (int i = 0; i < 8; i++) {
+        s->lightTable.on[i] = i != 3;
+        s->lightTable.frameOffset[i] = i - 4;
+        s->lightTable.fade[i] = 0.1f * i;
+    }
+    s->BuildLightTables();
+    for (u32 current : {2u, 4u}) {
+        s->SetCurrentFrame(current);
+        s->RenderSheet(0, 0, 1, 1);
+        std::vector<u8> want(s->SheetBytes(), BlankPaper), raw(s->SheetBytes());
+        auto Lay = [&](const FrameRef& frame, const u8* table) {
+            ASSERT_EQ(frame->Unpack(raw.data(), raw.size()), 1u);
+            for (size_t i = 0; i < raw.size(); i++)
+                if (raw[i] != BlankPaper) want[i] = table[raw[i]];
+        };
+        for (u32 L = kLayerCount; L-- > 0;)
+            if (L != 2 && s->layers[L].visible)
+                Lay(s->layers[L].frames[current],
+                    s->layers[L].tintMode ? s->LayerTintTableRed[0][L] : s->LayerTintTable[0][L]);
+        for (int i = 0; i < 8; i++) {
+            const i32 f = s->LightSlotFrame(u32(i));
+            if (s->lightTable.on[i] && f >= 0) Lay(s->layers[2].frames[f], s->LightTintTable[0][i]);
+        }
+        EXPECT_EQ(std::memcmp(s->compositeBuffer, want.data(), want.size()), 0) << current;
+    }
+}
+
+TEST_F(RenderTest, ACutOffStreamIsLaidOnlyAsFarAsItGoes) {
+    // A stream cut inside a record, and a destination shorter than the
+    // picture: the pass stops, writes nothing past either, and what it
+    // wrote is what the whole stream writes there.
+    const std::vector<u8> img = PencilDrawing(200, 100, 3);
+    CPackedFrame f;
+    ASSERT_TRUE(f.Pack(img.data(), u32(img.size())));
+    const u8* table = s->LayerTintTable[0][0];
+    std::vector<u8> whole(img.size() + 64, 9);
+    TintPackedOver(f.data, f.packedSize, whole.data(), img.size(), table);
+    for (u32 cut : {f.packedSize / 3, f.packedSize / 2 + 1, f.packedSize - 1})
+        for (size_t capacity : {img.size(), img.size() / 2 + 3}) {
+            std::vector<u8> part(img.size() + 64, 9);
+            TintPackedOver(f.data, cut, part.data(), capacity, table);
+            for (size_t i = 0; i < part.size(); i++)
+                ASSERT_TRUE(part[i] == 9 || (i < capacity && part[i] == whole[i]))
+                    << "cut " << cut << " capacity " << capacity << " at " << i;
+        }
 }
 
 TEST_F(RenderTest, EachPlayModeChoosesTheFrameAnotherLayerShows) {
@@ -483,7 +557,67 @@ TEST_F(RenderTest, ZoomTwoShowsTheMiddleOfTheSheetInTwoByTwoBlocks) {
             ASSERT_EQ(View(vx, vy), TileInk(180 + vx / 2, 144 + vy / 2)) << vx << "," << vy;
 }
 
-TEST_F(RenderTest, ZoomedAndTurnedViewsShowTheSheetWithinAPixel) {
+TEST_F(RenderTest, EveryPathPutsEverySheetPixelWhereThePenLands) {
+    // Odd and even sheets, a view narrower and wider than the sheet,
+    // fractional pans either way, every path.
+    const struct {
+        u32 W, H, screenW, screenH;
+    } sheets[] = {
+        {720, 576, 800, 600}, {721, 577, 800, 600}, {719, 575, 801, 601}, {33, 35, 120, 90}};
+    const struct {
+        f64 zoom, rotation, panX, panY;
+    } views[] = {
+        {1.0, 0.0, 0.0, 0.0},   {1.0, 0.0, -0.5, -0.5},         {1.0, 0.0, -0.25, 0.75},
+        {1.0, 0.0, 0.7, -0.3},  {1.0, 0.0, -37.6, 20.2},        {0.5, 0.0, -0.5, 0.25},
+        {0.5, 0.0, 13.3, -7.7}, {2.0, 0.0, -0.5, -0.75},        {2.0, 0.0, 0.3, 0.5},
+        {3.0, 0.0, -0.4, 0.6},  {3.0, 0.0, 11.0, -9.5},         {1.0, 0.7, -0.5, 0.5},
+        {2.0, 1.9, 0.25, -0.6}, {0.5, 3.14159265359, 0.0, 0.0}, {3.0, 1.570796326795, -0.5, 0.5},
+    };
+    for (const auto& g : sheets) {
+        NewSheet(g.W, g.H, g.screenW, g.screenH);
+        PaintTiles(s->sheet);
+        for (const auto& v : views) {
+            viewZoom = v.zoom;
+            viewRotation = v.rotation;
+            viewPanX = v.panX;
+            viewPanY = v.panY;
+            FillScreen(kUntouched);
+            RenderAll();
+            EXPECT_EQ(CheckAgainstConversion(), 0)
+                << g.W << "x" << g.H << " zoom " << v.zoom << " turn " << v.rotation << " pan "
+                << v.panX << "," << v.panY;
+            // A rectangle redrawn on its own shows what the whole view did.
+            FillScreen(kUntouched);
+            const i32 rx = i32(viewWidth) / 3, ry = i32(viewHeight) / 4;
+            s->RenderSheet(rx, ry, i32(viewWidth) / 3, i32(viewHeight) / 2);
+            int differ = 0;
+            for (i32 vy = ry; vy < ry + i32(viewHeight) / 2; vy++)
+                for (i32 vx = rx; vx < rx + i32(viewWidth) / 3; vx++) {
+                    f64 sx, sy;
+                    ViewToSheet(vx - viewZoom / 2, vy - viewZoom / 2, i32(g.W), i32(g.H), sx, sy);
+                    const i64 px = i64(std::floor(sx + 0.5)), py = i64(std::floor(sy + 0.5));
+                    const bool on = px >= 0 && py >= 0 && px < g.W && py < g.H;
+                    differ += View(vx, vy) != (on ? TileInk(px, py) : 1);
+                }
+            EXPECT_EQ(differ, 0) << "part, " << g.W << "x" << g.H << " zoom " << v.zoom;
+        }
+    }
+}
+
+TEST_F(RenderTest, APanAHairFromAWholePixelStillMatchesThePen) {
+    // The conversion rounds such pans differently from column to column;
+    // the one-to-one path must follow it rather than assume a block.
+    PaintTiles(s->sheet);
+    for (f64 pan : {3.0 - 1e-13, -5.0 + 1e-13, 0.5 - 1e-14, -0.5 + 1e-15, 1e-17}) {
+        viewPanX = pan;
+        viewPanY = -pan;
+        FillScreen(kUntouched);
+        RenderAll();
+        EXPECT_EQ(CheckAgainstConversion(), 0) << pan;
+    }
+}
+
+TEST_F(RenderTest, ZoomedAndTurnedViewsShowTheSheetWhereThePenLands) {
     PaintTiles(s->sheet);
     const struct {
         f64 zoom, rotation, panX, panY;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -160,6 +161,81 @@ TEST(SafeFileWriter, FailureLeavesTheOldFileAndSaysWhy) {
     // A folder that does not exist cannot even be started.
     EXPECT_FALSE(WriteFileSafely(dir.File("no/such/file").c_str(), "x", 1, &error));
     EXPECT_FALSE(error.empty());
+}
+
+} // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+int ListedFiles(const std::string& folder) {
+    int n = 0;
+    CLinuxDir lister;
+    for (const char* e = lister.FindFirstFile((folder + "/").c_str()); e; e = lister.FindNextFile())
+        n++;
+    return n;
+}
+
+TEST(SafeFileWriter, KeepsTheTargetsModeAndWritesThroughLinks) {
+    harness::TempDir dir;
+    const std::string path = dir.File("resolution.cfg");
+    harness::WriteFile(path, "old");
+    chmod(path.c_str(), 0600);
+    std::string error;
+    ASSERT_TRUE(WriteFileSafely(path.c_str(), "new", 3, &error)) << error;
+    EXPECT_EQ(ModeOf(path), 0600u) << "the replacement keeps the mode";
+
+    // A link: the file it names is replaced, the link stays a link.
+    mkdir(dir.File("real").c_str(), 0755);
+    harness::WriteFile(dir.File("real/anim.KEL"), "old");
+    ASSERT_EQ(symlink("real/anim.KEL", dir.File("link.KEL").c_str()), 0);
+    ASSERT_TRUE(WriteFileSafely(dir.File("link.KEL").c_str(), "new", 3, &error)) << error;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.File("link.KEL").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(harness::ReadFile(dir.File("real/anim.KEL")), "new");
+}
+
+TEST(SafeFileWriter, RefusesATargetThatMayNotBeWritten) {
+    harness::TempDir dir;
+    const std::string path = dir.File("resolution.cfg");
+    harness::WriteFile(path, "old");
+    chmod(path.c_str(), 0444);
+    std::string error;
+    EXPECT_FALSE(WriteFileSafely(path.c_str(), "new", 3, &error));
+    EXPECT_NE(error.find("Permission problem"), std::string::npos) << error;
+    EXPECT_EQ(harness::ReadFile(path), "old");
+    EXPECT_EQ(ListedFiles(dir.path()), 1);
+}
+
+TEST(SafeFileWriter, TemporaryFilesAreHiddenAndStaleOnesAreRemoved) {
+    harness::TempDir dir;
+    // What a save killed midway left: the writer's name with the id of a
+    // process that has ended, beside a save of a live process.
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string stale =
+        dir.File(std::string(kSafeWriterTempPrefix) + std::to_string(child) + "-abcdef");
+    const std::string live =
+        dir.File(std::string(kSafeWriterTempPrefix) + std::to_string(getppid()) + "-abcdef");
+    harness::WriteFile(stale, "half");
+    harness::WriteFile(live, "busy");
+    EXPECT_TRUE(IsSafeWriterTemporary(kSafeWriterTempPrefix));
+    EXPECT_FALSE(IsSafeWriterTemporary("walk.KEL"));
+
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(dir.File("walk.KEL").c_str()));
+    struct stat st;
+    EXPECT_NE(stat(stale.c_str(), &st), 0) << "the dead process's file is gone";
+    EXPECT_EQ(stat(live.c_str(), &st), 0) << "a running process's save is left alone";
+    ASSERT_TRUE(w.Write("x", 1));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(harness::ReadFile(dir.File("walk.KEL")), "x");
 }
 
 } // namespace

@@ -220,8 +220,8 @@ TEST_F(ScreenWidgetsTest, TypingEditsTheFocusedField) {
         {"home and end", "abc", {71, 17, 79, 18}, "wabce", 5},
         {"same key twice is taken once", "", {30, 30}, "a", 1},
         {"an empty poll lets it through", "", {30, 0, 30}, "aa", 2},
-        {"digits, keypad and space", "", {2, 11, 199, 210, 57, 53, 52, 43}, "1070 -.\\", 8},
-        {"keys that type nothing", "", {59, 12, 39}, "", 0},
+        {"digits, keypad and space", "", {2, 11, 199, 210, 57, 12, 52, 43}, "1070 -.\\", 8},
+        {"keys that type nothing", "", {59, 53, 39}, "", 0},
     };
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,7 +245,7 @@ TEST_F(ScreenWidgetsTest, ShiftGivesCapitalsAndTheShiftedPunctuation) {
     screen.FocusTextField(4);
     KeyQueue::PutKey(kKeyLShift, 1); // queued as a key too, and typed as nothing
     Step(10, 10, 0);
-    Type({30, 52, 53, 11});
+    Type({30, 52, 12, 11});
     KeyQueue::PutKey(kKeyLShift, 0);
     EXPECT_STREQ(screen.GetTextFieldText(4), "A:_0");
     EXPECT_EQ(keyState[kKeyLShift], 0) << "released";

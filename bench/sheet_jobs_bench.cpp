@@ -1,0 +1,85 @@
+// The sheet resize's work on each original frame: fitting a 720 x 576
+// pencil drawing to 1920 x 1080 by each method (a copy of the packed frame,
+// unpack, scale or crop into the work buffer, pack; crop also builds its
+// thumbnail), over 1000 different frames per iteration, so the packed
+// frames come from memory rather than the caches (cold). Beside it, memcpy
+// of one new-size frame and of one old-size frame, warm. Divide an
+// iteration of the resize by 1000 for the time per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+#include "tests/harness/pencil_drawing.h"
+
+namespace {
+
+constexpr u32 kOldW = 720, kOldH = 576, kNewW = 1920, kNewH = 1080, kFrames = 1000;
+
+struct Frames {
+    std::vector<std::unique_ptr<CPackedFrame>> packed;
+    Frames() {
+        for (u32 i = 0; i < 8; i++) {
+            auto img = PencilDrawingOfDensity(kOldW, kOldH, 4000 + 2000 * i);
+            for (u32 k = i; k < kFrames; k += 8) {
+                if (packed.size() <= k) packed.resize(kFrames);
+                packed[k].reset(new CPackedFrame);
+                packed[k]->Pack(img.data(), kOldW * kOldH);
+            }
+        }
+    }
+};
+
+void BM_Resize1000Frames(benchmark::State& state) {
+    static Frames frames;
+    const u32 choice = u32(state.range(0));
+    const u32 keepW = sheetWidth, keepH = sheetHeight;
+    sheetWidth = kNewW;
+    sheetHeight = kNewH;
+    std::vector<u8> work(size_t(kNewW) * kNewH);
+    u8 cells[kThumbBytes];
+    for (auto _ : state) {
+        for (u32 i = 0; i < kFrames; i++) {
+            CPackedFrame fresh;
+            fresh.CopyFrom(*frames.packed[i]);
+            if (choice == 3) {
+                fresh.PackCroppedOrCentred(kOldW, kOldH, work.data(), work.size());
+                BuildThumbnail(work.data(), kNewW, kNewH, cells);
+                benchmark::DoNotOptimize(cells);
+            } else {
+                fresh.PackScaledToSheet(kOldW, kOldH, work.data(), work.size(),
+                                        choice == 1 ? 1 : 0);
+            }
+            benchmark::DoNotOptimize(fresh.data);
+        }
+    }
+    sheetWidth = keepW;
+    sheetHeight = keepH;
+    state.SetItemsProcessed(i64(state.iterations()) * kFrames);
+}
+BENCHMARK(BM_Resize1000Frames)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgNames({"choice"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_ResizeMemcpyFrame(benchmark::State& state) {
+    const size_t n = size_t(state.range(0)) * size_t(state.range(1));
+    std::vector<u8> a(n, 127), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n);
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(n));
+}
+BENCHMARK(BM_ResizeMemcpyFrame)
+    ->Args({kNewW, kNewH})
+    ->Args({kOldW, kOldH})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,491 @@
+// Reading and writing the VEL and KEL animation files.
+#include "filereq/anim_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "sheet/sheet_state.h"
+#include "shell/app/globals.h"
+#include "shell/app/shell_state.h"
+#include "shell/platform/sound.h"
+
+namespace {
+
+constexpr u32 kLayerHeaderBytes = 23;
+constexpr u32 kOldPreviewBytes = 7500;
+constexpr u32 kSoundHeaderBytes = 9;
+constexpr f32 kMaxFrameRate = 1000.0f;
+
+u32 GetU32(const u8* b) {
+    return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24;
+}
+
+void PutU32(u8* b, u32 v) {
+    b[0] = u8(v);
+    b[1] = u8(v >> 8);
+    b[2] = u8(v >> 16);
+    b[3] = u8(v >> 24);
+}
+
+f32 GetF32(const u8* b) {
+    u32 bits = GetU32(b);
+    f32 v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+bool ReadBytes(FILE* f, void* dst, size_t n) {
+    return std::fread(dst, 1, n, f) == n;
+}
+
+bool ReadU32(FILE* f, u32* v) {
+    u8 b[4];
+    if (!ReadBytes(f, b, 4)) return false;
+    *v = GetU32(b);
+    return true;
+}
+
+bool Skip(FILE* f, long n) {
+    // A seek past the end succeeds; the next read then fails.
+    return std::fseek(f, n, SEEK_CUR) == 0;
+}
+
+// Bytes left in the file from the current position; -1 when unknown.
+long BytesLeft(FILE* f) {
+    long here = std::ftell(f);
+    if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = std::ftell(f);
+    if (std::fseek(f, here, SEEK_SET) != 0 || end < here) return -1;
+    return end - here;
+}
+
+bool ValidSheetSize(u32 w, u32 h) {
+    return w >= kMinSheetWidth && w <= kMaxSheetWidth && h >= kMinSheetHeight &&
+           h <= kMaxSheetHeight;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ preview
+
+void BuildAnimPreview(const u8* image, u32 W, u32 H, u8 out[kPreviewBytes]) {
+    // Cells of at least one pixel: on a sheet narrower than 90 or lower than
+    // 72 neighbouring cells share pixels instead of holding none.
+    const u32 cw = W / kPreviewWidth ? W / kPreviewWidth : 1;
+    const u32 ch = H / kPreviewHeight ? H / kPreviewHeight : 1;
+    for (u32 r = 0; r < kPreviewHeight; r++) {
+        for (u32 c = 0; c < kPreviewWidth; c++) {
+            const u32 x0 = u32(u64(W) * c / kPreviewWidth);
+            const u32 y0 = u32(u64(H) * r / kPreviewHeight);
+            u32 sum = 0, blue = 0, other = 0, n = 0;
+            for (u32 y = y0; y < y0 + ch && y < H; y++) {
+                const u8* row = image + size_t(y) * W;
+                for (u32 x = x0; x < x0 + cw && x < W; x++) {
+                    const u8 p = row[x];
+                    sum += (p & 63) + 64;
+                    if (p >= 128 && p <= 191)
+                        blue++;
+                    else
+                        other++;
+                    if (p == BlankPaper) blue++;
+                    n++;
+                }
+            }
+            u32 v = n ? sum / n : BlankPaper;
+            if (n && blue > other) v += 64;
+            out[r * kPreviewWidth + c] = u8(v);
+        }
+    }
+}
+
+u32 SoundMarkerFor(i32 offset) {
+    if (offset == 0) return kSoundAtFrame0;
+    if (offset == 1) return kSoundAtFrame1;
+    return u32(offset);
+}
+
+i32 SoundOffsetFromMarker(u32 marker) {
+    if (marker == 1 || marker == kSoundAtFrame0) return 0;
+    if (marker == kSoundAtFrame1) return 1;
+    // Offsets are kept within the frames the program accepts; a file made
+    // elsewhere with a wilder number starts its sound at the nearest one.
+    const i32 offset = i32(marker);
+    if (offset < kMinSoundOffset) return kMinSoundOffset;
+    if (offset > kMaxSoundOffset) return kMaxSoundOffset;
+    return offset;
+}
+
+// ------------------------------------------------------------------- reader
+
+void AnimDocument::Clear() {
+    for (auto& L : layers) {
+        L = AnimLayerData();
+    }
+    layout = nullptr;
+    soundBlock.clear();
+    soundBlock.shrink_to_fit();
+    soundMarker = 0;
+    fitted = false;
+}
+
+void AnimFileReader::Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+    started = false;
+    doc.Clear();
+    work.clear();
+    work.shrink_to_fit();
+    work2.clear();
+    work2.shrink_to_fit();
+}
+
+bool AnimFileReader::Fail(const char* why) {
+    error = why;
+    if (file) std::fclose(file);
+    file = nullptr;
+    started = false;
+    // Whatever was read so far goes now, not at the next load.
+    doc.Clear();
+    return false;
+}
+
+bool AnimFileReader::Begin(const char* path, bool kel, const AnimReadTarget& t) {
+    Close();
+    error.clear();
+    struct stat st;
+    // Only a regular file: a FIFO or a device would block or never end.
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return Fail("cannot open the file");
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return Fail("cannot open the file");
+    return Begin(f, kel, t);
+}
+
+bool AnimFileReader::Begin(FILE* stream, bool kel, const AnimReadTarget& t) {
+    Close();
+    error.clear();
+    file = stream;
+    if (!file) return Fail("cannot open the file");
+    target = t;
+    doc.kel = kel;
+    doc.layerCount = kel ? kLayerCount : 1;
+    // A one-layer file never resizes the sheet.
+    if (!kel && target.fitMode == 3) target.fitMode = 0;
+    counter = layer = frame = 0;
+    soundDone = false;
+    if (!ReadHeader()) return false;
+    started = true;
+    return true;
+}
+
+bool AnimFileReader::ReadHeader() {
+    u8 magic[4];
+    if (!ReadBytes(file, magic, 4)) return Fail("the file is too short");
+    if (std::memcmp(magic, doc.kel ? "V6LA" : "VELA", 4) != 0) return Fail("not an animation file");
+    u32 version = 0;
+    if (!Skip(file, 4) || !ReadU32(file, &version)) return Fail("the file is too short");
+    doc.version = version;
+    if (doc.kel) {
+        if (version != kKelVersion) return Fail("unknown version");
+    } else if (version != 909 && version != 919 && version != 929 && version != 939 &&
+               version != 949) {
+        return Fail("unknown version");
+    }
+
+    u8 b[4];
+    if (!ReadBytes(file, b, 4)) return Fail("the file is too short");
+    doc.frameRate = GetF32(b);
+    if (!std::isfinite(doc.frameRate) || doc.frameRate <= 0.0f || doc.frameRate > kMaxFrameRate)
+        return Fail("bad frame rate");
+
+    doc.width = 720;
+    doc.height = 576;
+    total = 0;
+    for (u32 L = 0; L < doc.layerCount; L++) {
+        AnimLayerData& d = doc.layers[L];
+        u8 h[kLayerHeaderBytes];
+        const u32 n = doc.kel ? kLayerHeaderBytes : 16;
+        if (!ReadBytes(file, h, n)) return Fail("the file is too short");
+        const u32 first = GetU32(h);
+        d.lastFrame = GetU32(h + 4);
+        d.rangeStart = GetU32(h + 8);
+        d.rangeEnd = GetU32(h + 12);
+        if (first != 0 || d.lastFrame >= MaxFramesPerLayer) return Fail("bad frame count");
+        // A range outside the layer is pulled into it.
+        if (d.rangeEnd > d.lastFrame) d.rangeEnd = d.lastFrame;
+        if (d.rangeStart > d.rangeEnd) d.rangeStart = d.rangeEnd;
+        if (doc.kel) {
+            d.visible = h[16] ? 1 : 0;
+            d.tintMode = h[17] ? 1 : 0;
+            d.playMode = h[18] <= 3 ? h[18] : 0;
+            d.opacity = GetF32(h + 19);
+            if (!std::isfinite(d.opacity)) d.opacity = 1.0f;
+            if (d.opacity < 0.0f) d.opacity = 0.0f;
+            if (d.opacity > 1.0f) d.opacity = 1.0f;
+        }
+        total += d.FrameCount();
+    }
+    if (doc.kel || version == 949) {
+        if (!ReadU32(file, &doc.width) || !ReadU32(file, &doc.height))
+            return Fail("the file is too short");
+        if (!ValidSheetSize(doc.width, doc.height)) return Fail("bad sheet size");
+    }
+    if (doc.kel && !ReadU32(file, &doc.soundMarker)) return Fail("the file is too short");
+    if (!doc.kel && version == 919 && !Skip(file, kOldPreviewBytes)) return Fail("bad preview");
+    if ((doc.kel || version > 928) && !Skip(file, kPreviewBytes)) return Fail("bad preview");
+
+    // Versions before 920 store 768-pixel-wide pictures.
+    fileWidth = !doc.kel && version < 920 ? 768 : doc.width;
+    fileHeight = doc.height;
+
+    framesPerTick = 32;
+    if (total <= 99) framesPerTick = total / 3 ? total / 3 : 1;
+    const bool differ = doc.width != target.sheetWidth || doc.height != target.sheetHeight;
+    doc.fitted = differ && target.fitMode != 3;
+    if (doc.fitted) framesPerTick = target.fitMode != 0 ? 1 : 4;
+    doc.frameWidth = doc.fitted ? target.sheetWidth : doc.width;
+    doc.frameHeight = doc.fitted ? target.sheetHeight : doc.height;
+    const size_t workBytes = std::max<size_t>(
+        std::max(size_t(fileWidth) * fileHeight, size_t(target.sheetWidth) * target.sheetHeight),
+        kThumbBytes);
+    work.assign(workBytes, BlankPaper);
+
+    doc.layout = FrameRef::Make();
+    if (!doc.layout || !doc.layout->ReadFRME(file, fileWidth * fileHeight))
+        return Fail("bad layout sheet");
+    if (fileWidth == 768 && !doc.layout->PackFrom768Wide(work.data(), work.size()))
+        return Fail("bad layout sheet");
+    if (doc.fitted && !FitPicture(*doc.layout)) return Fail("cannot fit the layout sheet");
+
+    for (u32 L = 0; L < doc.layerCount; L++) {
+        AnimLayerData& d = doc.layers[L];
+        const u32 n = d.FrameCount();
+        d.isClone.assign(n, 0);
+        d.frames.assign(n, nullptr);
+        d.thumbs.assign(n, nullptr);
+        if (!doc.kel && version < 939) continue;
+        std::vector<u8> flags(size_t(n) * 4);
+        if (!ReadBytes(file, flags.data(), flags.size())) return Fail("the file is too short");
+        for (u32 f = 0; f < n; f++) {
+            const u32 v = GetU32(&flags[size_t(f) * 4]);
+            if (v > 1 || (f == 0 && v != 0)) return Fail("bad clone flag");
+            d.isClone[f] = v;
+        }
+    }
+    return true;
+}
+
+bool AnimFileReader::FitPicture(CPackedFrame& frame) {
+    const u32 saveW = sheetWidth, saveH = sheetHeight;
+    // The fitting operations fit to the sheet size, which is the target's.
+    sheetWidth = target.sheetWidth;
+    sheetHeight = target.sheetHeight;
+    u32 ok;
+    if (target.fitMode == 1 || target.fitMode == 2)
+        ok = frame.PackScaledToSheet(doc.width, doc.height, work.data(), work.size(),
+                                     target.fitMode == 1 ? 1 : 0);
+    else
+        ok = frame.PackCroppedOrCentred(doc.width, doc.height, work.data(), work.size());
+    sheetWidth = saveW;
+    sheetHeight = saveH;
+    return ok != 0;
+}
+
+bool AnimFileReader::RebuildThumbnail(u32 L, u32 f) {
+    AnimLayerData& d = doc.layers[L];
+    const u32 W = doc.frameWidth, H = doc.frameHeight;
+    work2.resize(size_t(W) * H);
+    if (!d.frames[f]->Unpack(work2.data(), work2.size())) return false;
+    u8 thumb[kThumbBytes];
+    BuildThumbnail(work2.data(), W, H, thumb);
+    FrameRef t = FrameRef::Make();
+    if (!t || !t->Pack(thumb, kThumbBytes)) return false;
+    d.thumbs[f] = t;
+    return true;
+}
+
+bool AnimFileReader::ReadPicture(u32 L, u32 f) {
+    AnimLayerData& d = doc.layers[L];
+    if (d.isClone[f]) {
+        d.frames[f] = d.frames[f - 1];
+        return true;
+    }
+    FrameRef p = FrameRef::Make();
+    if (!p || !p->ReadFRME(file, fileWidth * fileHeight)) return false;
+    if (fileWidth == 768 && !p->PackFrom768Wide(work.data(), work.size())) return false;
+    if (doc.fitted && !FitPicture(*p)) return false;
+    d.frames[f] = p;
+    // Versions without stored thumbnails get them from their pictures.
+    if (!doc.kel && doc.version < 929) return RebuildThumbnail(L, f);
+    return true;
+}
+
+bool AnimFileReader::ReadThumb(u32 L, u32 f) {
+    if (!doc.kel && doc.version < 929) return true;
+    AnimLayerData& d = doc.layers[L];
+    if (d.isClone[f]) {
+        d.thumbs[f] = d.thumbs[f - 1];
+        return true;
+    }
+    FrameRef t = FrameRef::Make();
+    if (!t || !t->ReadFRME(file, kThumbBytes)) return false;
+    d.thumbs[f] = t;
+    // A cropped frame shows another part of the drawing than the stored
+    // thumbnail; a scaled one shows the same.
+    if (doc.fitted && target.fitMode == 0) return RebuildThumbnail(L, f);
+    return true;
+}
+
+bool AnimFileReader::ReadSound() {
+    soundDone = true;
+    if (!doc.kel || doc.soundMarker == 0) return true;
+    u8 h[kSoundHeaderBytes];
+    if (!ReadBytes(file, h, sizeof h)) return false;
+    const u32 length = GetU32(h), position = GetU32(h + 4);
+    const long left = BytesLeft(file);
+    if (position > length || left < 0 || u64(length) > u64(left)) return false;
+    doc.soundBlock.resize(size_t(kSoundHeaderBytes) + length);
+    std::memcpy(doc.soundBlock.data(), h, sizeof h);
+    return length == 0 || ReadBytes(file, doc.soundBlock.data() + kSoundHeaderBytes, length);
+}
+
+bool AnimFileReader::Step(u32 pieces) {
+    if (!started || !file) return false;
+    if (pieces == 0) pieces = 1;
+    for (int phase = 0; phase < 2; phase++) {
+        const bool thumbs = phase == 1;
+        const u32 end = thumbs ? 2 * total : total;
+        if (thumbs && counter < total) break;
+        for (u32 k = 0; k < pieces && counter < end; k++) {
+            bool ok = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
+            if (!ok) return Fail(thumbs ? "bad thumbnail" : "bad picture");
+            counter++;
+            if (++frame > doc.layers[layer].lastFrame) {
+                frame = 0;
+                if (++layer >= doc.layerCount) layer = 0;
+            }
+        }
+    }
+    if (counter >= 2 * total && !soundDone) {
+        if (!ReadSound()) return Fail("bad sound block");
+        std::fclose(file);
+        file = nullptr;
+        work.clear();
+        work.shrink_to_fit();
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------- writer
+
+bool AnimFileWriter::Begin(const char* path, bool kelFile, const AnimSaveSource& source) {
+    src = source;
+    kel = kelFile;
+    const SheetState& s = *src.sheet;
+    first = kel ? 0 : s.activeLayer;
+    last = kel ? kLayerCount - 1 : s.activeLayer;
+    total = 0;
+    for (u32 L = first; L <= last; L++)
+        total += s.layers[L].lastFrame - s.layers[L].firstFrame + 1;
+    counter = layer = frame = 0;
+    layer = first;
+    if (!out.Open(path)) return false;
+
+    out.Write(kel ? "V6LA    " : "VELA    ", 8);
+    out.WriteU32(kel ? kKelVersion : kVelVersion);
+    out.WriteF32(src.frameRate);
+    for (u32 L = first; L <= last; L++) {
+        const LayerRecord& r = s.layers[L];
+        out.WriteU32(r.firstFrame);
+        out.WriteU32(r.lastFrame);
+        out.WriteU32(r.rangeStart);
+        out.WriteU32(r.rangeEnd);
+        if (kel) {
+            out.WriteU8(r.visible);
+            out.WriteU8(r.tintMode);
+            out.WriteU8(r.playMode);
+            out.WriteF32(r.opacity);
+        }
+    }
+    out.WriteU32(src.sheetWidth);
+    out.WriteU32(src.sheetHeight);
+    if (kel) out.WriteU32(src.sound ? src.soundMarker : 0);
+
+    u8 preview[kPreviewBytes];
+    BuildAnimPreview(s.sheet.data(), src.sheetWidth, src.sheetHeight, preview);
+    out.Write(preview, sizeof preview);
+
+    CPackedFrame layout;
+    if (!layout.Pack(s.layoutSheet.data(), src.sheetWidth * src.sheetHeight)) {
+        errno = ENOMEM;
+        out.Fail("Cannot pack the layout sheet for");
+    }
+    if (!layout.WriteFRME(out)) out.Fail("Cannot write");
+    for (u32 L = first; L <= last; L++) {
+        const LayerRecord& r = s.layers[L];
+        const u32 n = r.lastFrame - r.firstFrame + 1;
+        std::vector<u8> flags(size_t(n) * 4);
+        for (u32 f = 0; f < n; f++)
+            PutU32(&flags[size_t(f) * 4], r.isClone[f] ? 1 : 0);
+        out.Write(flags.data(), flags.size());
+    }
+    if (out.Failed()) {
+        out.Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AnimFileWriter::WriteSlice(bool thumbs, u32 frames) {
+    const SheetState& s = *src.sheet;
+    const u32 end = thumbs ? 2 * total : total;
+    // A slice never crosses into the next layer.
+    const u32 sliceLayer = layer;
+    for (u32 k = 0; k < frames && counter < end && layer == sliceLayer; k++) {
+        const LayerRecord& r = s.layers[layer];
+        if (!r.isClone[frame]) {
+            const FrameRef& p = thumbs ? r.thumbs[frame] : r.frames[frame];
+            if (!p || !p->WriteFRME(out)) return out.Fail("Cannot write");
+        }
+        counter++;
+        if (++frame > r.lastFrame) {
+            frame = 0;
+            if (++layer > last) {
+                layer = first;
+                counter = end;
+            }
+        }
+    }
+    return true;
+}
+
+bool AnimFileWriter::Step(u32 frames) {
+    if (!out.IsOpen()) return false;
+    bool ok = true;
+    if (counter < total) ok = WriteSlice(false, frames);
+    if (ok && counter >= total && counter < 2 * total) ok = WriteSlice(true, frames);
+    if (!ok || out.Failed()) {
+        out.Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AnimFileWriter::Finish() {
+    if (!out.IsOpen()) return false;
+    if (kel && src.sound) {
+        FILE* stream = out.Stream();
+        if (!src.sound->Save(stream) || std::ferror(stream)) out.Fail("Cannot write");
+    }
+    const long length = out.Tell();
+    u8 b[4];
+    PutU32(b, u32(length));
+    if (length < 0 || !out.Patch(4, b, 4) || !out.Commit()) {
+        out.Abandon();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,149 @@
+// The animation files: the one-layer VEL file (magic "VELA") and the
+// six-layer KEL file (magic "V6LA"). The reader parses and checks a whole
+// file into a temporary document, a slice at a time; only a complete and
+// valid document ever replaces the animation. The writer writes through the
+// safe writer, a slice at a time, so a failed save leaves the old file.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sheet/packed_frame.h"
+#include "sheet/sheet_pixel.h"
+#include "shell/platform/safe_file.h"
+#include "shell/types.h"
+
+class CAbstractSound;
+struct SheetState;
+
+constexpr u32 kVelVersion = 949;
+constexpr u32 kKelVersion = 969;
+constexpr u32 kPreviewWidth = 90, kPreviewHeight = 72;
+constexpr u32 kPreviewBytes = kPreviewWidth * kPreviewHeight; // 6480
+// The sound marker for a sound starting at frame 0 or 1.
+constexpr u32 kSoundAtFrame0 = 0x80000000u, kSoundAtFrame1 = 0x80000001u;
+
+// The 90 x 72 preview of a W x H image; cells hold at least one pixel.
+void BuildAnimPreview(const u8* image, u32 W, u32 H, u8 out[kPreviewBytes]);
+
+// The sound marker the saving states write for a sound starting at frame
+// `offset`, and the start frame a reader takes from a marker.
+u32 SoundMarkerFor(i32 offset);
+i32 SoundOffsetFromMarker(u32 marker);
+
+// One layer as a file holds it.
+struct AnimLayerData {
+    u32 lastFrame = 0, rangeStart = 0, rangeEnd = 0;
+    u8 visible = 1, tintMode = 0, playMode = 0;
+    f32 opacity = 1.0f;
+    std::vector<u32> isClone;
+    std::vector<FrameRef> frames, thumbs;
+    u32 FrameCount() const { return lastFrame + 1; }
+};
+
+// What the load options ask of the reader.
+struct AnimReadTarget {
+    u32 sheetWidth = 720, sheetHeight = 576; // the sheet the frames must fit
+    u32 fitMode = 0; // 0 crop or centre, 1 scale good, 2 scale fast, 3 take the file's size
+};
+
+// A whole file, read and checked, before it replaces anything.
+struct AnimDocument {
+    bool kel = false;
+    u32 version = 0;
+    f32 frameRate = 12.5f;
+    u32 width = 720, height = 576; // the file's sheet size
+    u32 soundMarker = 0;
+    u32 layerCount = 1;
+    AnimLayerData layers[kLayerCount];
+    FrameRef layout;            // the file's layout sheet, at the size the frames have
+    std::vector<u8> soundBlock; // the whole sound block when the marker is set
+    // Where the frames and the layout now are: the file's size, or the
+    // sheet's when they were fitted.
+    u32 frameWidth = 720, frameHeight = 576;
+    bool fitted = false;
+    void Clear();
+};
+
+// Reads an animation file a slice per call.
+class AnimFileReader {
+  public:
+    AnimFileReader() = default;
+    ~AnimFileReader() { Close(); }
+    AnimFileReader(const AnimFileReader&) = delete;
+    AnimFileReader& operator=(const AnimFileReader&) = delete;
+
+    // Opens path and reads everything up to the clone flags; kel chooses
+    // the format. false (error() says why) for a file that is missing, of
+    // another kind or version, or whose fields are out of bounds.
+    bool Begin(const char* path, bool kel, const AnimReadTarget& target);
+    // The same on an open stream, which the reader then owns.
+    bool Begin(FILE* stream, bool kel, const AnimReadTarget& target);
+    // Reads up to `pieces` pictures, then, in the same call, up to `pieces`
+    // thumbnails; the sound block with the last thumbnail. false on failure.
+    bool Step(u32 pieces);
+    bool Finished() const { return started && counter >= 2 * total && soundDone; }
+    // Progress: pieces read out of 2 x the frames of all layers.
+    u32 Counter() const { return counter; }
+    u32 Total() const { return 2 * total; }
+    // Pictures per tick the file calls for (the load's pacing).
+    u32 FramesPerTick() const { return framesPerTick; }
+    // Closes the file and drops whatever was read.
+    void Close();
+    const std::string& Error() const { return error; }
+
+    AnimDocument doc;
+
+  private:
+    bool Fail(const char* why);
+    bool ReadHeader();
+    bool ReadPicture(u32 L, u32 f);
+    bool ReadThumb(u32 L, u32 f);
+    bool FitPicture(CPackedFrame& frame);
+    bool RebuildThumbnail(u32 L, u32 f);
+    bool ReadSound();
+    FILE* file = nullptr;
+    bool started = false, soundDone = false;
+    AnimReadTarget target;
+    u32 total = 0, counter = 0, layer = 0, frame = 0;
+    u32 framesPerTick = 32;
+    u32 fileWidth = 720, fileHeight = 576; // size of the stored pictures
+    std::vector<u8> work, work2;
+    std::string error;
+};
+
+// What a save writes besides the sheet's own state.
+struct AnimSaveSource {
+    const SheetState* sheet = nullptr;
+    f32 frameRate = 12.5f;
+    CAbstractSound* sound = nullptr; // written in a KEL file when set
+    u32 soundMarker = 0;
+    u32 sheetWidth = 720, sheetHeight = 576;
+};
+
+// Writes an animation file a slice per call through the safe writer.
+class AnimFileWriter {
+  public:
+    // Opens the temporary file and writes the header, the preview, the
+    // layout sheet and the clone flags. false (error() says why) on failure.
+    bool Begin(const char* path, bool kel, const AnimSaveSource& source);
+    // Writes up to `frames` pictures, never past the end of a layer, then,
+    // once the pictures are done, up to `frames` thumbnails likewise.
+    bool Step(u32 frames);
+    bool AllFramesWritten() const { return counter >= 2 * total; }
+    // The sound block, the length field, then the file replaces the target.
+    bool Finish();
+    void Abandon() { out.Abandon(); }
+    bool IsOpen() const { return out.IsOpen(); }
+    u32 Counter() const { return counter; }
+    u32 Total() const { return 2 * total; }
+    const std::string& Error() const { return out.Error(); }
+
+  private:
+    bool WriteSlice(bool thumbs, u32 frames);
+    SafeFileWriter out;
+    AnimSaveSource src;
+    bool kel = false;
+    u32 first = 0, last = 0; // the layers written
+    u32 total = 0, counter = 0, layer = 0, frame = 0;
+};

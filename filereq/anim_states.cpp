@@ -1,0 +1,579 @@
+// The requester states of animation files: choose and load (1, 66), read a
+// one-layer or six-layer file (3, 6), the load error (5); choose a name and
+// save (100), write (101), the overwrite question and the save error (102).
+#include "filereq/anim_states.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "filereq/file_req.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+
+namespace {
+
+i32 W() {
+    return i32(screenWidth);
+}
+i32 H() {
+    return i32(screenHeight);
+}
+
+CFileReq& Req() {
+    return *theFileReq;
+}
+
+void QueueWholeScreen() {
+    Req().AddDirtyRect(0, 0, W(), H(), true);
+}
+
+void QueueMainView() {
+    Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+}
+
+// The folder part of an entry's path, with its final "/".
+std::string FolderOfEntry(TreeNode* node) {
+    std::string p = Req().BuildEntryPath(node);
+    return p.substr(0, p.find_last_of('/') + 1);
+}
+
+// Widgets every choose state has: Cancel, the action, the path and name
+// fields with their labels.
+void ChooseWidgets(u32 actionId, const char* action, const char* name) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddButton(actionId, 0, H() - 64, action);
+    r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
+    r.AddTextField(5, 64, H() - 16, W() - 128, name);
+    r.AddLabel(206, 68, H() - 60, "Path");
+    r.AddLabel(207, 68, H() - 28, "Filename");
+}
+
+void WorkingWidgets(const char* text) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddLabel(1001, 16, H() - 126, text);
+    QueueWholeScreen();
+}
+
+// A file click of a choose state: true when one was taken.
+bool TakeClick() {
+    CFileReq& r = Req();
+    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return false;
+    r.SelectedEntry = r.FileReleased;
+    r.DetectDoubleClick(r.SelectedEntry);
+    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
+    r.FilePressed = r.FileReleased = nullptr;
+    return true;
+}
+
+// --------------------------------------------------------------- state 1
+
+class StateLoadAnimVEL : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        ChooseWidgets(203, "Load", "");
+        animLoadOptions.append = 0;
+        CFileReq& r = Req();
+        r.AddCheckbox(214, 4, H() - 124, "Append", 0);
+        r.AddCheckbox(215, 204, H() - 124, "Scale to fit (good quality but slow)", 0);
+        r.AddCheckbox(216, 204, H() - 108, "Scale to fit (low quality but fast)", 0);
+        r.AddCheckbox(217, 204, H() - 92, "Crop/Center", 0);
+        r.AddCheckbox(220, 504, H() - 124, "Resize sheet to file size", 1);
+        r.AddCheckbox(218, 4, H() - 108, "Import layout", 1);
+        r.AddCheckbox(219, 4, H() - 92, "Import framerate", 1);
+        animLoadOptions.fitMode = 0;
+        animLoadOptions.importFrameRate = 1;
+        animLoadOptions.importLayout = 1;
+        for (u32 id = 214; id <= 220; id++)
+            r.ShowWidget(id, 0);
+        kel = false;
+        QueueWholeScreen();
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        if (!r.SelectedEntry) {
+            r.ShowWidget(214, 0);
+            animLoadOptions.append = 0;
+            for (u32 id = 215; id <= 220; id++)
+                r.ShowWidget(id, 0);
+        }
+        if (TakeClick() && r.SelectedEntry->data->animKind == 2) Chosen(r.SelectedEntry);
+        if (keyState[kKeyEnter] && r.SelectedEntry) {
+            keyState[kKeyEnter] = 0;
+            GoOn();
+        }
+        return 1;
+    }
+
+    int OnEvent(i32 id, i32 value, char* data) override {
+        CFileReq& r = Req();
+        const u8 on = value == 1;
+        switch (id) {
+        case 214:
+            animLoadOptions.append = on;
+            return 1;
+        case 218:
+            animLoadOptions.importLayout = on;
+            return 1;
+        case 219:
+            animLoadOptions.importFrameRate = on;
+            return 1;
+        case 215:
+        case 216:
+        case 217:
+        case 220:
+            animLoadOptions.fitMode = id == 215 ? 1 : id == 216 ? 2 : id == 217 ? 0 : 3;
+            FitBoxes();
+            return 1;
+        default:
+            break;
+        }
+        if (id == 203 || (r.DoubleClicked && r.SelectedEntry)) {
+            r.DoubleClicked = 0;
+            if (r.SelectedEntry) {
+                GoOn();
+            } else if (const char* text = r.GetTextFieldText(5)) {
+                if (*text) {
+                    std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
+                    FindTyped(text);
+                }
+            }
+        } else if (id == 5 && data) {
+            FindTyped(data);
+        }
+        return 1;
+    }
+
+    int Exit() override { return 1; }
+
+  private:
+    void FitBoxes() {
+        CFileReq& r = Req();
+        const u32 m = animLoadOptions.fitMode;
+        r.AddCheckbox(215, 204, H() - 124, "Scale to fit (good quality but slow)", m == 1);
+        r.AddCheckbox(216, 204, H() - 108, "Scale to fit (low quality but fast)", m == 2);
+        r.AddCheckbox(217, 204, H() - 92, "Crop/Center", m == 0);
+        if (kel) r.AddCheckbox(220, 504, H() - 124, "Resize sheet to file size", m == 3);
+    }
+
+    void Chosen(TreeNode* node) {
+        CFileReq& r = Req();
+        const std::string folder = FolderOfEntry(node);
+        r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
+        r.AddTextField(5, 64, H() - 16, W() - 128, node->data->name);
+        std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", node->data->name);
+        kel = node->data->isKEL != 0;
+        animLoadOptions.importLayout = 1;
+        animLoadOptions.importFrameRate = 1;
+        animLoadOptions.append = 0;
+        animLoadOptions.fitMode = kel ? 3 : 0;
+        r.AddCheckbox(218, 4, H() - 108, "Import layout", 1);
+        r.AddCheckbox(219, 4, H() - 92, "Import framerate", 1);
+        r.AddCheckbox(214, 4, H() - 124, "Append", 0);
+        FitBoxes();
+        r.ShowWidget(214, kel ? 0 : 1);
+        r.ShowWidget(220, kel ? 1 : 0);
+        for (u32 id = 215; id <= 219; id++)
+            r.ShowWidget(id, 1);
+    }
+
+    void FindTyped(const char* text) {
+        CFileReq& r = Req();
+        std::string name;
+        if (!CFileReq::EnsureExtension(&name, text, ".VEL")) return;
+        TreeNode* found = CFileReq::FindChild(r.CurrentFolder, name.c_str());
+        if (!found) return;
+        r.SelectedEntry = found;
+        GoOn();
+    }
+
+    void GoOn() {
+        CFileReq& r = Req();
+        TreeNode* e = r.SelectedEntry;
+        if (!e || e->data->isFolder) return;
+        bool isKel = false;
+        if (!CFileReq::IsAnimationName(e->data->name, &isKel)) return;
+        kel = isKel;
+        std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", e->data->name);
+        const uintptr_t arg = reinterpret_cast<uintptr_t>(&animLoadOptions);
+        if (!kel)
+            theStateMachine.Transition(0, arg);
+        else if (r.Owner->modified)
+            theStateMachine.Transition(4, arg);
+        else
+            theStateMachine.Transition(3, arg);
+        r.ClickLock = 1;
+    }
+
+    bool kel = false;
+};
+
+// ------------------------------------------------------------- state 66
+
+class StateLoadAnimKELWarn : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "No");
+        r.AddButton(3, 0, H() - 64, "Yes");
+        r.AddLabel(1103, 360, H() - 74, "Loading this KEL file will close your current animation.");
+        r.AddLabel(1104, 360, H() - 44, "Are you sure you want to load it?");
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char*) override {
+        if (id == 3) theStateMachine.Transition(0, reinterpret_cast<uintptr_t>(&animLoadOptions));
+        return 1;
+    }
+    int Exit() override { return 1; }
+};
+
+// ---------------------------------------------------------- states 3, 6
+
+class StateLoadingAnim : public BaseState {
+  public:
+    explicit StateLoadingAnim(bool kelFile) : kel(kelFile) {}
+
+    int Enter(uintptr_t arg) override {
+        if (arg) options = *reinterpret_cast<const AnimLoadOptions*>(arg);
+        if (!kel) options.fitMode = options.fitMode == 3 ? 0 : options.fitMode;
+        WorkingWidgets(kel ? "Loading KEL file. Please wait..."
+                           : "Loading VEL file. Please wait...");
+        reader.Close();
+        first = true;
+        // The path is taken now: the tree may change while the file is read.
+        CFileReq& r = Req();
+        path = r.SelectedEntry ? r.BuildEntryPath(r.SelectedEntry) : std::string();
+        title = r.SelectedEntry ? r.SelectedEntry->data->name : "";
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        if (first) {
+            first = false;
+            AnimReadTarget t;
+            t.sheetWidth = sheetWidth;
+            t.sheetHeight = sheetHeight;
+            t.fitMode = options.fitMode;
+            if (!reader.Begin(path.c_str(), kel, t)) return Failed();
+        }
+        if (!reader.Step(reader.FramesPerTick())) return Failed();
+        r.DrawProgress(reader.Counter(), reader.Total());
+        if (!reader.Finished()) return 1;
+        std::string why;
+        if (!ApplyAnimDocument(*r.Owner, reader.doc, options, title.c_str(), &why)) {
+            reader.Close();
+            FileErrorReason = why;
+            first = true;
+            theStateMachine.Transition(0, 0);
+            return 1;
+        }
+        reader.Close();
+        first = true;
+        r.Owner->ClearDirtyRects();
+        QueueMainView();
+        FileReqDone = 1;
+        return 0;
+    }
+
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+    void Abort() override {
+        reader.Close();
+        first = true;
+    }
+
+  private:
+    int Failed() {
+        FileErrorReason = reader.Error();
+        std::printf("Cannot load [%s]: %s\n", path.c_str(), reader.Error().c_str());
+        reader.Close();
+        first = true;
+        theStateMachine.Transition(0, 0);
+        return 1;
+    }
+    bool kel;
+    bool first = true;
+    AnimLoadOptions options;
+    AnimFileReader reader;
+    std::string path, title;
+};
+
+// --------------------------------------------------------------- state 5
+
+class StateLoadingAnimVELFail : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "OK");
+        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
+        // Labels keep the text by pointer: the reason is copied into the state.
+        std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
+        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
+};
+
+// ------------------------------------------------------------- state 100
+
+void ShowFileTypeChoice(u32 index) {
+    // The animation types; the image types join with the frame export.
+    static const char* const kNames[2] = {"KEL", "VEL"};
+    CFileReq& r = Req();
+    r.AddCheckbox(300, W() - 270, H() - 124, kNames[0], index == 0);
+    r.AddCheckbox(301, W() - 270, H() - 108, kNames[1], index == 1);
+    r.AddLabel(315, W() - 334, H() - 122, "File Type:");
+    std::snprintf(SaveFileType, sizeof SaveFileType, "%s", kNames[index ? 1 : 0]);
+}
+
+bool SavingKel() {
+    return SaveFileType[0] == 'K';
+}
+
+// The path the writer will write: folder and name joined, the type's
+// extension added unless the name has it.
+std::string SavePath() {
+    CFileReq& r = Req();
+    std::string path = CFileReq::JoinPath(r.Folder, r.FileName);
+    const char* ext = SavingKel() ? ".KEL" : ".VEL";
+    if (path.size() < 4 || strcasecmp(path.c_str() + path.size() - 4, ext) != 0) path += ext;
+    return path;
+}
+
+class StateSaveAnimVEL : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        ChooseWidgets(503, "Save", r.FileName);
+        std::printf("filename: [%s]\n", r.FileName);
+        std::printf("lastState = %u\n", theStateMachine.GetPreviousId());
+        ShowFileTypeChoice(0);
+        QueueWholeScreen();
+        r.FocusTextField(5);
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        if (TakeClick() && r.SelectedEntry->data->animKind == 2) {
+            const std::string folder = FolderOfEntry(r.SelectedEntry);
+            r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
+            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
+            std::string name = r.SelectedEntry->data->name;
+            if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+            r.AddTextField(5, 64, H() - 16, W() - 208, name.c_str());
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", name.c_str());
+        }
+        if (keyState[kKeyEnter] && r.SelectedEntry) {
+            keyState[kKeyEnter] = 0;
+            GoOn(nullptr);
+        }
+        return 1;
+    }
+
+    int OnEvent(i32 id, i32, char* data) override {
+        CFileReq& r = Req();
+        if (id == 4 && data) std::snprintf(r.Folder, sizeof r.Folder, "%s", data);
+        if (id == 300 || id == 301) ShowFileTypeChoice(u32(id - 300));
+        if (id == 503 || (r.DoubleClicked && r.SelectedEntry)) {
+            r.DoubleClicked = 0;
+            GoOn(nullptr);
+        } else if (id == 5 && data) {
+            GoOn(data);
+        }
+        return 1;
+    }
+
+    int Exit() override { return 1; }
+
+  private:
+    void GoOn(const char* typed) {
+        CFileReq& r = Req();
+        if (const char* folder = r.GetTextFieldText(4))
+            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+        if (typed)
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
+        else if (const char* name = r.GetTextFieldText(5))
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+        // The question is asked about the file that will be written, wherever
+        // the typed folder points, not about the folder on show.
+        struct stat st;
+        if (r.FileName[0] && stat(SavePath().c_str(), &st) == 0) {
+            std::string name;
+            CFileReq::EnsureExtension(&name, r.FileName, SavingKel() ? ".KEL" : ".VEL");
+            if (TreeNode* listed = CFileReq::FindChild(r.CurrentFolder, name.c_str()))
+                r.SelectedEntry = listed;
+            theStateMachine.Transition(2, 1);
+        } else {
+            theStateMachine.Transition(0, 0);
+        }
+        r.ClickLock = 1;
+    }
+};
+
+// ------------------------------------------------------------- state 101
+
+class StateSavingAnimVEL : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        // Labels keep the text by pointer: it lives in the state.
+        std::snprintf(message, sizeof message, "Saving %s file. Please wait...", SaveFileType);
+        WorkingWidgets(message);
+        writer.Abandon();
+        first = true;
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        CVEL& v = *r.Owner;
+        if (first) {
+            first = false;
+            v.StoreCurrentFrame();
+            path = SavePath();
+            if (std::strlen(r.FileName) == 0 || path.size() < 3) {
+                FileErrorReason = "No file name.";
+                return Failed();
+            }
+            std::printf("Going to save [%s]\n", path.c_str());
+            AnimSaveSource src;
+            src.sheet = &v;
+            src.frameRate = v.framesPerSecond;
+            src.sound = v.loadedSound;
+            src.soundMarker = SoundMarkerFor(v.SoundOffset);
+            src.sheetWidth = sheetWidth;
+            src.sheetHeight = sheetHeight;
+            if (!writer.Begin(path.c_str(), SavingKel(), src)) return Failed();
+        }
+        if (!writer.Step(32)) return Failed();
+        r.DrawProgress(writer.Counter(), writer.Total());
+        if (!writer.AllFramesWritten()) return 1;
+        if (!writer.Finish()) return Failed();
+        r.Owner->ClearDirtyRects();
+        QueueMainView();
+        std::snprintf(v.QuickSavePath, sizeof v.QuickSavePath, "%s", path.c_str());
+        if (SavingKel()) {
+            v.QuickSaveReady = 1;
+            v.modified = 0;
+        } else {
+            v.QuickSaveReady = 0;
+        }
+        first = true;
+        FileReqDone = 1;
+        const std::string title(r.FileName);
+        std::snprintf(v.animationTitle, sizeof v.animationTitle, "%s", title.c_str());
+        theGraphicsSystem.SetCaption(v.animationTitle);
+        return 0;
+    }
+
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override {
+        writer.Abandon();
+        first = true;
+        return 1;
+    }
+    void Abort() override { Exit(); }
+
+  private:
+    int Failed() {
+        if (!writer.Error().empty()) FileErrorReason = writer.Error();
+        std::printf("Save failed: %s\n", FileErrorReason.c_str());
+        writer.Abandon();
+        first = true;
+        theStateMachine.Transition(0, 0);
+        return 1;
+    }
+    AnimFileWriter writer;
+    bool first = true;
+    std::string path;
+    char message[128] = {};
+};
+
+// ------------------------------------------------------------- state 102
+
+class StateSavingAnimVELFail : public BaseState {
+  public:
+    int Enter(uintptr_t arg) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        if (arg == 1) {
+            r.AddButton(101, W() - 192, H() - 96, "No");
+            r.AddButton(102, 128, H() - 96, "Yes");
+            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
+        } else {
+            r.AddButton(2, W() - 64, H() - 64, "OK");
+            r.AddLabel(103, 350, H() - 64, "Error saving file!");
+            std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
+            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
+        }
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char*) override {
+        if (id == 102) {
+            theStateMachine.Transition(0, 0);
+        } else if (id == 101) {
+            QueueMainView();
+            FileReqDone = 1;
+            return 0;
+        }
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
+};
+
+} // namespace
+
+void RegisterAnimationStates(std::vector<std::unique_ptr<BaseState>>& owned) {
+    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
+        owned.emplace_back(s);
+        theStateMachine.AddState(id, s);
+        for (u32 t : targets)
+            theStateMachine.AddTransition(id, t);
+    };
+    // Transition 1 of state 1 has no target; state 2 (a picked image
+    // sequence) and 200 (the frame export) join with their own states.
+    add(1, new StateLoadAnimVEL, {3, 0, 2, 6, 66});
+    add(3, new StateLoadingAnim(false), {5});
+    add(5, new StateLoadingAnimVELFail, {});
+    add(6, new StateLoadingAnim(true), {5});
+    add(66, new StateLoadAnimKELWarn, {6});
+    add(100, new StateSaveAnimVEL, {101, 200, 102});
+    add(101, new StateSavingAnimVEL, {102});
+    add(102, new StateSavingAnimVELFail, {101});
+}

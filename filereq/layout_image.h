@@ -1,0 +1,18 @@
+// The layout sheet from and to an image file.
+#pragma once
+#include "sheet/sheet_state.h"
+
+// The sheet size CLEAR ALL takes for a picture of iw x ih: the picture's own
+// size within the legal sheet sizes (a tiny picture gives the smallest sheet).
+void ClearAllSheetSize(u32 iw, u32 ih, u32& W, u32& H);
+
+// Reads the picture at path into the layout sheet: fitted to the sheet and
+// turned into red layout ink, white becoming paper. false (layout sheet
+// unchanged, theImageFile.error saying why) when it cannot be read. The
+// caller marks the animation modified.
+bool LoadLayoutPicture(SheetState& s, const char* path);
+
+// Writes the layout sheet in the colours of the start-up palette (the inverse
+// palette when the inverse display is on) to path; the type follows the
+// extension. false when the file could not be written (the old one stays).
+bool SaveLayoutPicture(SheetState& s, const char* path);

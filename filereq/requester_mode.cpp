@@ -1,0 +1,46 @@
+// The file requester's application modes: the requester's tick, and what
+// follows its closing.
+#include "filereq/file_req.h"
+#include "functions/function_table.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/pen_input.h"
+
+bool RequesterKindAvailable(u32 kind);
+
+void CVEL::RunFileRequester() {
+    // A kind without its states has no requester yet: back to drawing.
+    if (!fileRequester || !RequesterKindAvailable(RequesterKind)) {
+        AppMode = AppMode == AppModeSetupFileRequester ? AppModeSetup : AppModeDrawing;
+        RedrawView();
+        return;
+    }
+    if (fileRequester->Run()) return;
+
+    // The function panels are pulled onto the screen.
+    ClampFunctionPanels();
+    if (AppMode == AppModeSetupFileRequester) {
+        AppMode = AppModeSetup;
+        penDown = 0;
+        ShowPalette();
+        return;
+    }
+    AppMode = AppModeDrawing;
+    if (RequesterKind != FnSaveAs) SetCurrentFrame(0);
+    const LayerRecord& r = Active();
+    if (r.frames[currentFrame]) r.frames[currentFrame]->Unpack(sheet.data(), SheetBytes());
+    if (r.thumbs[currentFrame]) r.thumbs[currentFrame]->Unpack(liveThumb, sizeof liveThumb);
+    if (layoutEditing)
+        BuildLayoutPalette();
+    else
+        BuildPalette();
+    ShowPalette();
+    ClearDirtyRects();
+    RedrawView();
+    sheetChanged = 0;
+    penDown = 0;
+}
+
+void CVEL::CloseFileRequester() {
+    if (fileRequester) fileRequester->Abort();
+}

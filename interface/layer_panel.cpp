@@ -1,0 +1,304 @@
+// The layer part of the right-hand column: the six layer buttons, the
+// pointer handling that chooses, shows, hides, moves and merges layers, and
+// the pop-out panel of layer cards that previews the layers' drawings.
+#include "interface/layer_panel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "functions/function_table.h"
+#include "interface/single_column.h"
+#include "settings/options.h"
+#include "sheet/paint_tables.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+#include "shell/platform/tick_timer.h"
+#include "shell/screen/raw.h"
+
+u32 LayerPanelPenWasDown = 0;
+i32 LayerPressedRow = -1;
+i32 LayerDragRow = -1;
+i32 LayerPressOnToggle = -1;
+i32 LayerDropTarget = -1;
+u8 LayerMergeHover = 0;
+u8 LayerDragActive = 0;
+u8 LayerPanelOpen = 0;
+u32 LayerCardStep = 0;
+u32 LayerCardFrame = 0;
+
+void ResetLayerPanel() {
+    LayerPanelPenWasDown = 0;
+    LayerPressedRow = LayerDragRow = LayerPressOnToggle = LayerDropTarget = -1;
+    LayerMergeHover = LayerDragActive = LayerPanelOpen = 0;
+    LayerCardStep = LayerCardFrame = 0;
+    hideSheetCursor = 0;
+}
+
+namespace {
+
+constexpr i32 kRows = i32(kLayerCount);
+constexpr i32 kColumnWidth = 32;
+constexpr u32 kCursorMove = 10, kCursorMerge = 9;
+
+u8 ThumbnailScratch[kThumbBytes];
+
+// Card slot i (0..6; slot 6 is the place after the last card).
+i32 SlotX(i32 W, i32 i) {
+    return W - 146 + 7 * i;
+}
+i32 SlotY(i32 i) {
+    return 17 + 28 * i;
+}
+
+bool LayerIsEmpty(const LayerRecord& r) {
+    return r.lastFrame == 0 && (!r.frames[0] || r.frames[0]->packedSize < 40);
+}
+
+} // namespace
+
+bool CVEL::DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over) {
+    if (layer >= kLayerCount) return false;
+    const LayerRecord& r = layers[layer];
+    const u32 f = frame % (r.lastFrame + 1);
+    const u8* src = ThumbnailScratch;
+    if (layer == activeLayer && (f == currentFrame || IsSameDrawing(f, currentFrame))) {
+        src = liveThumb;
+    } else {
+        std::memset(ThumbnailScratch, BlankPaper, sizeof ThumbnailScratch);
+        if (r.thumbs[f]) r.thumbs[f]->Unpack(ThumbnailScratch, sizeof ThumbnailScratch);
+    }
+    const i32 W = theGraphicsSystem.GetWidth(), H = theGraphicsSystem.GetHeight();
+    i32 sx = 0, sy = 0, w = i32(kThumbWidth), h = i32(kThumbHeight);
+    if (x <= -w || y <= -h || x >= W || y >= H) return false;
+    if (x < 0) sx = -x, w += x, x = 0;
+    if (y < 0) sy = -y, h += y, y = 0;
+    if (x + w > W) w = W - x;
+    if (y + h > H) h = H - y;
+    u8* screen = theGraphicsSystem.Lock();
+    if (!screen) return false;
+    const i32 pitch = theGraphicsSystem.GetPitch();
+    const u8* from = src + sy * i32(kThumbWidth) + sx;
+    u8* to = screen + i64(y) * pitch + x;
+    if (over)
+        BlitBlendTable(from, to, h, w, kThumbWidth - u32(w), u32(pitch - w), PaintTable);
+    else
+        BlitCopy(from, to, h, w, kThumbWidth - u32(w), u32(pitch - w));
+    theGraphicsSystem.Unlock();
+    return true;
+}
+
+void CVEL::HandleLayerButtonsPointer() {
+    const i32 W = i32(screenWidth);
+    const i32 x = SheetPointerX, y = SheetPointerY;
+    const bool inColumn = x >= W - kColumnWidth && x < W;
+    const bool onButtons =
+        inColumn && y >= kLayerRowTop && y < kLayerRowTop + 6 * kLayerRowHeight && IsCutoutIdle();
+    const bool press = penDown && !LayerPanelPenWasDown;
+    const bool release = !penDown && LayerPanelPenWasDown;
+
+    if (press && onButtons) {
+        LayerPressedRow = LayerDragRow = (y - kLayerRowTop) / kLayerRowHeight;
+        LayerPressOnToggle = x >= W - kLayerToggleWidth;
+        LayerDropTarget = -1;
+        LayerMergeHover = 0;
+    } else if (penDown && !press && inColumn && IsCutoutIdle() && LayerDragRow != -1) {
+        i32 d = y - kLayerRowTop;
+        if (d < 0) d = 0;
+        if (d > 6 * kLayerRowHeight) d = 6 * kLayerRowHeight;
+        const i32 within = d % kLayerRowHeight;
+        // Only a row's middle counts as a merge, and only a row that exists.
+        LayerMergeHover = within >= 4 && within <= 11 && d / kLayerRowHeight < kRows;
+        if (d / kLayerRowHeight != LayerPressedRow) {
+            LayerDropTarget = (d + 4) / kLayerRowHeight;
+            if (!LayerMergeHover &&
+                (LayerDropTarget == LayerPressedRow || LayerDropTarget == LayerPressedRow + 1)) {
+                LayerDropTarget = -1;
+                LayerMergeHover = 0;
+            }
+        }
+    } else if (release && inColumn && IsCutoutIdle() && LayerDragRow != -1) {
+        if (LayerDropTarget == -1) {
+            // A tap: the press and the release on the same part of the button.
+            const bool onToggle = x >= W - kLayerToggleWidth;
+            if (onToggle && LayerPressOnToggle == 1)
+                ExecuteFunction(FnToggleLayerA + u32(LayerPressedRow), 0);
+            else if (!onToggle && LayerPressOnToggle == 0)
+                GoToLayer(u32(LayerPressedRow));
+            LayerPressOnToggle = -1;
+            LayerDragRow = -1;
+            LayerPanelOpen = 0;
+        } else {
+            LayerDragRow = LayerDropTarget = -1;
+            LayerPanelOpen = 0;
+            lightCacheFrame = layerCacheFrame = kNoFrame;
+            if (!LayerMergeHover) {
+                i32 t = y < kLayerRowTop ? 0 : (y - kLayerRowTop + 4) / kLayerRowHeight;
+                if (t > kRows) t = kRows;
+                MoveLayer(LayerPressedRow, t);
+            } else {
+                // The merge target is the row under the pen: always one of
+                // the six layers, and never the dragged layer itself (a drop
+                // back onto its own row merges nothing).
+                i32 t = y < kLayerRowTop ? 0 : (y - kLayerRowTop) / kLayerRowHeight;
+                if (t >= kRows) t = kRows - 1;
+                if (t != LayerPressedRow) OpenMergeDialog(u32(LayerPressedRow), u32(t));
+            }
+        }
+    } else if (!penDown && !onButtons) {
+        LayerDropTarget = -1;
+        LayerDragRow = -1;
+        LayerPanelOpen = 0;
+    } else if (!penDown && onButtons) {
+        LayerPanelOpen = 1;
+    }
+    // LayerPanelPenWasDown follows the pen at the end of the whole column,
+    // so that the pen settings box below sees the same press.
+}
+
+void CVEL::DrawLayerButtons() {
+    const i32 W = i32(screenWidth);
+    if (!gui) return;
+    gui->SetPos(W - kColumnWidth, 12);
+    gui->DrawRect(768, 476, 32, 112);
+    for (i32 i = 0; i < kRows; i++) {
+        const bool active = u32(i) == activeLayer;
+        i32 v = layers[i].visible ? (active ? 28 : 12) : (active ? 44 : 60);
+        if (i == LayerDragRow) v += 64;
+        gui->SetPos(W - kColumnWidth, kLayerRowTop + kLayerRowHeight * i);
+        gui->DrawRect(768, v, 32, 16);
+    }
+    if (SheetPointerY >= 120) LayerMergeHover = 0;
+    if (LayerDropTarget == -1) return;
+    const i32 t = LayerDropTarget;
+    if (!LayerMergeHover) {
+        gui->SetPos(W - kColumnWidth, kLayerRowTop + kLayerRowHeight * t - 1);
+        gui->DrawRect(768, 157, 32, 2);
+        DrawCursorSprite(kCursorMove);
+    } else {
+        gui->SetPos(W - kColumnWidth, kLayerRowTop + kLayerRowHeight * t);
+        gui->DrawRect(768, 140, 32, 16);
+        DrawCursorSprite(kCursorMerge);
+    }
+}
+
+void CVEL::DrawLayerCards() {
+    if (!StoreCurrentFrame()) return;
+    const i32 W = i32(screenWidth);
+    if (menu) {
+        menu->SetPos(W - 209, 12);
+        menu->DrawRect(623, 0, 177, 197);
+    }
+    const bool merge = LayerDropTarget != -1 && LayerMergeHover;
+    const bool move = LayerDropTarget != -1 && !LayerMergeHover;
+    const i32 tgt = LayerDropTarget, src = LayerPressedRow;
+    if (theTickTimer.panelStepTicks >= 4.0) {
+        theTickTimer.panelStepTicks = 0.0;
+        LayerCardStep++;
+    }
+    if (theTickTimer.panelTicks >= 100.0 / f64(framesPerSecond > 0 ? framesPerSecond : 1)) {
+        theTickTimer.panelTicks = 0.0;
+        LayerCardFrame++;
+    }
+    // The previews: in a move the neighbours of the gap stand apart and the
+    // dragged card sits between them; in a merge the dragged card lies over
+    // the target's with its drawing laid over the target's.
+    i32 cx[kLayerCount + 1], cy[kLayerCount + 1];
+    for (i32 i = 0; i <= kRows; i++)
+        cx[i] = SlotX(W, i), cy[i] = SlotY(i);
+    i32 gx = 0, gy = 0;
+    if (move) {
+        if (tgt > 0) cx[tgt - 1] -= 6, cy[tgt - 1] -= 12;
+        if (tgt < kRows) cx[tgt] += 6, cy[tgt] += 12;
+        gx = SlotX(W, tgt) + 2;
+        gy = SlotY(tgt) - 14;
+    } else if (merge) {
+        gx = cx[tgt];
+        gy = cy[tgt];
+    }
+    auto card = [&](i32 x, i32 y, i32 sy) {
+        if (!menu) return;
+        menu->SetPos(x, y);
+        menu->DrawRect(572, sy, 51, 42);
+    };
+    auto dragged = [&]() {
+        if (merge) {
+            // The dragged drawing laid over the target card's drawing.
+            if (!LayerIsEmpty(layers[src]))
+                DrawLayerThumbnail(u32(src), LayerCardFrame, gx + 3, gy + 3, true);
+            return;
+        }
+        if (LayerIsEmpty(layers[src])) {
+            card(gx, gy, 50);
+        } else {
+            card(gx, gy, 7);
+            DrawLayerThumbnail(u32(src), LayerCardFrame, gx + 3, gy + 3, false);
+        }
+    };
+    if (move && tgt == kRows) dragged();
+    char text[16];
+    for (i32 i = kRows - 1; i >= 0; i--) {
+        const LayerRecord& r = layers[i];
+        const bool active = u32(i) == activeLayer;
+        const bool skip = move && i == src;
+        const i32 tx = W - 185 + 7 * i, ty = 40 + 28 * i;
+        if (optLayerPanelNumbers) {
+            std::snprintf(text, sizeof text, "%i:", i + 1);
+            DrawText2(text, tx, ty);
+            if (LayerIsEmpty(r))
+                std::snprintf(text, sizeof text, "     -");
+            else
+                std::snprintf(text, sizeof text, "  %4i", int(r.lastFrame + 1));
+            DrawText(text, W - 188 + 7 * i, ty);
+        }
+        if (LayerIsEmpty(r)) {
+            if (active)
+                card(cx[i], cy[i], 136);
+            else if (!skip)
+                card(cx[i], cy[i], 50);
+        } else {
+            if (active)
+                card(cx[i], cy[i], 93);
+            else if (!skip)
+                card(cx[i], cy[i], 7);
+            if (!skip) DrawLayerThumbnail(u32(i), LayerCardFrame, cx[i] + 3, cy[i] + 3, false);
+        }
+        if ((move || merge) && i == tgt) dragged();
+    }
+    QueueViewRect(i32(viewWidth) - 177, 0, 177, 229);
+}
+
+void CVEL::HandleSidePanels() {
+    LayerDragActive = LayerDropTarget != -1;
+    hideSheetCursor = LayerDragActive;
+    if (SheetPointerY >= 120) LayerMergeHover = 0;
+    if (AppMode == AppModeDrawing) {
+        HandleLayerButtonsPointer();
+        if (LayerPanelOpen) DrawLayerCards();
+    }
+    DrawLayerButtons();
+
+    // The single-functions column below: its scroll follows the screen
+    // height every tick, and its arrows scroll it while held.
+    const u32 H = screenHeight;
+    ClampColumnScroll(*this, H);
+    static bool columnPenWasDown = false;
+    if (AppMode == AppModeDrawing) {
+        RunColumnArrows(*this, SheetPointerX, SheetPointerY, penDown != 0, columnPenWasDown,
+                        screenWidth, H);
+        columnPenWasDown = penDown != 0;
+    }
+    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    if (gui && ColumnScrolled(*this, H)) {
+        gui->SetPos(i32(screenWidth) - 32, i32(H) - 44);
+        gui->DrawRect(SingleFunctionsUpHeld ? 256 : 224, 480, 32, 16);
+        gui->SetPos(i32(screenWidth) - 32, i32(H) - 28);
+        gui->DrawRect(SingleFunctionsDownHeld ? 256 : 224, 496, 32, 16);
+    }
+
+    // The pen settings box, last: edited in the drawing mode only.
+    if (AppMode == AppModeDrawing) HandlePenSettingsBox();
+    DrawPenSettingsBox();
+    LayerPanelPenWasDown = penDown;
+}

@@ -1,0 +1,50 @@
+// The pen cursor: the system pointer of the kind the tool asks for, or,
+// when the pen is mapped to only part of the screen (so the system pointer
+// would not sit where the pen acts), the kind's sprite drawn at the pen.
+#include "gfx/regions.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+#include "shell/screen/raw.h"
+
+namespace {
+
+struct CursorSprite {
+    const gfxregion::Rect* piece;
+    i32 offsetX, offsetY;
+    bool queued; // its rectangle is queued so that a later tick erases it
+};
+
+// Kinds 0 to 10; any other kind looks like the arrow (2).
+const CursorSprite kSprites[11] = {
+    {&gfxregion::kCursorPen, -7, -7, true},   {&gfxregion::kCursorMove, -9, -8, true},
+    {&gfxregion::kCursorArrow, 0, 0, true},   {&gfxregion::kCursorRotate, 0, 0, false},
+    {&gfxregion::kCursorScale, -6, -6, true}, {&gfxregion::kCursorLasso, -5, -9, false},
+    {&gfxregion::kCursorShear, -6, -6, true}, {&gfxregion::kCursorArrow, 0, 0, true},
+    {&gfxregion::kCursorBusy, 0, 0, true},    {&gfxregion::kCursorArrow, 0, 0, true},
+    {&gfxregion::kCursorArrow, 0, 0, true},
+};
+
+} // namespace
+
+void CVEL::DrawCursorSprite(u32 kind) {
+    const MapRect& m = pointerMapRect;
+    if (m.x + m.y == 0 && m.width == i32(screenWidth) && m.height == i32(screenHeight)) {
+        theGraphicsSystem.SetCursor(kind, inverseDisplay != 0);
+        return;
+    }
+    theGraphicsSystem.HideCursor();
+    const CursorSprite& s = kSprites[kind <= 10 ? kind : 2];
+    const i32 x = SheetPointerX + s.offsetX, y = SheetPointerY + s.offsetY;
+    if (gui) {
+        gui->SetPos(x, y);
+        if (kind == 0)
+            gui->DrawSprite(s.piece->x, s.piece->y, s.piece->w, s.piece->h);
+        else
+            gui->DrawRect(s.piece->x, s.piece->y, s.piece->w, s.piece->h);
+    }
+    if (!s.queued) return;
+    const i32 vx = x - i32(viewX), vy = y - i32(viewY);
+    AddDirtyRect(vx < 0 ? 0 : vx, vy < 0 ? 0 : vy, s.piece->w, s.piece->h, false);
+}

@@ -1,0 +1,15 @@
+// Timed work of the interface: while a press on a function icon counts
+// toward its option pop-up, the layer cards play or the zoom dial shows a
+// highlight that runs out, the loop keeps ticking without input.
+#include "interface/layer_panel.h"
+#include "interface/zoom_dial.h"
+#include "shell/app/cvel.h"
+#include "shell/platform/pen_input.h"
+
+bool CVEL::TimedWorkPending() {
+    if (AppMode != AppModeDrawing) return false;
+    // A press held on an icon counts even while the pen rests.
+    if (penDown && PressedFunction != 0 && !OptionPopupOpen) return true;
+    if (LayerPanelOpen) return true;
+    return ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
+}

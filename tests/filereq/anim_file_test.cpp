@@ -1,0 +1,779 @@
+// The animation files: round trips through the requester, older versions
+// built byte by byte, a table of damaged files, the preview, and the
+// writer's behaviour on failing disks.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filereq/anim_file.h"
+#include "filereq/anim_states.h"
+#include "filereq/file_req.h"
+#include "functions/frame_jobs.h"
+#include "shell/platform/sound.h"
+#include "tests/functions/program_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+void PutU32(Bytes& b, u32 v) {
+    for (int i = 0; i < 4; i++)
+        b.push_back(u8(v >> (8 * i)));
+}
+void PutF32(Bytes& b, f32 v) {
+    u32 bits;
+    std::memcpy(&bits, &v, 4);
+    PutU32(b, bits);
+}
+void PutChunk(Bytes& b, const Bytes& raw) {
+    CPackedFrame p;
+    p.Pack(raw.data(), u32(raw.size()));
+    b.insert(b.end(), {'F', 'R', 'M', 'E'});
+    PutU32(b, p.packedSize);
+    b.insert(b.end(), p.data, p.data + p.packedSize);
+}
+u32 GetU32(const Bytes& b, size_t at) {
+    return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
+}
+
+Bytes ReadAll(const std::string& path) {
+    std::string s = harness::ReadFile(path);
+    return Bytes(s.begin(), s.end());
+}
+void WriteAll(const std::string& path, const Bytes& b) {
+    harness::WriteFile(path, std::string(b.begin(), b.end()));
+}
+
+// Reads a whole file with the reader; the error text, or "" when it loaded.
+std::string ReadWhole(const std::string& path, bool kel, AnimDocument* out = nullptr,
+                      u32 sheetW = 720, u32 sheetH = 576, u32 fitMode = 3) {
+    AnimFileReader r;
+    AnimReadTarget t;
+    t.sheetWidth = sheetW;
+    t.sheetHeight = sheetH;
+    t.fitMode = fitMode;
+    if (!r.Begin(path.c_str(), kel, t)) return r.Error();
+    for (int guard = 0; !r.Finished(); guard++) {
+        if (guard > 100000) return "never finished";
+        if (!r.Step(r.FramesPerTick())) return r.Error();
+    }
+    if (out) {
+        *out = AnimDocument();
+        out->kel = r.doc.kel;
+        out->version = r.doc.version;
+        out->frameRate = r.doc.frameRate;
+        out->width = r.doc.width;
+        out->height = r.doc.height;
+        out->soundMarker = r.doc.soundMarker;
+        out->layerCount = r.doc.layerCount;
+        for (u32 L = 0; L < kLayerCount; L++)
+            out->layers[L] = r.doc.layers[L];
+        out->layout = r.doc.layout;
+        out->soundBlock = r.doc.soundBlock;
+        out->frameWidth = r.doc.frameWidth;
+        out->frameHeight = r.doc.frameHeight;
+    }
+    return "";
+}
+
+Bytes Unpacked(const FrameRef& f, size_t n) {
+    Bytes b(n);
+    if (f) f->Unpack(b.data(), b.size());
+    return b;
+}
+
+struct Requester : functions_test::Program {
+    std::string Anims() {
+        std::string p = vel->ProjectsPath;
+        if (!p.empty() && p.back() == '/') p.pop_back();
+        return p + "/Scratch/anims";
+    }
+    i32 W() { return i32(screenWidth); }
+    i32 H() { return i32(screenHeight); }
+
+    void Click(int x, int y) {
+        session.MouseMove(x, y);
+        Tick();
+        session.MouseButton(1, true, x, y);
+        Tick();
+        session.MouseButton(1, false, x, y);
+        Tick();
+    }
+    // Ticks until the requester has closed (or limit).
+    bool TickUntilClosed(int limit = 2000) {
+        for (int i = 0; i < limit; i++) {
+            if (vel->AppMode != AppModeFileRequester) return true;
+            Tick();
+        }
+        return vel->AppMode != AppModeFileRequester;
+    }
+    u32 StateId() { return theStateMachine.GetCurrentId(); }
+
+    // Save as through the requester: name typed into the name field, the
+    // type ticked, the Save button pressed. Returns with the requester
+    // closed or showing its question or error.
+    void SaveAs(const char* name, bool vel1 = false) {
+        vel->ExecuteFunction(FnSaveAs, 0);
+        Tick();
+        ASSERT_EQ(StateId(), 100u);
+        theFileReq->AddTextField(5, 64, H() - 16, W() - 128, name);
+        if (vel1) Click(W() - 265, H() - 103);
+        ASSERT_STREQ(SaveFileType, vel1 ? "VEL" : "KEL");
+        Click(32, H() - 32);
+        for (int i = 0; i < 2000 && vel->AppMode == AppModeFileRequester && StateId() == 101; i++)
+            Tick();
+    }
+
+    // Load through the requester: the file's row clicked, then Load.
+    void Load(const char* name, std::function<void()> options = nullptr) {
+        vel->ExecuteFunction(FnLoad, 0);
+        Tick();
+        ASSERT_EQ(StateId(), 1u);
+        TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
+        ASSERT_NE(row, nullptr) << name << " is listed";
+        const i32 y = row->data->y - theFileReq->ScrollY + 10;
+        ASSERT_LT(y, H() - 148) << "the row is on screen";
+        Click(row->data->x + 120, y);
+        ASSERT_EQ(theFileReq->SelectedEntry, row);
+        if (options) options();
+        Click(32, H() - 32);
+        for (int i = 0;
+             i < 4000 && vel->AppMode == AppModeFileRequester && (StateId() == 3 || StateId() == 6);
+             i++)
+            Tick();
+    }
+
+    // Six layers of different lengths with clones, a layout drawing, a
+    // frame rate, layer fields and a sound starting at frame 3.
+    void BuildAnimation() {
+        const char* patterns[6] = {"ococo", "o",  "occcccccco",
+                                   "oo",    "oc", "ooooooooooooooooooooooooooooooooooooooooo"};
+        for (u32 L = 0; L < kLayerCount; L++) {
+            vel->activeLayer = L;
+            Layer(patterns[L]);
+            LayerRecord& r = vel->layers[L];
+            r.rangeStart = r.lastFrame > 0 ? 1 : 0;
+            r.rangeEnd = r.lastFrame;
+            r.tintMode = L & 1;
+            r.playMode = u8(L % 4);
+            r.visible = L != 3;
+            r.opacity = 0.25f * f32(L % 4);
+        }
+        vel->activeLayer = 2;
+        vel->SetCurrentFrame(0);
+        ShowCurrentFrame(*vel);
+        for (u32 i = 0; i < 500; i++)
+            vel->layoutSheet[i * 37 % vel->SheetBytes()] = u8(192 + i % 60);
+        vel->framesPerSecond = 24.0f;
+        Bytes block;
+        PutU32(block, 400);
+        PutU32(block, 8);
+        block.push_back(1);
+        for (int i = 0; i < 400; i++)
+            block.push_back(u8(i * 7));
+        FILE* f = fmemopen(block.data(), block.size(), "rb");
+        CAbstractSound* s = theSoundSystem.CreateSound();
+        ASSERT_TRUE(s->Load(f));
+        std::fclose(f);
+        vel->ReleaseSound();
+        vel->loadedSound = s;
+        vel->SoundOffset = 3;
+        vel->modified = 1;
+    }
+
+    struct Snapshot {
+        std::vector<Bytes> frames[kLayerCount], thumbs[kLayerCount];
+        std::vector<u32> clones[kLayerCount];
+        u32 fields[kLayerCount][6];
+        f32 opacity[kLayerCount];
+        Bytes layout;
+        f32 fps;
+    };
+    Snapshot Take() {
+        Snapshot s;
+        for (u32 L = 0; L < kLayerCount; L++) {
+            const LayerRecord& r = vel->layers[L];
+            for (u32 f = 0; f <= r.lastFrame; f++) {
+                s.frames[L].push_back(Unpacked(r.frames[f], vel->SheetBytes()));
+                s.thumbs[L].push_back(Unpacked(r.thumbs[f], kThumbBytes));
+                s.clones[L].push_back(r.isClone[f]);
+                if (r.isClone[f]) {
+                    EXPECT_EQ(r.frames[f], r.frames[f - 1]) << "a clone shares its frame";
+                }
+            }
+            u32 v[6] = {r.lastFrame, r.rangeStart, r.rangeEnd, r.visible, r.tintMode, r.playMode};
+            std::memcpy(s.fields[L], v, sizeof v);
+            s.opacity[L] = r.opacity;
+        }
+        s.layout.assign(vel->layoutSheet.data(), vel->layoutSheet.data() + vel->SheetBytes());
+        s.fps = vel->framesPerSecond;
+        return s;
+    }
+    void ExpectSame(const Snapshot& a, const Snapshot& b, u32 layers = kLayerCount) {
+        for (u32 L = 0; L < layers; L++) {
+            EXPECT_EQ(a.clones[L], b.clones[L]) << "layer " << L;
+            EXPECT_TRUE(a.frames[L] == b.frames[L]) << "layer " << L;
+            EXPECT_TRUE(a.thumbs[L] == b.thumbs[L]) << "layer " << L;
+            EXPECT_EQ(0, std::memcmp(a.fields[L], b.fields[L], sizeof a.fields[L]))
+                << "layer " << L;
+            EXPECT_EQ(a.opacity[L], b.opacity[L]);
+        }
+        EXPECT_TRUE(a.layout == b.layout);
+        EXPECT_EQ(a.fps, b.fps);
+    }
+};
+
+TEST_F(Requester, ASixLayerAnimationSavesAndLoadsBackFrameForFrame) {
+    BuildAnimation();
+    const Snapshot before = Take();
+    SaveAs("walk");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+    const std::string path = Anims() + "/walk.KEL";
+    const Bytes file = ReadAll(path);
+    ASSERT_GT(file.size(), 6646u);
+    EXPECT_EQ(GetU32(file, 4), file.size()) << "the length field";
+    EXPECT_EQ(GetU32(file, 162), 3u) << "the sound keeps its start frame";
+    EXPECT_EQ(vel->modified, 0);
+    EXPECT_EQ(vel->QuickSaveReady, 1);
+    EXPECT_STREQ(vel->QuickSavePath, path.c_str());
+    EXPECT_STREQ(vel->animationTitle, "walk");
+
+    // Something else in memory, then the file back.
+    vel->NewAnimation();
+    vel->framesPerSecond = 5.0f;
+    Load("walk.KEL");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+    ExpectSame(before, Take());
+    ASSERT_NE(vel->loadedSound, nullptr);
+    EXPECT_EQ(vel->loadedSound->GetLength(), 400u);
+    EXPECT_EQ(vel->SoundOffset, 3);
+    EXPECT_EQ(playSlot.position, 8u);
+    EXPECT_EQ(playSlot.loop, 1);
+    EXPECT_EQ(playSlot.data[399], u8(399 * 7));
+    EXPECT_EQ(vel->activeLayer, 0u);
+    EXPECT_EQ(vel->currentFrame, 0u);
+    EXPECT_EQ(vel->modified, 0);
+    EXPECT_STREQ(vel->animationTitle, "walk.KEL");
+}
+
+TEST_F(Requester, ASixLayerFileOverUnsavedWorkAsksFirst) {
+    BuildAnimation();
+    SaveAs("ask");
+    vel->NewAnimation();
+    vel->modified = 1;
+    Load("ask.KEL");
+    ASSERT_EQ(StateId(), 66u) << "the warning before the animation is replaced";
+    Click(W() - 32, H() - 32); // No
+    EXPECT_TRUE(TickUntilClosed());
+    EXPECT_EQ(vel->layers[0].lastFrame, 0u) << "nothing loaded";
+    EXPECT_EQ(vel->modified, 1);
+    Load("ask.KEL");
+    ASSERT_EQ(StateId(), 66u);
+    Click(32, H() - 32); // Yes
+    EXPECT_TRUE(TickUntilClosed());
+    EXPECT_EQ(vel->layers[0].lastFrame, 4u);
+    EXPECT_EQ(vel->modified, 0);
+}
+
+TEST_F(Requester, AOneLayerFileSavesAndLoadsBackAndLeavesTheOtherLayersModified) {
+    BuildAnimation();
+    const Snapshot before = Take();
+    vel->modified = 0;
+    SaveAs("step", true);
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(vel->QuickSaveReady, 0) << "a one-layer save does not arm the quick save";
+    EXPECT_EQ(vel->modified, 0);
+    const Bytes file = ReadAll(Anims() + "/step.VEL");
+    EXPECT_EQ(GetU32(file, 8), 949u);
+    EXPECT_EQ(GetU32(file, 20), 9u) << "the active layer (C) was written";
+
+    vel->activeLayer = 5;
+    Load("step.VEL");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+    Snapshot after = Take();
+    EXPECT_EQ(after.clones[5], before.clones[2]);
+    EXPECT_TRUE(after.frames[5] == before.frames[2]);
+    EXPECT_TRUE(after.thumbs[5] == before.thumbs[2]);
+    for (u32 L = 0; L < 5; L++)
+        EXPECT_TRUE(after.frames[L] == before.frames[L]) << "layer " << L << " untouched";
+    EXPECT_EQ(vel->modified, 1) << "the other layers may hold unsaved work";
+
+    // Append adds the file's frames after the layer's last frame.
+    vel->activeLayer = 1; // one frame
+    Load("step.VEL", [&] { Click(9, H() - 119); });
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(vel->layers[1].lastFrame, 10u);
+    EXPECT_TRUE(Unpacked(vel->layers[1].frames[1], vel->SheetBytes()) == before.frames[2][0]);
+    EXPECT_EQ(vel->layers[1].isClone[2], 1u);
+}
+
+TEST_F(Requester, AppendingPastTheFrameLimitIsRefusedWithAMessage) {
+    BuildAnimation();
+    SaveAs("ten", true);
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    vel->activeLayer = 0;
+    ASSERT_TRUE(vel->InsertFrameSlots(0, 5, 9999 - 5 - 5));
+    for (u32 f = 5; f < 9994; f++)
+        vel->layers[0].MakeClone(f);
+    ASSERT_EQ(vel->layers[0].lastFrame, 9993u);
+    Load("ten.VEL", [&] { Click(9, H() - 119); });
+    EXPECT_EQ(StateId(), 5u) << "Error loading file!";
+    EXPECT_NE(FileErrorReason.find("9999"), std::string::npos) << FileErrorReason;
+    EXPECT_EQ(vel->layers[0].lastFrame, 9993u);
+    session.Tap(SDLK_ESCAPE);
+    EXPECT_TRUE(TickUntilClosed());
+}
+
+TEST_F(Requester, TheOverwriteQuestionLooksAtThePathThatWillBeWritten) {
+    BuildAnimation();
+    // A file in another folder than the one on show, named by the path field.
+    harness::TempDir other;
+    WriteAll(other.File("keep.KEL"), Bytes{'o', 'l', 'd'});
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    theFileReq->AddTextField(4, 64, H() - 48, W() - 128, other.path().c_str());
+    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "keep");
+    Click(32, H() - 32);
+    EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
+    Click(128 + 32, H() - 96 + 32); // Yes
+    EXPECT_TRUE(TickUntilClosed());
+    EXPECT_EQ(ReadAll(other.File("keep.KEL")).size() > 100, true) << "overwritten after Yes";
+}
+
+TEST_F(Requester, AFailedSaveLeavesThePreviousFileAndModifiedAndSaysSo) {
+    BuildAnimation();
+    SaveAs("safe");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    const std::string path = Anims() + "/safe.KEL";
+    const Bytes good = ReadAll(path);
+    vel->modified = 1;
+
+    // The disk fills up during the save: a file size limit makes every
+    // write past it fail as a full disk would.
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    ASSERT_GT(good.size(), 7000u);
+    small.rlim_cur = 7000; // past the header, before the frames
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "safe");
+    Click(32, H() - 32);
+    EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
+    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
+    for (int i = 0; i < 200 && StateId() == 101; i++)
+        Tick();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(StateId(), 102u) << "Error saving file!";
+    EXPECT_FALSE(FileErrorReason.empty());
+    EXPECT_TRUE(ReadAll(path) == good) << "the previous file byte for byte";
+    EXPECT_EQ(vel->modified, 1);
+    session.Tap(SDLK_ESCAPE);
+    EXPECT_TRUE(TickUntilClosed());
+
+    // A folder that cannot be written (a file stands where it should be).
+    harness::WriteFile(Anims() + "/blocked", "x");
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    theFileReq->AddTextField(4, 64, H() - 48, W() - 128, (Anims() + "/blocked").c_str());
+    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "walk");
+    Click(32, H() - 32);
+    Tick();
+    EXPECT_EQ(StateId(), 102u);
+    EXPECT_NE(FileErrorReason.find("blocked"), std::string::npos) << FileErrorReason;
+    EXPECT_EQ(vel->modified, 1);
+}
+
+TEST_F(Requester, CancelDuringASaveDiscardsTheTemporaryFileAndTheNextOpeningStartsAfresh) {
+    BuildAnimation();
+    // A long layer so that the save takes several ticks.
+    vel->activeLayer = 0;
+    ASSERT_TRUE(vel->InsertFrameSlots(0, 5, 300));
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "half");
+    Click(32, H() - 32);
+    ASSERT_EQ(StateId(), 101u);
+    session.Tap(SDLK_ESCAPE);
+    ASSERT_TRUE(TickUntilClosed());
+    CLinuxDir lister;
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
+        ADD_FAILURE() << "left behind: " << n;
+    // Next opening: the save state, not the half-done writer.
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    EXPECT_EQ(StateId(), 100u);
+}
+
+TEST_F(Requester, AQuickSaveWritesTheSameFileAndShowsItsFailures) {
+    BuildAnimation();
+    SaveAs("quick");
+    ASSERT_EQ(vel->QuickSaveReady, 1);
+    const std::string path = Anims() + "/quick.KEL";
+    const Bytes first = ReadAll(path);
+    vel->modified = 1;
+    vel->ExecuteFunction(FnSave, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeLongJob));
+    for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
+        Tick();
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_TRUE(ReadAll(path) == first) << "the same bytes as the requester's save";
+    EXPECT_EQ(vel->modified, 1) << "the quick save leaves Modified";
+
+    // The target made read-only: refused, shown, the file untouched.
+    chmod(path.c_str(), 0444);
+    vel->ExecuteFunction(FnSave, 0);
+    for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
+        Tick();
+    EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+    EXPECT_NE(std::string(vel->saveFailureText).find("Permission"), std::string::npos)
+        << vel->saveFailureText;
+    EXPECT_TRUE(ReadAll(path) == first);
+    chmod(path.c_str(), 0644);
+}
+
+TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
+    BuildAnimation();
+    SaveAs("whole");
+    const Bytes good = ReadAll(Anims() + "/whole.KEL");
+    Bytes bad = good;
+    bad.resize(bad.size() - 500);
+    WriteAll(Anims() + "/cut.KEL", bad);
+    vel->NewAnimation();
+    vel->activeLayer = 0;
+    Layer("ooc");
+    const Snapshot before = Take();
+    Load("cut.KEL");
+    EXPECT_EQ(StateId(), 5u) << "Error loading file!";
+    Click(W() - 32, H() - 32); // OK
+    EXPECT_TRUE(TickUntilClosed());
+    ExpectSame(before, Take());
+}
+
+TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
+    BuildAnimation();
+    const Snapshot saved = Take();
+    SaveAs("big");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    for (int crop = 0; crop < 2; crop++) {
+        SCOPED_TRACE(crop ? "Crop/Center" : "Resize sheet to file size");
+        sheetWidth = 640;
+        sheetHeight = 480;
+        vel->NewAnimation();
+        ASSERT_EQ(vel->SheetBytes(), 640u * 480u);
+        Load("big.KEL", [&] {
+            if (crop) Click(209, H() - 87);
+        });
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+        if (!crop) {
+            EXPECT_EQ(sheetWidth, 720u);
+            EXPECT_EQ(sheetHeight, 576u);
+            ExpectSame(saved, Take());
+        } else {
+            EXPECT_EQ(sheetWidth, 640u);
+            EXPECT_EQ(vel->layers[5].lastFrame, 40u);
+            // Centred: the file's pixel (40, 48) lands on the sheet's (0, 0).
+            EXPECT_EQ(Unpacked(vel->layers[5].frames[3], 640 * 480)[0],
+                      saved.frames[5][3][48 * 720 + 40]);
+            u8 thumb[kThumbBytes];
+            BuildThumbnail(Unpacked(vel->layers[5].frames[3], 640 * 480).data(), 640, 480, thumb);
+            EXPECT_TRUE(Unpacked(vel->layers[5].thumbs[3], kThumbBytes) ==
+                        Bytes(thumb, thumb + kThumbBytes))
+                << "thumbnails of cropped frames are rebuilt";
+        }
+    }
+    sheetWidth = 720;
+    sheetHeight = 576;
+}
+
+TEST_F(Requester, ASaveKilledMidwayLeavesThePreviousFileAndItsLeftoverGoesLater) {
+    BuildAnimation();
+    SaveAs("kill");
+    const std::string path = Anims() + "/kill.KEL";
+    const Bytes good = ReadAll(path);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        AnimFileWriter w;
+        AnimSaveSource src;
+        src.sheet = vel.get();
+        src.sheetWidth = sheetWidth;
+        src.sheetHeight = sheetHeight;
+        if (w.Begin(path.c_str(), true, src)) w.Step(8);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(ReadAll(path) == good) << "the previous file intact";
+    int leftovers = 0;
+    CLinuxDir lister;
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
+        leftovers += IsSafeWriterTemporary(n);
+    EXPECT_EQ(leftovers, 1) << "what the killed save wrote";
+    SaveAs("kill");
+    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
+    EXPECT_TRUE(TickUntilClosed());
+    leftovers = 0;
+    for (const char* n = lister.FindFirstFile((Anims() + "/").c_str()); n;
+         n = lister.FindNextFile())
+        leftovers += IsSafeWriterTemporary(n);
+    EXPECT_EQ(leftovers, 0) << "removed by the next save into the folder";
+}
+
+// ------------------------------------------------------------------ reader
+
+struct Files : ::testing::Test {
+    harness::TempDir dir;
+    std::string path = dir.File("a.KEL");
+    u32 W = 64, H = 48;
+
+    // A KEL file as the writer writes it: layer A three frames (frame 1 a
+    // clone), the others one frame each, a sound block when sound is set.
+    Bytes Kel(bool sound) {
+        Bytes b = {'V', '6', 'L', 'A'};
+        PutU32(b, 0);
+        PutU32(b, 969);
+        PutF32(b, 12.0f);
+        for (u32 L = 0; L < 6; L++) {
+            PutU32(b, 0);
+            PutU32(b, L == 0 ? 2 : 0);
+            PutU32(b, 0);
+            PutU32(b, L == 0 ? 2 : 0);
+            b.insert(b.end(), {1, 0, 0});
+            PutF32(b, 1.0f);
+        }
+        PutU32(b, W);
+        PutU32(b, H);
+        PutU32(b, sound ? 0x80000001u : 0);
+        b.insert(b.end(), kPreviewBytes, 127);
+        PutChunk(b, Bytes(W * H, 127));
+        for (u32 L = 0; L < 6; L++) {
+            PutU32(b, 0);
+            if (L == 0) {
+                PutU32(b, 1);
+                PutU32(b, 0);
+            }
+        }
+        for (int i = 0; i < 7; i++)
+            PutChunk(b, Bytes(W * H, u8(64 + i)));
+        for (int i = 0; i < 7; i++)
+            PutChunk(b, Bytes(kThumbBytes, u8(64 + i)));
+        if (sound) {
+            PutU32(b, 8);
+            PutU32(b, 0);
+            b.push_back(0);
+            for (int i = 0; i < 8; i++)
+                b.push_back(u8(i));
+        }
+        return b;
+    }
+};
+
+TEST_F(Files, EveryDamagedFileIsRefused) {
+    const Bytes good = Kel(true);
+    WriteAll(path, good);
+    ASSERT_EQ(ReadWhole(path, true, nullptr, W, H), "");
+    const size_t layers = 16, size = 154, marker = 162, layout = 6646;
+    const size_t layoutEnd = layout + 8 + GetU32(good, layout + 4);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"empty", [](Bytes& b) { b.clear(); }},
+        {"magic", [](Bytes& b) { b[1] = 'X'; }},
+        {"version 970", [](Bytes& b) { b[8] = 970 & 255; }},
+        {"version 968", [](Bytes& b) { b[8] = 968 & 255; }},
+        {"frame rate NaN", [](Bytes& b) { b[12] = b[13] = 0xff, b[14] = 0xc0, b[15] = 0x7f; }},
+        {"first frame 1", [&](Bytes& b) { b[layers] = 1; }},
+        {"last frame 9999",
+         [&](Bytes& b) { b[layers + 4] = 9999 & 255, b[layers + 5] = 9999 >> 8; }},
+        {"width 31", [&](Bytes& b) { b[size] = 31; }},
+        {"width 4097", [&](Bytes& b) { b[size] = 1, b[size + 1] = 16; }},
+        {"height 1745", [&](Bytes& b) { b[size + 4] = 1745 & 255, b[size + 5] = 1745 >> 8; }},
+        {"huge width", [&](Bytes& b) { b[size + 3] = 0x80; }},
+        {"clone flag on frame 0", [&](Bytes& b) { b[layoutEnd] = 1; }},
+        {"clone flag 2", [&](Bytes& b) { b[layoutEnd + 4] = 2; }},
+        {"layout tag", [&](Bytes& b) { b[layout] = 'X'; }},
+        {"layout unpacks short", [&](Bytes& b) { b[layout + 8 + 1] ^= 1; }},
+        {"chunk size past the end", [&](Bytes& b) { b[layoutEnd + 48 + 7] = 0x7f; }},
+        {"sound block past the end", [&](Bytes& b) { b[b.size() - 17 + 1] = 0x40; }},
+        {"sound position past its length", [&](Bytes& b) { b[b.size() - 13] = 9; }},
+        {"sound block missing", [&](Bytes& b) { b.resize(b.size() - 17); }},
+        {"marker set, no sound", [&](Bytes& b) { b.resize(b.size() - 17), b[marker] = 1; }},
+    };
+    for (const Case& c : cases) {
+        Bytes b = good;
+        c.damage(b);
+        WriteAll(path, b);
+        EXPECT_NE(ReadWhole(path, true, nullptr, W, H), "") << c.what;
+    }
+    // Every truncation.
+    for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 97)) {
+        WriteAll(path, Bytes(good.begin(), good.begin() + long(n)));
+        EXPECT_NE(ReadWhole(path, true, nullptr, W, H), "") << "cut at " << n;
+    }
+    // Not a regular file: refused without blocking.
+    const std::string fifo = dir.File("pipe.KEL");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_NE(ReadWhole(fifo, true), "");
+}
+
+TEST_F(Files, TheSoundMarkerGivesTheStartFrame) {
+    const struct {
+        u32 marker;
+        i32 frame;
+    } cases[] = {{1, 0},          {0x80000000u, 0},          {0x80000001u, 1},
+                 {12, 12},        {u32(-5), -5},             {u32(-9999), -9999},
+                 {9998, 9998},    {20000, 9998},             {u32(-20000), -9999},
+                 {0x7fffffffu, 9998}};
+    for (auto c : cases) {
+        EXPECT_EQ(SoundOffsetFromMarker(c.marker), c.frame) << c.marker;
+    }
+    EXPECT_EQ(SoundMarkerFor(0), 0x80000000u);
+    EXPECT_EQ(SoundMarkerFor(1), 0x80000001u);
+    EXPECT_EQ(SoundMarkerFor(12), 12u);
+}
+
+TEST_F(Files, LooselyPackedChunksFromOtherWritersLoad) {
+    // The first frame stored as W*H runs of one byte, the second as a blank
+    // frame padded with empty literals: both decode to exactly the frame.
+    Bytes b = Kel(false);
+    const size_t framesAt = 6646 + 8 + GetU32(b, 6646 + 4) + 4 * 8;
+    const size_t firstLen = 8 + GetU32(b, framesAt + 4);
+    Bytes loose = {'F', 'R', 'M', 'E'};
+    Bytes stream;
+    for (u32 i = 0; i < W * H; i++)
+        stream.insert(stream.end(), {0, 1, u8(64 + i % 50)});
+    for (int i = 0; i < 300; i++)
+        stream.push_back(128); // empty literal
+    PutU32(loose, u32(stream.size()));
+    loose.insert(loose.end(), stream.begin(), stream.end());
+    b.erase(b.begin() + long(framesAt), b.begin() + long(framesAt + firstLen));
+    b.insert(b.begin() + long(framesAt), loose.begin(), loose.end());
+    WriteAll(path, b);
+    AnimDocument doc;
+    ASSERT_EQ(ReadWhole(path, true, &doc, W, H), "");
+    Bytes frame = Unpacked(doc.layers[0].frames[0], W * H);
+    EXPECT_EQ(frame[0], 64);
+    EXPECT_EQ(frame[W * H - 1], u8(64 + (W * H - 1) % 50));
+}
+
+// A VEL file of an older version, laid out by its table: `frames` pictures
+// of 768 or 720 pixels' width (a mark at column 24 + f), stored thumbnails
+// from 929, clone flags from 939 (frame 2 a clone).
+Bytes OldVel(u32 version) {
+    const u32 w = version < 920 ? 768 : 720, h = 576, n = 3;
+    Bytes b = {'V', 'E', 'L', 'A'};
+    PutU32(b, 0);
+    PutU32(b, version);
+    PutF32(b, 10.0f);
+    PutU32(b, 0);
+    PutU32(b, n - 1);
+    PutU32(b, 0);
+    PutU32(b, n - 1);
+    if (version == 919) b.insert(b.end(), 7500, 0);
+    if (version > 928) b.insert(b.end(), kPreviewBytes, 127);
+    Bytes layout(w * h, 127);
+    layout[24] = 200;
+    PutChunk(b, layout);
+    const bool clones = version >= 939;
+    if (clones)
+        for (u32 f = 0; f < n; f++)
+            PutU32(b, f == 2 ? 1 : 0);
+    for (u32 f = 0; f < n; f++) {
+        if (clones && f == 2) continue;
+        Bytes img(w * h, 127);
+        img[24 + f] = u8(64 + f);
+        PutChunk(b, img);
+    }
+    if (version > 928)
+        for (u32 f = 0; f < n; f++)
+            if (!(clones && f == 2)) PutChunk(b, Bytes(kThumbBytes, u8(100 + f)));
+    return b;
+}
+
+TEST_F(Files, OlderOneLayerVersionsLoad) {
+    for (u32 version : {909u, 919u, 929u, 939u}) {
+        SCOPED_TRACE(version);
+        WriteAll(dir.File("old.VEL"), OldVel(version));
+        AnimDocument doc;
+        ASSERT_EQ(ReadWhole(dir.File("old.VEL"), false, &doc, 720, 576, 0), "");
+        EXPECT_EQ(doc.width, 720u);
+        EXPECT_EQ(doc.frameRate, 10.0f);
+        const AnimLayerData& L = doc.layers[0];
+        ASSERT_EQ(L.lastFrame, 2u);
+        for (u32 f = 0; f < 2; f++) {
+            Bytes img = Unpacked(L.frames[f], 720 * 576);
+            // 768-wide pictures lose their first 24 columns.
+            EXPECT_EQ(img[version < 920 ? f : 24 + f], u8(64 + f)) << f;
+            ASSERT_TRUE(L.thumbs[f]);
+        }
+        EXPECT_EQ(L.isClone[2], version >= 939 ? 1u : 0u);
+        if (version >= 929)
+            EXPECT_EQ(Unpacked(L.thumbs[1], kThumbBytes)[0], 101);
+        else {
+            u8 thumb[kThumbBytes];
+            BuildThumbnail(Unpacked(L.frames[1], 720 * 576).data(), 720, 576, thumb);
+            EXPECT_TRUE(Unpacked(L.thumbs[1], kThumbBytes) == Bytes(thumb, thumb + kThumbBytes))
+                << "rebuilt from the frame";
+        }
+        EXPECT_EQ(Unpacked(doc.layout, 720 * 576)[version < 920 ? 0 : 24], 200);
+    }
+}
+
+TEST(AnimPreview, SmallSheetsGetCellsOfAtLeastOnePixel) {
+    for (auto size :
+         std::vector<std::pair<u32, u32>>{{32, 32}, {89, 71}, {720, 576}, {4096, 1744}}) {
+        Bytes sheet(size_t(size.first) * size.second, BlankPaper);
+        u8 preview[kPreviewBytes];
+        BuildAnimPreview(sheet.data(), size.first, size.second, preview);
+        for (u8 p : preview)
+            ASSERT_EQ(p, 127) << size.first << "x" << size.second;
+        sheet[0] = 64; // black ink in the top-left corner
+        BuildAnimPreview(sheet.data(), size.first, size.second, preview);
+        EXPECT_LT(preview[0], 127);
+    }
+}
+
+} // namespace
+
+#include "tests/fuzz/anim_fuzz.h"
+
+namespace {
+
+TEST(AnimFuzzSeeds, EverySeedFileIsAccepted) {
+    // The fuzz targets start from these; a seed the reader refused would
+    // leave the accepting paths unfuzzed.
+    harness::TempDir dir;
+    const struct {
+        bool kel;
+        u32 version, w, h, frames;
+        bool sound;
+    } files[] = {{false, 949, 32, 32, 3, false},   {false, 939, 720, 576, 2, false},
+                 {false, 929, 720, 576, 1, false}, {false, 919, 720, 576, 1, false},
+                 {false, 909, 720, 576, 2, false}, {true, 969, 32, 32, 3, true},
+                 {true, 969, 48, 32, 2, false}};
+    for (auto f : files) {
+        SCOPED_TRACE(f.version);
+        WriteAll(dir.File("seed"), anim_fuzz::File(f.kel, f.version, f.w, f.h, f.frames, f.sound));
+        AnimDocument doc;
+        EXPECT_EQ(ReadWhole(dir.File("seed"), f.kel, &doc, 32, 32, 0), "");
+        EXPECT_EQ(doc.layers[0].lastFrame, f.frames - 1);
+    }
+}
+
+} // namespace

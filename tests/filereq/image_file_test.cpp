@@ -1,0 +1,389 @@
+// The 24-bit image reader and the writers: every TGA kind by hand-made
+// files, hostile headers, the TGA writer's exact bytes, and round trips
+// through the image library and its convert command.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "filereq/image_file.h"
+#include "shell/platform/safe_file.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+Bytes Header(u8 type, u16 w, u16 h, u8 depth, u8 descriptor, u16 mapLength = 0, u8 mapBits = 0) {
+    return {0,
+            u8(mapLength ? 1 : 0),
+            type,
+            0,
+            0,
+            u8(mapLength),
+            u8(mapLength >> 8),
+            mapBits,
+            0,
+            0,
+            0,
+            0,
+            u8(w),
+            u8(w >> 8),
+            u8(h),
+            u8(h >> 8),
+            depth,
+            descriptor};
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Decode(const Bytes& file) {
+    const u8* p = theImageFile.DecodeTGA(file.data(), file.size());
+    if (!p) return {};
+    return Bytes(p, p + size_t(theImageFile.width) * theImageFile.height * 3);
+}
+
+struct Case {
+    const char* name;
+    Bytes file;
+    Bytes expected; // blue, green, red per pixel, top row first; empty: refused
+};
+
+std::vector<Case> Kinds() {
+    std::vector<Case> c;
+    c.push_back({"24-bit, bottom row first",
+                 Cat(Header(2, 1, 2, 24, 0x00), {1, 2, 3, 4, 5, 6}),
+                 {4, 5, 6, 1, 2, 3}});
+    c.push_back({"32-bit without alpha bits keeps the colour",
+                 Cat(Header(2, 1, 1, 32, 0x20), {10, 20, 30, 0}),
+                 {10, 20, 30}});
+    c.push_back({"32-bit, alpha all zero means opaque",
+                 Cat(Header(2, 1, 1, 32, 0x28), {10, 20, 30, 0}),
+                 {10, 20, 30}});
+    c.push_back({"32-bit, transparent lies on white",
+                 Cat(Header(2, 2, 1, 32, 0x28), {0, 0, 0, 0, 0, 0, 0, 255}),
+                 {255, 255, 255, 0, 0, 0}});
+    c.push_back({"16-bit white is full white, black is black",
+                 Cat(Header(2, 2, 1, 16, 0x20), {0xFF, 0x7F, 0x00, 0x80}),
+                 {255, 255, 255, 0, 0, 0}});
+    c.push_back({"16-bit channels spread over 0..255",
+                 Cat(Header(2, 1, 1, 15, 0x20), {0x10, 0x42}), // r 16, g 16, b 16
+                 {132, 132, 132}});
+    c.push_back({"RLE 24-bit run crossing the row end",
+                 Cat(Header(10, 2, 2, 24, 0x20), {0x82, 9, 8, 7, 0x00, 1, 2, 3}),
+                 {9, 8, 7, 9, 8, 7, 9, 8, 7, 1, 2, 3}});
+    c.push_back({"colour-mapped through a 24-bit map",
+                 Cat(Header(1, 2, 1, 8, 0x20, 2, 24), {1, 2, 3, 4, 5, 6, 1, 0}),
+                 {4, 5, 6, 1, 2, 3}});
+    c.push_back({"colour-mapped through a 16-bit map",
+                 Cat(Header(1, 1, 1, 8, 0x20, 1, 16), {0x00, 0x7C, 0}),
+                 {0, 0, 255}});
+    c.push_back(
+        {"grey without a map", Cat(Header(3, 2, 1, 8, 0x20), {0, 200}), {0, 0, 0, 200, 200, 200}});
+    c.push_back({"grey RLE",
+                 Cat(Header(11, 3, 1, 8, 0x20), {0x82, 77}),
+                 {77, 77, 77, 77, 77, 77, 77, 77, 77}});
+    c.push_back({"16-bit grey with alpha lies on white",
+                 Cat(Header(3, 2, 1, 16, 0x28), {0, 0, 100, 255}),
+                 {255, 255, 255, 100, 100, 100}});
+    c.push_back({"1-bit rows of whole bytes, 1 is white",
+                 Cat(Header(3, 3, 2, 1, 0x20), {0xA0, 0x40}),
+                 {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}});
+    {
+        // A true-colour file that carries a colour map: the map is skipped.
+        Bytes f = Header(2, 1, 1, 24, 0x20, 2, 24);
+        f = Cat(f, {9, 9, 9, 9, 9, 9, 1, 2, 3});
+        c.push_back({"true colour skips its colour map", f, {1, 2, 3}});
+    }
+    {
+        // 300 map entries: the first 256 are kept, the pixels follow all 300.
+        Bytes f = Header(1, 1, 1, 8, 0x20, 300, 24);
+        for (int i = 0; i < 300; ++i)
+            f = Cat(f, {u8(i), u8(i), u8(i)});
+        f.push_back(255);
+        c.push_back({"a map of 300 entries", f, {255, 255, 255}});
+    }
+    return c;
+}
+
+// Headers that must be refused without reading or writing out of bounds.
+std::vector<Case> Hostile() {
+    std::vector<Case> c;
+    c.push_back({"shorter than a header", Bytes(17, 0), {}});
+    c.push_back({"huge raw picture", Cat(Header(2, 65535, 65535, 24, 0), {1, 2, 3}), {}});
+    c.push_back({"huge RLE picture", Cat(Header(10, 65535, 65535, 32, 0), {0xFF, 1, 2, 3, 4}), {}});
+    c.push_back({"RLE data ends early", Cat(Header(10, 4, 4, 24, 0), {0x81, 1, 2, 3}), {}});
+    c.push_back({"RLE raw packet ends early", Cat(Header(10, 4, 1, 24, 0), {0x03, 1, 2, 3}), {}});
+    c.push_back({"pixel depth 12", Cat(Header(2, 1, 1, 12, 0), {1, 2}), {}});
+    c.push_back({"pixel depth 0", Cat(Header(2, 1, 1, 0, 0), {}), {}});
+    c.push_back(
+        {"mapped with 16-bit indices", Cat(Header(1, 1, 1, 16, 0, 1, 24), {1, 2, 3, 0, 0}), {}});
+    c.push_back({"map entries of 8 bits", Cat(Header(1, 1, 1, 8, 0, 2, 8), {1, 2, 0}), {}});
+    c.push_back({"map longer than the file", Cat(Header(1, 1, 1, 8, 0, 65535, 32), {0}), {}});
+    c.push_back({"1-bit run-length", Cat(Header(11, 8, 1, 1, 0), {0x80, 0xFF}), {}});
+    c.push_back({"1-bit rows cut short", Cat(Header(3, 9, 2, 1, 0), {0xFF, 0xFF, 0xFF}), {}});
+    c.push_back({"zero height", Cat(Header(2, 4, 0, 24, 0), {}), {}});
+    c.push_back({"unknown type", Cat(Header(33, 1, 1, 24, 0), {1, 2, 3}), {}});
+    {
+        Bytes f = Cat(Header(2, 1, 1, 24, 0), {1, 2, 3});
+        f[10] = 1; // y origin
+        c.push_back({"y origin not 0", f, {}});
+    }
+    {
+        Bytes f = Cat(Header(2, 1, 1, 24, 0), {1, 2, 3});
+        f[0] = 200; // an image ID longer than the file
+        c.push_back({"image ID past the end", f, {}});
+    }
+    return c;
+}
+
+TEST(ImageFileTga, DecodesEveryKindTopRowFirst) {
+    for (const Case& tc : Kinds()) {
+        SCOPED_TRACE(tc.name);
+        EXPECT_EQ(Decode(tc.file), tc.expected);
+    }
+}
+
+TEST(ImageFileTga, RefusesHostileHeadersWithAReason) {
+    for (const Case& tc : Hostile()) {
+        SCOPED_TRACE(tc.name);
+        EXPECT_TRUE(Decode(tc.file).empty());
+        EXPECT_EQ(theImageFile.pixels, nullptr);
+        EXPECT_STRNE(theImageFile.error, "");
+        // The 8-bit reader refuses them as well.
+        EXPECT_EQ(theImageFile.DecodeTGA8(tc.file.data(), tc.file.size()), nullptr);
+    }
+}
+
+u32 U32At(const Bytes& b, size_t at) {
+    return u32(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (u32(b[at + 3]) << 24));
+}
+
+TEST(ImageFileTga, WriterBytesForOnePixel) {
+    const u8 pixel[3] = {1, 2, 3};
+    Bytes f;
+    ASSERT_TRUE(CImageFile::EncodeTGA(pixel, 1, 1, f));
+    ASSERT_EQ(f.size(), 547u);
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 18), Header(10, 1, 1, 24, 0));
+    EXPECT_EQ(Bytes(f.begin() + 18, f.begin() + 22), (Bytes{0x80, 1, 2, 3}));
+    const size_t e = 22;
+    EXPECT_EQ(f[e], 0xEF);
+    EXPECT_EQ(f[e + 1], 0x01);
+    EXPECT_EQ(std::string(f.begin() + e + 426, f.begin() + e + 440), "VEL Frame     ");
+    EXPECT_EQ(Bytes(f.begin() + e + 467, f.begin() + e + 470), (Bytes{0x10, 0x00, 0x2E}));
+    EXPECT_EQ(f[e + 474], 17);
+    EXPECT_EQ(f[e + 476], 20);
+    EXPECT_EQ(U32At(f, e + 490), e + 495);
+    EXPECT_EQ(U32At(f, e + 495), 18u);
+    EXPECT_EQ(U32At(f, e + 499), e);
+    EXPECT_EQ(U32At(f, e + 503), 0u);
+    EXPECT_EQ(std::string(f.begin() + e + 507, f.end()), std::string("TRUEVISION-XFILE.\0", 18));
+}
+
+TEST(ImageFileTga, WriterRunsStopAt128AndAtRowEnds) {
+    struct RunCase {
+        u32 w, h;
+        Bytes packetHeads;
+    };
+    for (const RunCase& rc : {RunCase{300, 1, {0xFF, 0xFF, 0xAB}}, RunCase{129, 1, {0xFF, 0x80}},
+                              RunCase{3, 2, {0x82, 0x82}}}) {
+        const Bytes picture(size_t(rc.w) * rc.h * 3, 7);
+        Bytes f;
+        ASSERT_TRUE(CImageFile::EncodeTGA(picture.data(), rc.w, rc.h, f));
+        Bytes heads;
+        for (size_t i = 0; i < rc.packetHeads.size(); ++i)
+            heads.push_back(f[18 + 4 * i]);
+        EXPECT_EQ(heads, rc.packetHeads) << rc.w << " x " << rc.h;
+        const size_t e = 18 + 4 * rc.packetHeads.size();
+        EXPECT_EQ(f.size(), e + 495 + 4 * rc.h + 26);
+        // Scan-line table: row r starts after the packets of the rows before it.
+        const size_t perRow = rc.packetHeads.size() / rc.h;
+        for (u32 r = 0; r < rc.h; ++r)
+            EXPECT_EQ(U32At(f, e + 495 + 4 * r), 18 + 4 * perRow * r);
+    }
+    Bytes f;
+    const u8 px[3] = {};
+    EXPECT_FALSE(CImageFile::EncodeTGA(px, 65536, 1, f)) << "wider than a TGA can say";
+    EXPECT_FALSE(CImageFile::EncodeTGA(nullptr, 1, 1, f));
+}
+
+// A bottom-row-first picture with distinct colours in each corner.
+Bytes Picture(u32 w, u32 h) {
+    Bytes p(size_t(w) * h * 3);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            u8* q = &p[(size_t(y) * w + x) * 3];
+            q[0] = u8(x * 40);
+            q[1] = u8(y * 60);
+            q[2] = u8(x < w / 2 ? 250 : 10);
+        }
+    return p;
+}
+
+// The same picture top row first, as the readers give it.
+Bytes TopFirst(const Bytes& p, u32 w, u32 h) {
+    Bytes t(p.size());
+    for (u32 y = 0; y < h; ++y)
+        std::copy(p.begin() + size_t(h - 1 - y) * w * 3, p.begin() + size_t(h - y) * w * 3,
+                  t.begin() + size_t(y) * w * 3);
+    return t;
+}
+
+std::string Temp(const char* name) {
+    return ::testing::TempDir() + name;
+}
+
+bool HaveConvert() {
+    return std::system("convert -version > /dev/null 2>&1") == 0;
+}
+
+// ImageMagick's own view of a file: "w h r,g,b" of pixel (x, y).
+std::string Identify(const std::string& path, int x, int y) {
+    // The library keeps TGA rows as stored and only notes the orientation;
+    // -auto-orient turns them upright as the file's header says.
+    const std::string cmd = "convert '" + path + "' -auto-orient -format '%w %h %[fx:int(255*p{" +
+                            std::to_string(x) + "," + std::to_string(y) +
+                            "}.r+.5)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                            std::to_string(y) + "}.g+.5)],%[fx:int(255*p{" + std::to_string(x) +
+                            "," + std::to_string(y) + "}.b+.5)]' info:";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    return std::string(buf, n);
+}
+
+TEST(ImageFileSave, WrittenFilesReadBackHereAndInTheLibrary) {
+    const u32 w = 6, h = 4;
+    const Bytes picture = Picture(w, h);
+    const Bytes expected = TopFirst(picture, w, h);
+    for (const char* name : {"round.tga", "round.TGA", "round.png", "round.bmp", "round.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Temp(name);
+        ASSERT_EQ(theImageFile.Save(path.c_str(), picture.data(), w, h), 1) << theImageFile.error;
+        const u8* got = theImageFile.Load(path.c_str());
+        ASSERT_NE(got, nullptr) << theImageFile.error;
+        ASSERT_EQ(theImageFile.width, w);
+        ASSERT_EQ(theImageFile.height, h);
+        EXPECT_EQ(Bytes(got, got + expected.size()), expected);
+        if (HaveConvert()) {
+            // Top-left pixel: x 0, top row = the buffer's last row (y 3).
+            EXPECT_EQ(Identify(path, 0, 0), "6 4 250,180,0");
+            EXPECT_EQ(Identify(path, 5, 3), "6 4 10,0,200");
+        }
+        std::remove(path.c_str());
+    }
+    // JPEG is lossy: size, orientation and colours within a margin.
+    const Bytes flat(size_t(16) * 16 * 3, 0);
+    Bytes halves = flat;
+    for (size_t i = 0; i < halves.size() / 2; ++i)
+        halves[i] = 255; // bottom half white
+    const std::string jpg = Temp("round.jpg");
+    ASSERT_EQ(theImageFile.Save(jpg.c_str(), halves.data(), 16, 16), 1);
+    const u8* got = theImageFile.Load(jpg.c_str());
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(theImageFile.width, 16u);
+    EXPECT_LT(got[0], 20) << "top row dark";
+    EXPECT_GT(got[15 * 16 * 3], 235) << "bottom row white";
+    std::remove(jpg.c_str());
+}
+
+TEST(ImageFileSave, RefusalsAndWriteFailuresAreReported) {
+    const Bytes picture = Picture(2, 2);
+    EXPECT_EQ(theImageFile.Save(Temp("noextension").c_str(), picture.data(), 2, 2), 0);
+    EXPECT_EQ(theImageFile.Save(Temp("empty.png").c_str(), nullptr, 2, 2), 0);
+    EXPECT_EQ(theImageFile.Save(Temp("empty.png").c_str(), picture.data(), 0, 2), 0);
+    for (const char* path : {"/nonexistent/folder/a.tga", "/nonexistent/folder/a.png"}) {
+        EXPECT_EQ(theImageFile.Save(path, picture.data(), 2, 2), 0) << path;
+        EXPECT_STRNE(theImageFile.error, "");
+    }
+    EXPECT_EQ(theImageFile.Save(Temp("x.nosuchtype").c_str(), picture.data(), 2, 2), 0);
+}
+
+// Files made by ImageMagick's convert: each decodes to the expected corner
+// colours (blue, green, red of the top-left and bottom-right pixels).
+TEST(ImageFileLoad, ReadsFilesMadeByTheLibrary) {
+    if (!HaveConvert()) GTEST_SKIP() << "convert is not installed";
+    struct MadeCase {
+        const char* name;
+        const char* make; // convert arguments before the output path
+        int topLeft[3], bottomRight[3];
+        int tolerance;
+    };
+    const MadeCase cases[] = {
+        {"grey.png",
+         "-size 4x3 gradient:black-white -colorspace Gray",
+         {0, 0, 0},
+         {255, 255, 255},
+         0},
+        {"rgba.png",
+         "-size 4x3 xc:none -fill 'rgba(255,0,0,1)' -draw 'point 3,2'",
+         {255, 255, 255},
+         {0, 0, 255},
+         0},
+        {"plain.bmp",
+         "-size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2'",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"photo.jpg",
+         "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15'",
+         {255, 255, 255},
+         {0, 0, 0},
+         12},
+        {"cmyk.jpg",
+         "-size 16x16 xc:white -fill black -draw 'rectangle 8,8 15,15' -colorspace CMYK",
+         {255, 255, 255},
+         {0, 0, 0},
+         16},
+        {"raw.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress None",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"rle.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -compress RLE",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"mapped.tga",
+         "-orient TopLeft -size 4x3 xc:'rgb(10,20,30)' -fill blue -draw 'point 3,2' -type Palette",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"alpha.tga",
+         "-orient TopLeft -size 4x3 xc:none -fill 'rgb(0,255,0)' -draw 'point 3,2'",
+         {255, 255, 255},
+         {0, 255, 0},
+         0},
+        {"sixteen.tga",
+         "-orient TopLeft -size 4x3 xc:white -fill black -draw 'point 3,2' -depth 5 -define "
+         "tga:bits-per-pixel=16",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
+    };
+    for (const MadeCase& mc : cases) {
+        SCOPED_TRACE(mc.name);
+        const std::string path = Temp(mc.name);
+        const std::string cmd = std::string("convert ") + mc.make + " '" + path + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const u8* p = theImageFile.Load(path.c_str());
+        ASSERT_NE(p, nullptr) << theImageFile.error;
+        const u32 w = theImageFile.width, h = theImageFile.height;
+        const u8* last = p + (size_t(w) * h - 1) * 3;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(p[c], mc.topLeft[c], mc.tolerance) << "top-left channel " << c;
+            EXPECT_NEAR(last[c], mc.bottomRight[c], mc.tolerance) << "bottom-right channel " << c;
+        }
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(theImageFile.Load(Temp("missing.png").c_str()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The animation file reader fed damaged files: the first byte chooses how
+// frames of another size are fitted, the rest is the file. A file the
+// reader accepts must hold every frame and thumbnail at exactly its size,
+// each clone sharing the picture before it, and a sound block within the
+// file.
+#pragma once
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "filereq/anim_file.h"
+
+namespace anim_fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+inline void U32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+inline void Chunk(Bytes& b, const Bytes& raw) {
+    CPackedFrame p;
+    p.Pack(raw.data(), uint32_t(raw.size()));
+    b.insert(b.end(), {'F', 'R', 'M', 'E'});
+    U32(b, p.packedSize);
+    b.insert(b.end(), p.data, p.data + p.packedSize);
+}
+
+// A file with `frames` frames per layer (frame 1 a clone when there are
+// more), pictures w x h, stored thumbnails, optional sound block.
+inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t frames, bool sound) {
+    const uint32_t layers = kel ? 6 : 1;
+    const bool flags = kel || version >= 939, thumbs = kel || version >= 929;
+    const uint32_t stored = version < 920 && !kel ? 768 : w;
+    Bytes b = {'V', kel ? uint8_t('6') : uint8_t('E'), kel ? uint8_t('L') : uint8_t('L'), 'A'};
+    if (!kel) b[1] = 'E', b[2] = 'L';
+    U32(b, 0);
+    U32(b, version);
+    U32(b, 0x41400000); // 12.0
+    for (uint32_t L = 0; L < layers; L++) {
+        U32(b, 0);
+        U32(b, frames - 1);
+        U32(b, 0);
+        U32(b, frames - 1);
+        if (kel) {
+            b.insert(b.end(), {1, 0, 0});
+            U32(b, 0x3f800000);
+        }
+    }
+    if (kel || version == 949) {
+        U32(b, w);
+        U32(b, h);
+    }
+    if (kel) U32(b, sound ? 0x80000000u : 0);
+    if (!kel && version == 919) b.insert(b.end(), 7500, 0);
+    if (kel || version > 928) b.insert(b.end(), kPreviewBytes, 127);
+    Chunk(b, Bytes(size_t(stored) * h, 200));
+    auto clone = [&](uint32_t f) { return flags && f == 1; };
+    if (flags)
+        for (uint32_t L = 0; L < layers; L++)
+            for (uint32_t f = 0; f < frames; f++)
+                U32(b, clone(f) ? 1 : 0);
+    for (uint32_t L = 0; L < layers; L++)
+        for (uint32_t f = 0; f < frames; f++)
+            if (!clone(f)) {
+                Bytes img(size_t(stored) * h, 127);
+                img[f % img.size()] = uint8_t(64 + L);
+                Chunk(b, img);
+            }
+    if (thumbs)
+        for (uint32_t L = 0; L < layers; L++)
+            for (uint32_t f = 0; f < frames; f++)
+                if (!clone(f)) Chunk(b, Bytes(kThumbBytes, uint8_t(100 + f)));
+    if (kel && sound) {
+        U32(b, 12);
+        U32(b, 4);
+        b.push_back(1);
+        for (int i = 0; i < 12; i++)
+            b.push_back(uint8_t(i));
+    }
+    return b;
+}
+
+inline int Run(bool kel, const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    AnimReadTarget t;
+    t.sheetWidth = 32;
+    t.sheetHeight = 32;
+    t.fitMode = data[0] % 4;
+    FILE* f = std::tmpfile();
+    if (!f) return 0;
+    if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
+    std::rewind(f);
+    AnimFileReader r;
+    if (!r.Begin(f, kel, t)) return 0;
+    for (int guard = 0; !r.Finished(); guard++) {
+        if (guard > 200000) __builtin_trap();
+        if (!r.Step(r.FramesPerTick())) return 0;
+    }
+    const AnimDocument& d = r.doc;
+    const size_t bytes = size_t(d.frameWidth) * d.frameHeight;
+    Bytes buf(bytes), thumb(kThumbBytes);
+    if (!d.layout || d.layout->rawSize != bytes) __builtin_trap();
+    for (uint32_t L = 0; L < d.layerCount; L++) {
+        const AnimLayerData& l = d.layers[L];
+        if (l.lastFrame >= MaxFramesPerLayer || l.isClone[0]) __builtin_trap();
+        for (uint32_t i = 0; i <= l.lastFrame; i++) {
+            if (!l.frames[i] || !l.thumbs[i]) __builtin_trap();
+            if (l.isClone[i] && l.frames[i] != l.frames[i - 1]) __builtin_trap();
+            if (!l.frames[i]->Unpack(buf.data(), buf.size())) __builtin_trap();
+            if (!l.thumbs[i]->Unpack(thumb.data(), thumb.size())) __builtin_trap();
+        }
+    }
+    if (d.soundMarker && d.soundBlock.size() < 9) __builtin_trap();
+    return 0;
+}
+
+} // namespace anim_fuzz

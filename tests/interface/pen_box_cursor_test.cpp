@@ -1,0 +1,177 @@
+// The pen settings box in the right column, the pen cursor's two forms and
+// the start-up check of the GUI pictures.
+#include "gfx/regions.h"
+#include "shell/app/startup.h"
+#include "shell/platform/files.h"
+#include "shell/screen/picture_check.h"
+#include "shell/screen/raw.h"
+#include "tests/interface/interface_fixture.h"
+
+namespace interface_test {
+namespace {
+
+using PenBox = Interface;
+
+TEST_F(PenBox, SlidersFollowThePenAndStayWithin0To63) {
+    const i32 sizeX = i32(screenWidth) - 24, shadeX = i32(screenWidth) - 8;
+    struct Case {
+        i32 x, dy;
+        u32 start, want;
+        u32* value;
+    } cases[] = {
+        {sizeX, 10, 20, 30, &vel->PenSize},  {sizeX, -500, 20, 0, &vel->PenSize},
+        {sizeX, 500, 20, 63, &vel->PenSize}, {shadeX, 7, 3, 10, &vel->PenShade},
+        {shadeX, -5, 3, 0, &vel->PenShade},  {shadeX, 900, 3, 63, &vel->PenShade},
+    };
+    for (const Case& c : cases) {
+        *c.value = c.start;
+        Down(c.x, 150);
+        Move(c.x - 300, 150 + c.dy); // the pointer may leave the box
+        EXPECT_EQ(*c.value, c.want) << c.x << " " << c.dy;
+        Up(c.x - 300, 150 + c.dy);
+        EXPECT_EQ(vel->PenBoxSizeHeld + vel->PenBoxShadeHeld, 0u);
+    }
+}
+
+TEST_F(PenBox, ButtonsToggleOnlyWhenReleasedOverThem) {
+    const i32 sizeX = i32(screenWidth) - 24, shadeX = i32(screenWidth) - 8, y = 124 + 100;
+    const u32 sizeFlag = vel->PenSizeFollowsPressure, shadeFlag = vel->PenShadeFollowsPressure;
+    Down(sizeX, y);
+    Up(sizeX, y);
+    EXPECT_EQ(vel->PenSizeFollowsPressure, 1 - sizeFlag);
+    Down(shadeX, y);
+    Up(shadeX, y);
+    EXPECT_EQ(vel->PenShadeFollowsPressure, 1 - shadeFlag);
+    Down(shadeX, y);
+    Move(shadeX - 100, y);
+    Up(shadeX - 100, y);
+    EXPECT_EQ(vel->PenShadeFollowsPressure, 1 - shadeFlag) << "released outside";
+}
+
+TEST_F(PenBox, EraserEndEditsTheEraserSettings) {
+    vel->DrawMode = 1;
+    vel->EraserSize = 10;
+    const u32 pen = vel->PenSize;
+    session.PenProximity(true);
+    Down(i32(screenWidth) - 24, 150);
+    Move(i32(screenWidth) - 24, 160);
+    Up(i32(screenWidth) - 24, 160);
+    session.PenProximity(false);
+    EXPECT_EQ(vel->EraserSize, 20u);
+    EXPECT_EQ(vel->PenSize, pen);
+    // Erasing with the tip shows the eraser too.
+    vel->DrawMode = 0;
+    Down(i32(screenWidth) - 24, 150);
+    Move(i32(screenWidth) - 24, 145);
+    Up(i32(screenWidth) - 24, 145);
+    EXPECT_EQ(vel->EraserSize, 15u);
+    vel->DrawMode = 1;
+}
+
+TEST_F(PenBox, KnobIsDrawnAtItsValue) {
+    vel->PenSize = 40;
+    Tick();
+    const CRaw& gui = *vel->gui;
+    const gfxregion::Rect& knob = gfxregion::kKnob;
+    const i32 x = i32(screenWidth) - 32, y = 124 + 40;
+    int drawn = 0, same = 0;
+    for (i32 r = 0; r < knob.h; r++)
+        for (i32 c = 0; c < knob.w; c++) {
+            const u8 src = gui.pixels[(knob.y + r) * i32(gui.width) + knob.x + c];
+            if (src == 1) continue;
+            drawn++;
+            same += session.PixelAt(x + c, y + r) == src;
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(same, drawn);
+}
+
+// With the pen mapped to part of the screen the cursor is a sprite at the
+// pen, of the kind the tool asks for.
+TEST_F(PenBox, CursorSpriteFollowsTheTool) {
+    const MapRect whole = pointerMapRect;
+    pointerMapRect = {0, 0, i32(screenWidth) / 2, i32(screenHeight) / 2};
+    const CRaw& gui = *vel->gui;
+    auto shows = [&](const gfxregion::Rect& sprite, i32 x, i32 y) {
+        int drawn = 0, same = 0;
+        for (i32 r = 0; r < sprite.h; r++)
+            for (i32 c = 0; c < sprite.w; c++) {
+                const u8 src = gui.pixels[(sprite.y + r) * i32(gui.width) + sprite.x + c];
+                if (src == 1) continue;
+                drawn++;
+                same += session.PixelAt(x + c, y + r) == src;
+            }
+        return drawn > 0 && same == drawn;
+    };
+    Up(400, 300);
+    EXPECT_TRUE(shows(gfxregion::kCursorPen, 400 - 7, 300 - 7)) << "drawing on the sheet";
+    Up(CellX(0), CellY(0));
+    EXPECT_TRUE(shows(gfxregion::kCursorArrow, CellX(0), CellY(0))) << "over a panel";
+    vel->ToolState = ToolLasso;
+    Up(300, 250);
+    EXPECT_TRUE(shows(gfxregion::kCursorLasso, 300 - 5, 250 - 9)) << "lasso";
+    vel->ToolState = ToolIdle;
+    // A sprite at the top-left corner queues its rectangle from (0, 0).
+    vel->ClearDirtyRects();
+    vel->SheetPointerX = 2;
+    vel->SheetPointerY = 3;
+    vel->DrawCursorSprite(0);
+    const DirtyRect& r = vel->dirtyRects[vel->currentBank][0];
+    EXPECT_EQ(r.x, 0u);
+    EXPECT_EQ(r.y, 0u);
+    EXPECT_EQ(r.w, 15u);
+    pointerMapRect = whole;
+}
+
+// A picture of the gfx folder too small for the pieces cut from it stops the
+// start, naming the file; any other image file is no ".raw" picture.
+TEST(Pictures, StartRefusesATinyPicture) {
+    harness::Session session;
+    harness::Installation installation;
+    // An 8-bit colour-mapped TGA of 1 x 1.
+    std::string tga(18, '\0');
+    tga[1] = 1;
+    tga[2] = 1;
+    tga[6] = 1; // 256 map entries
+    tga[7] = 24;
+    tga[12] = 1;
+    tga[14] = 1;
+    tga[16] = 8;
+    tga[17] = 0x20;
+    tga += std::string(768, '\x10') + std::string(1, '\x05');
+    harness::WriteFile(installation.path() + "/gfx/menu4.raw", tga);
+    CVEL vel;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vel.Init(), 0u);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("menu4.raw"), std::string::npos) << said;
+    vel.Shutdown();
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8) + std::string(2000, '\x01');
+    harness::WriteFile(installation.path() + "/x.png", png);
+    CStdFileSystem fs;
+    CFileSystemList list;
+    list.Add(&fs);
+    CRaw picture;
+    picture.fileSystems = &list;
+    EXPECT_EQ(picture.Load((installation.path() + "/x.png").c_str()), 0);
+    EXPECT_EQ(picture.width, 0u);
+}
+
+TEST(Pictures, TooSmallPicturesAreRefusedByName) {
+    u32 w = 0, h = 0;
+    PictureNeededSize("gui4.raw", w, h);
+    EXPECT_EQ(w, 2240u);
+    EXPECT_GE(h, 562u);
+    PictureNeededSize("nothing.raw", w, h);
+    EXPECT_EQ(w + h, 0u);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PictureLargeEnough("menu4.raw", 1, 1));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("menu4.raw"), std::string::npos) << said;
+    EXPECT_TRUE(PictureLargeEnough("menu4.raw", 800, 600));
+}
+
+} // namespace
+} // namespace interface_test
