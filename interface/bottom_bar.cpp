@@ -7,6 +7,7 @@
 
 #include "interface/bar_strip.h"
 #include "interface/bars.h"
+#include "functions/number_input.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -171,6 +172,31 @@ void CVEL::HandleBottomBar() {
     if (MarkingMenuOpen) return;
     const i32 W = i32(screenWidth);
     const bool idle = IsCutoutIdle();
+    // The five numbers: a press on one arms it, and lifting the pen still on
+    // it opens the number input there; a press that moves off does nothing.
+    struct Field {
+        i32 left, right; // pointer columns, inclusive
+        i32 inputX;
+        InputCallbackFn callback;
+    };
+    const Field fields[5] = {{W - 64, W - 1, W - 35, ApplyFpsInput},
+                             {INT32_MIN, 67, 38, ApplyFrameCountInput},
+                             {110, 141, 115, ApplyRangeStartInput},
+                             {148, 174, 148, ApplyRangeEndInput},
+                             {W - 100, W - 69, W - 98, ApplyGotoFrameInput}};
+    const bool onBar = pointerY > i32(screenHeight) - 12;
+    for (int i = 0; i < 5; i++) {
+        const Field& f = fields[i];
+        const bool inField = onBar && pointerX >= f.left && pointerX <= f.right;
+        if (idle && penDown && !bottomBarPenWasDown && inField) BottomFieldArmed[i] = 1;
+        if (idle && !penDown && BottomFieldArmed[i] && inField) {
+            BottomFieldArmed[i] = 0;
+            OpenNumberInput(u32(std::max(f.inputX, 0)), screenHeight - 9, f.callback);
+            bottomBarPenWasDown = penDown;
+            return;
+        }
+        if (!penDown) BottomFieldArmed[i] = 0;
+    }
     // The setup button of the top bar: pressed with the pen going down on
     // it, opens the setup screen when the pen is lifted still on it.
     const bool onButton = pointerY <= 11 && pointerX >= W - 116 && pointerX < W - 83;

@@ -71,6 +71,14 @@ struct InterfaceState {
     u32 SetupButtonPressed = 0;
     // The pen as the bottom bar's handler saw it on its previous run.
     u32 bottomBarPenWasDown = 0;
+    // The bottom bar's five numbers: armed by a press on one, they open its
+    // input when the pen is lifted still on it.
+    u8 BottomFieldArmed[5] = {};
+    // The function under the pointer as the hover help found it (0 for none)
+    // and whether the pointer rests on it away from the sheet; the top bar
+    // shows that function's name and help.
+    u32 HoverFunction = 0;
+    u8 HoverFlag = 0;
 
     // The X-strip: the first frame shown while a drag holds the strip still
     // (kStripFollows: follow the current frame), the pen at the strip's

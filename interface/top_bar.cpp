@@ -85,9 +85,10 @@ void CVEL::DrawTopBar() {
         gui->DrawRectWrapped(400, 0, 400, 12);
     }
 
-    // The hover help, the option pop-up and panel dragging belong to the
-    // function panels; until they report here they count as absent.
     TopBarInputs in;
+    in.optionPopupOpen = OptionPopupOpen;
+    in.panelDragged = DraggedPanel != kNoPanel;
+    in.hoverFunction = HoverFlag == 1 ? HoverFunction : 0;
     in.appMode = AppMode;
     in.jobTitle = jobTitle;
     in.jobPercent = jobPercent;
@@ -102,8 +103,12 @@ void CVEL::DrawTopBarStatus() {
     if (!gui) return;
     const i32 W = i32(screenWidth);
     char name[sizeof ProjectName + 32];
-    ProjectAndTitle(ProjectName, animationTitle, name, sizeof name);
-    DrawText(name, 408, 1);
+    // The hover help may run past the name's place, and so may the pop-up's
+    // message: the name gives way to them.
+    if (HoverFlag != 1 && !OptionPopupOpen) {
+        ProjectAndTitle(ProjectName, animationTitle, name, sizeof name);
+        DrawText(name, 408, 1);
+    }
 
     auto piece = [&](i32 x, i32 sx, i32 sy, i32 w) {
         gui->SetPos(x, 0);

@@ -203,7 +203,7 @@ void CVEL::XStripTap() {
     StripPressFrame = -1;
 }
 
-bool CVEL::TimedWorkPending() {
+bool CVEL::XStripScrollsByItself() const {
     // The strip scrolls on its own while the pen is held near its ends.
     if (!penDown || XStripScroll == kFollow) return false;
     return pointerY < 48 || pointerY > i32(screenHeight) - 48;
@@ -310,7 +310,14 @@ void CVEL::DrawXStrip() {
         const f64 fps = f64(framesPerSecond);
         const i32 firstTop = XStripCellTop(F0) - (F0 >= cur ? 2 : 0) - (F0 > cur ? 2 : 0);
         const f64 t0 = f64(f32(F0) / framesPerSecond) + f64(VY - firstTop) / kCell / fps;
-        for (f64 sec = std::floor(t0); fps > 0 && sec < t0 + StripRows() / fps; sec += 1.0) {
+        // A rate that is no rate draws no marks, and neither does one so slow
+        // that the marks would be closer than a pixel; the loop counts marks
+        // so that huge times cannot stall it.
+        const f64 span = fps > 0 ? f64(StripRows()) / fps : 0.0;
+        const bool marks = std::isfinite(fps) && std::isfinite(t0) && fps > 0 && span < VH;
+        const i32 markCount = marks ? i32(span) + 2 : 0;
+        for (i32 k = 0; k < markCount; k++) {
+            const f64 sec = std::floor(t0) + k;
             if (sec < 0) continue;
             f64 y = kCell * (sec - t0) * fps + VY;
             if (curShown && y >= curTop) y += 2;

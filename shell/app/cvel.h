@@ -136,7 +136,8 @@ class CVEL : public CAbstractProgram,
     // First frame the strip shows, and the top of frame f's cell.
     i32 XStripFirstFrame() const;
     i32 XStripCellTop(i32 f) const;
-    bool TimedWorkPending() override;
+    // Whether the strip is scrolling while the pen is held near an end.
+    bool XStripScrollsByItself() const;
     // One 3-pixel tick of the frame ruler at screen column x.
     void DrawRulerTick(i32 x, bool isLong);
     void HandleSidePanels();

@@ -10,6 +10,7 @@
 
 #include "interface/bar_strip.h"
 #include "interface/bars.h"
+#include "functions/number_input.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/pen_input.h"
@@ -313,6 +314,75 @@ TEST(BottomBar, SetupButtonOpensSetupOnReleaseOverIt) {
     run(movesOff, std::size(movesOff));
     run(slidesOn, std::size(slidesOn));
     v.AppMode = AppModeDrawing;
+}
+
+// Each number of the bottom bar opens its own input at its own place when the
+// pen is pressed and lifted on it, on a narrow and on a wide screen; a press
+// that leaves the number, or a lift without a press on it, opens nothing.
+TEST(BottomBar, NumbersOpenTheirInputWhereTheyStand) {
+    for (const u32 W : {800u, 3000u}) {
+        BarsOnScreen s(W, 600);
+        CVEL& v = *s.vel;
+        const i32 w = i32(W);
+        struct Case {
+            const char* name;
+            i32 x;            // a column inside the number
+            u32 inputX;
+            InputCallbackFn callback;
+        };
+        const Case cases[] = {{"frame rate", w - 40, W - 35, ApplyFpsInput},
+                              {"frame rate right edge", w - 1, W - 35, ApplyFpsInput},
+                              {"frame count", 10, 38, ApplyFrameCountInput},
+                              {"range start", 110, 115, ApplyRangeStartInput},
+                              {"range end", 174, 148, ApplyRangeEndInput},
+                              {"current frame", w - 100, W - 98, ApplyGotoFrameInput},
+                              {"current frame right edge", w - 69, W - 98, ApplyGotoFrameInput}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(W));
+            v.AppMode = AppModeDrawing;
+            v.bottomBarPenWasDown = 0;
+            pointerX = c.x;
+            pointerY = 595;
+            penDown = 1;
+            v.HandleBottomBar();
+            EXPECT_EQ(v.AppMode, AppModeDrawing);
+            penDown = 0;
+            v.HandleBottomBar();
+            ASSERT_EQ(v.AppMode, AppModeTextInput);
+            EXPECT_EQ(v.InputX, c.inputX);
+            EXPECT_EQ(v.InputY, 591u);
+            EXPECT_EQ(v.InputCallback, c.callback);
+            EXPECT_STREQ(v.InputText, " ");
+            EXPECT_EQ(v.InputLength, 0u);
+
+            // Press on the number, slide off and lift: nothing opens, and a
+            // later hover with the pen up opens nothing either.
+            v.AppMode = AppModeDrawing;
+            penDown = 1;
+            v.HandleBottomBar();
+            pointerX = w / 2;
+            pointerY = 300;
+            v.HandleBottomBar();
+            penDown = 0;
+            v.HandleBottomBar();
+            pointerX = c.x;
+            pointerY = 595;
+            v.HandleBottomBar();
+            EXPECT_EQ(v.AppMode, AppModeDrawing);
+        }
+        // Between the numbers a click opens nothing.
+        for (const i32 x : {80, 145, 180, w - 66}) {
+            SCOPED_TRACE(x);
+            v.AppMode = AppModeDrawing;
+            pointerX = x;
+            pointerY = 595;
+            penDown = 1;
+            v.HandleBottomBar();
+            penDown = 0;
+            v.HandleBottomBar();
+            EXPECT_EQ(v.AppMode, AppModeDrawing);
+        }
+    }
 }
 
 } // namespace
