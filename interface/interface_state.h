@@ -67,6 +67,32 @@ struct InterfaceState {
     i32 OptionPopupRect[4] = {};
 
     u32 XStripMode = 0; // 0 add-clones mode, 1 slide mode
+    // The top bar's setup button is held down.
+    u32 SetupButtonPressed = 0;
+    // The pen as the bottom bar's handler saw it on its previous run.
+    u32 bottomBarPenWasDown = 0;
+    // The bottom bar's five numbers: armed by a press on one, they open its
+    // input when the pen is lifted still on it.
+    u8 BottomFieldArmed[5] = {};
+    // The function under the pointer as the hover help found it (0 for none)
+    // and whether the pointer rests on it away from the sheet; the top bar
+    // shows that function's name and help.
+    u32 HoverFunction = 0;
+    u8 HoverFlag = 0;
+
+    // The X-strip: the first frame shown while a drag holds the strip still
+    // (kStripFollows: follow the current frame), the pen at the strip's
+    // previous run, and the timing drag: the frame pressed (-1 once the pen
+    // moved to another frame), the dragged drawing's frame, the frame under
+    // the pen at the last step, and whether a drag started on the layer.
+    i32 XStripScroll = -1000;
+    u32 StripPenWasDown = 0;
+    i32 StripPressFrame = -1;
+    i32 StripDrawingFrame = -1;
+    i32 StripLastFrame = -1;
+    // Where an eraser-end range selection started.
+    i32 StripRangeAnchor = 0;
+    u32 StripArmed = 0;
 
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};

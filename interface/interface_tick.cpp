@@ -18,9 +18,4 @@ bool CVEL::IsSheetCursorHidden() const {
 }
 
 
-void CVEL::DrawXStrip() {}
-void CVEL::DrawBottomBar() {}
-void CVEL::DrawTopBar() {}
-void CVEL::DrawTopBarStatus() {}
-void CVEL::HandleBottomBar() {}
 void CVEL::UpdateFunctionHover() {}

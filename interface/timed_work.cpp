@@ -1,5 +1,5 @@
 // Timed work of the interface: while a press on a function icon counts
-// toward its option pop-up, the layer cards play or the zoom dial shows a
+// toward its option pop-up, the layer cards play, the X-strip scrolls near an end or the zoom dial shows a
 // highlight that runs out, the loop keeps ticking without input.
 #include "interface/layer_panel.h"
 #include "interface/zoom_dial.h"
@@ -11,5 +11,6 @@ bool CVEL::TimedWorkPending() {
     // A press held on an icon counts even while the pen rests.
     if (penDown && PressedFunction != 0 && !OptionPopupOpen) return true;
     if (LayerPanelOpen) return true;
+    if (XStripScrollsByItself()) return true;
     return ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
 }

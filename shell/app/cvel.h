@@ -122,6 +122,24 @@ class CVEL : public CAbstractProgram,
     void HandleMarkingMenu();
     void DrawXStrip();
     void DrawBottomBar();
+    // The X-strip (interface/xstrip.cpp): the frame under the pointer (-1
+    // off the strip), whether two frames show one drawing, one cell's
+    // thumbnail, and one step of a timing drag to frame f.
+    i32 XStripFrameAt() const;
+    bool IsSameDrawingAnyOrder(u32 a, u32 b) const;
+    void DrawXStripCell(u32 f, i32 x, i32 y);
+    void XStripPress(i32 f);
+    void XStripTimingStep(i32 f);
+    void XStripTap();
+    // Makes frame f (held within the layer) current and shows it.
+    void XStripGoTo(i32 f);
+    // First frame the strip shows, and the top of frame f's cell.
+    i32 XStripFirstFrame() const;
+    i32 XStripCellTop(i32 f) const;
+    // Whether the strip is scrolling while the pen is held near an end.
+    bool XStripScrollsByItself() const;
+    // One 3-pixel tick of the frame ruler at screen column x.
+    void DrawRulerTick(i32 x, bool isLong);
     void HandleSidePanels();
     // The layer part of the right-hand column (interface/layer_panel.cpp).
     void HandleLayerButtonsPointer();
