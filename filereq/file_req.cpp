@@ -38,10 +38,10 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
-    {74, 1000, "", "Set Project"},
-    {76, 600, "/misc/", "Load Configuration"},
-    {94, 1050, nullptr, nullptr},
-    {95, 700, "/misc/", "Save Configuration"},
+    {74, 1000, "", "Set Project"},             // opens on the project folder itself
+    {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
+    {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
+    {95, 700, "/misc/", "Save Configuration"}, // also opened from the setup screen
 };
 
 const KindInfo* FindKind(u32 kind) {

@@ -46,7 +46,9 @@ struct ConfigRequester : functions_test::Program {
                                          : std::string();
     }
     u32 StateId() { return theStateMachine.GetCurrentId(); }
-    bool Open() { return vel->AppMode == AppModeFileRequester; }
+    bool Open() {
+        return vel->AppMode == AppModeFileRequester || vel->AppMode == AppModeSetupFileRequester;
+    }
 
     void OpenRequester(u32 kind) {
         vel->ExecuteFunction(kind, 0);
@@ -161,6 +163,20 @@ TEST_F(ConfigRequester, AConfigurationSavesAndLoadsBackByClickDoubleClickAndType
     ASSERT_TRUE(TickUntilClosed()) << "state " << StateId();
     EXPECT_EQ(vel->PenPresets[3].size, 17u);
     EXPECT_EQ(vel->layoutInkColour, 137u);
+}
+
+TEST_F(ConfigRequester, TheSetupScreensSaveAsWritesAConfigurationAndGoesBackToTheSetupScreen) {
+    vel->ExecuteFunction(FnSetup, 0);
+    Tick(2);
+    ASSERT_EQ(vel->AppMode, u32(AppModeSetup));
+    Click(W() / 6 * 2 + 20, 5); // Save As
+    Tick();
+    ASSERT_EQ(vel->AppMode, u32(AppModeSetupFileRequester));
+    EXPECT_EQ(StateId(), 700u);
+    Type(5, "from setup");
+    ASSERT_TRUE(TickUntilClosed()) << "state " << StateId();
+    EXPECT_EQ(vel->AppMode, u32(AppModeSetup));
+    EXPECT_EQ(harness::ReadFile(Misc() + "/from setup.CFG"), AsText(vel->SettingsImage()));
 }
 
 TEST_F(ConfigRequester, AnExistingFileIsOnlyReplacedAfterYes) {
@@ -396,10 +412,14 @@ TEST(ProjectNames, OnlyWholePlainFolderNamesAreStorable) {
     const struct {
         std::string name;
         bool ok;
-    } cases[] = {{"walk", true},          {std::string(63, 'a'), true},
-                 {std::string(64, 'a'), false}, {"", false},
-                 {"..", false},           {"../x", false},
-                 {"a/b", false},          {"a\\b", false}};
+    } cases[] = {{"walk", true},
+                 {std::string(63, 'a'), true},
+                 {std::string(64, 'a'), false},
+                 {"", false},
+                 {"..", false},
+                 {"../x", false},
+                 {"a/b", false},
+                 {"a\\b", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsStorableProjectName(c.name.c_str()), c.ok) << c.name;
 }
