@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "filereq/config_states.h"
 #include "gfx/regions.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -30,13 +31,17 @@ const u8 kRequesterColours[19][3] = {
 
 struct KindInfo {
     u32 kind, start;
-    const char* suffix;
-    const char* title;
+    const char* suffix; // null: the requester opens in the projects folder
+    const char* title;  // null: the title line keeps the previous text
 };
 // The kinds whose states this build has; the others do not open.
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {74, 1000, "", "Set Project"},             // opens on the project folder itself
+    {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
+    {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
+    {95, 700, "/misc/", "Save Configuration"}, // also opened from the setup screen
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -60,6 +65,7 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     std::snprintf(Concepts->name, sizeof Concepts->name, "Local machine");
     UseDefaultSkin();
     RegisterAnimationStates(states);
+    RegisterConfigProjectStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -150,8 +156,12 @@ void CFileReq::FirstTick() {
         }
         theStateMachine.SetStart(k->start);
         if (BaseState* s = theStateMachine.GetCurrent()) s->Enter(0);
-        base += k->suffix;
-        std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
+        if (k->suffix)
+            base += k->suffix;
+        else
+            base = Owner->ProjectsPath;
+        if (k->kind == 95) std::snprintf(FileName, sizeof FileName, "%s", "Untitled.CFG");
+        if (k->title) std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
     }
     std::snprintf(Folder, sizeof Folder, "%s", base.c_str());
     SetPathField(Folder);

@@ -2,6 +2,7 @@
 // Each subsystem declares its share of the state in its own folder; the
 // central object joins them and runs one tick at a time over the modes.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "filereq/filereq_state.h"
@@ -87,8 +88,12 @@ class CVEL : public CAbstractProgram,
     // Reads a settings file; one that cannot be read, or is no settings
     // file, gives the factory settings with a message. Always 1.
     i32 LoadSettings(const char* path);
-    // Writes the settings file safely: 1 when written, 0 otherwise.
-    i32 SaveSettings(const char* path);
+    // Reads a settings file the user chose: one that cannot be read, or is
+    // no settings file, changes nothing and gives false with the reason.
+    bool ReadSettingsFile(const char* path, std::string* why);
+    // Writes the settings file safely: 1 when written, 0 (with the reason
+    // in why, when given) otherwise.
+    i32 SaveSettings(const char* path, std::string* why = nullptr);
     void LoadFactorySettings();
     // The settings as a file image (the current width's record first takes
     // the live board area and panel positions), and the same read back:
