@@ -37,6 +37,8 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {4, 800, "/cutouts/", "Load Cutout"},
+    {5, 900, "/cutouts/", "Save Cutout"},
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -60,6 +62,7 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     std::snprintf(Concepts->name, sizeof Concepts->name, "Local machine");
     UseDefaultSkin();
     RegisterAnimationStates(states);
+    RegisterCutoutStates(states);
 }
 
 CFileReq::~CFileReq() {
