@@ -61,8 +61,8 @@ Fixture& Cutout() {
 }
 
 void Label(benchmark::State& state, size_t bytes) {
-    state.SetLabel(std::to_string(kFrames) + " x " + std::to_string(kW) + "x" +
-                   std::to_string(kH) + ", " + std::to_string(bytes / 1000) + " KB");
+    state.SetLabel(std::to_string(kFrames) + " x " + std::to_string(kW) + "x" + std::to_string(kH) +
+                   ", " + std::to_string(bytes / 1000) + " KB");
     state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
 }
 

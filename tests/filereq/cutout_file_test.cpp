@@ -261,14 +261,16 @@ TEST_F(CutoutFiles, DamagedFilesAreRefusedAndTheHeldCutoutStays) {
         {"more frames than chunks", [](Bytes b) { return PutU32(b, 12, 4), b; }},
         {"zero width", [](Bytes b) { return PutU32(b, 24, 0), b; }},
         {"a column wider than the sheet", [](Bytes) { return BlankFile(1, 721, 576); }},
-        {"size overflowing 32 bits", [](Bytes b) { return PutU32(b, 24, 65536), PutU32(b, 28, 65536), b; }},
+        {"size overflowing 32 bits",
+         [](Bytes b) { return PutU32(b, 24, 65536), PutU32(b, 28, 65536), b; }},
         {"chunks of another size", [](Bytes b) { return PutU32(b, 24, 41), b; }},
         {"wrong chunk tag", [](Bytes b) { return b[36 + 3] = 'X', b; }},
         {"last chunk cut short", [](Bytes b) { return b.resize(b.size() - 3), b; }},
         {"chunk size past the end", [](Bytes b) { return PutU32(b, 40, 0x7fffffff), b; }},
         {"unknown play direction", [](Bytes b) { return PutU32(b, 32, 7), b; }},
         {"handle far off", [](Bytes b) { return PutU32(b, 16, 0x80000000u), b; }},
-        {"version 1 without frames", [](Bytes b) {
+        {"version 1 without frames",
+         [](Bytes b) {
              Bytes v1 = AsVersion1(b);
              return PutU32(v1, 8, 0), v1;
          }},
@@ -297,9 +299,7 @@ TEST_F(CutoutFiles, DamagedFilesAreRefusedAndTheHeldCutoutStays) {
         EXPECT_EQ(vel->CutoutFrame, 1u);
     }
     // The limits themselves load.
-    const struct {
-        u32 n, w, h;
-    } limits[] = {{9999, 1, 1}, {1, 720, 576}, {2, 1, 576}};
+    const struct { u32 n, w, h; } limits[] = {{9999, 1, 1}, {1, 720, 576}, {2, 1, 576}};
     for (const auto& l : limits) {
         SCOPED_TRACE(testing::Message() << l.n << " frames " << l.w << " x " << l.h);
         WriteAll(Cutouts() + "/edge.CUT", BlankFile(l.n, l.w, l.h));
