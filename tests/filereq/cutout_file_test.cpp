@@ -3,6 +3,7 @@
 // or put-away cutout whole, and saves go through the safe writer.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,15 +44,15 @@ Bytes AsVersion1(const Bytes& v2) {
     return b;
 }
 
-// A well-formed version 2 file of n blank frames, w x h.
-Bytes BlankFile(u32 n, u32 w, u32 h) {
+// A well-formed version 2 file of n frames of ink, w x h, handle (hx, hy).
+Bytes BlankFile(u32 n, u32 w, u32 h, i32 hx = 0, i32 hy = 0) {
     Bytes b(36, 0);
     std::memcpy(b.data(), "VECU", 4);
-    const u32 fields[] = {2, n, 0, 0, w, h, 0};
+    const u32 fields[] = {2, n, u32(hx), u32(hy), w, h, 0};
     for (size_t i = 0; i < 7; i++)
         PutU32(b, 8 + 4 * i, fields[i]);
     CPackedFrame p;
-    const Bytes raw(size_t(w) * h, BlankPaper);
+    const Bytes raw(size_t(w) * h, 64);
     EXPECT_TRUE(p.Pack(raw.data(), u32(raw.size())));
     for (u32 f = 0; f < n; f++) {
         b.insert(b.end(), {'F', 'R', 'M', 'E', 0, 0, 0, 0});
@@ -298,16 +299,35 @@ TEST_F(CutoutFiles, DamagedFilesAreRefusedAndTheHeldCutoutStays) {
         EXPECT_EQ(after.tool, u32(ToolCutoutHeld));
         EXPECT_EQ(vel->CutoutFrame, 1u);
     }
-    // The limits themselves load.
-    const struct { u32 n, w, h; } limits[] = {{9999, 1, 1}, {1, 720, 576}, {2, 1, 576}};
+    // The limits themselves load, and the cutout is shown and pasted
+    // (clipped to the sheet) without reaching outside any buffer.
+    const i32 far = kMaxCutoutHandleOffset;
+    const struct {
+        u32 n, w, h;
+        i32 hx, hy;
+    } limits[] = {{9999, 1, 1, 0, 0},
+                  {1, 720, 576, 360, 288},
+                  {2, 1, 576, 0, -5},
+                  {1, 1000, 10, 999, 9},
+                  {1, 30, 30, far, -far}};
     for (const auto& l : limits) {
         SCOPED_TRACE(testing::Message() << l.n << " frames " << l.w << " x " << l.h);
-        WriteAll(Cutouts() + "/edge.CUT", BlankFile(l.n, l.w, l.h));
+        WriteAll(Cutouts() + "/edge.CUT", BlankFile(l.n, l.w, l.h, l.hx, l.hy));
         Load("edge.CUT");
         EXPECT_FALSE(Open());
         EXPECT_EQ(vel->CutoutFrameCount, l.n);
         EXPECT_EQ(vel->CutoutWidth, l.w);
         EXPECT_EQ(vel->CutoutHeight, l.h);
+        EXPECT_EQ(vel->GrabHandleX, l.hx);
+        EXPECT_EQ(vel->GrabHandleY, l.hy);
+        vel->sheet.Fill(BlankPaper);
+        Click(i32(viewWidth) / 2, i32(viewHeight) / 2);
+        Tick(2);
+        EXPECT_EQ(vel->ToolState, u32(ToolCutoutHeld)) << "held after the paste";
+        const u8* sheet = vel->sheet.data();
+        const bool inked =
+            std::any_of(sheet, sheet + vel->sheet.size(), [](u8 p) { return p != BlankPaper; });
+        EXPECT_EQ(inked, l.hx != far) << "pasted unless the handle puts it off the sheet";
     }
     // A file that is not there at all.
     Load("missing.CUT", false);
