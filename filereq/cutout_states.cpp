@@ -136,7 +136,12 @@ class StateLoadCutout : public BaseState {
 
   private:
     void GoOn() {
-        Req().ClickLock = 1;
+        CFileReq& r = Req();
+        // The folder is the one the path field shows: a click on a cutout
+        // put its folder there, and a folder typed there was navigated to.
+        if (const char* folder = r.GetTextFieldText(4))
+            if (*folder) std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+        r.ClickLock = 1;
         theStateMachine.Transition(0, 0);
     }
 };

@@ -231,6 +231,20 @@ TEST_F(CutoutFiles, BothVersionsRoundTripThroughTheRequester) {
     loaded = Take();
     ExpectSameCutout(held, loaded);
     EXPECT_EQ(loaded.play, 3u);
+
+    // From a folder typed into the path field, the name typed without its
+    // extension.
+    harness::TempDir other;
+    WriteAll(other.File("elsewhere.CUT"), file);
+    Hold(1, 8, 8, 0, 0, 0);
+    vel->ExecuteFunction(FnLoadCutout, 0);
+    Tick();
+    theFileReq->AddTextField(4, 64, H() - 48, W() - 128, other.path().c_str());
+    theFileReq->AddTextField(5, 64, H() - 16, W() - 208, "elsewhere");
+    Click(32, H() - 32);
+    TickWhileIn(801);
+    EXPECT_FALSE(Open());
+    ExpectSameCutout(held, Take());
 }
 
 TEST_F(CutoutFiles, TwentyFourFramesTakeTwentyFourTicksEachWay) {
