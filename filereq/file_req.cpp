@@ -38,6 +38,8 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {4, 800, "/cutouts/", "Load Cutout"},
+    {5, 900, "/cutouts/", "Save Cutout"},
     {74, 1000, "", "Set Project"},             // opens on the project folder itself
     {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
     {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
@@ -66,6 +68,7 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     UseDefaultSkin();
     RegisterAnimationStates(states);
     RegisterConfigProjectStates(states);
+    RegisterCutoutStates(states);
 }
 
 CFileReq::~CFileReq() {
