@@ -37,6 +37,7 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {42, 300, "/misc/", "Load Sound"},
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -60,6 +61,7 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     std::snprintf(Concepts->name, sizeof Concepts->name, "Local machine");
     UseDefaultSkin();
     RegisterAnimationStates(states);
+    RegisterSoundStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -387,6 +389,8 @@ void CFileReq::DrawWarning() {
 
 void CFileReq::DrawProgress(u32 done, u32 total) {
     if (!total) return;
+    // A last slice may be asked for beyond the end: the bar stops there.
+    if (done > total) done = total;
     const u32 right = u32(u64(screenWidth - 8) * done / total);
     FillRect(4, i32(screenHeight) - 96, i32(right), i32(screenHeight) - 68, 63);
 }
