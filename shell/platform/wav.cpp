@@ -253,9 +253,10 @@ WavInfo ParseWAV(const u8* bytes, size_t size, u32* available) {
 
 u64 PlayedBytesFor(const WavInfo& info, u64 dataBytes) {
     if (!info.ok() || info.frameBytes == 0 || info.format.sampleRate == 0) return 0;
-    // Frames fit in 32 bits and the rate in 31, so the product fits in 64.
     const u64 frames = dataBytes / info.frameBytes;
     const u64 rate = info.format.sampleRate;
+    // Far more than any limit: the arithmetic below would overflow.
+    if (frames > (~u64(0) - rate) / kPlayedRate / kPlayedFrameBytes) return ~u64(0);
     return (frames * kPlayedRate + rate - 1) / rate * kPlayedFrameBytes;
 }
 

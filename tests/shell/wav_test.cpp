@@ -308,6 +308,7 @@ TEST(WavConversion, PlayedDataAreBoundedByTheDurationAndLongSoundsRefused) {
         {1, 100, 8, 409600, 0},                             // 68 minutes
         {1, 100, 8, 180000, u64(180000) * 22050 / 100 * 4}, // exactly 30 minutes
         {1, 100, 8, 180001, 0},
+        {2, 22050, 16, ~u64(0), 0}, // a length no arithmetic may wrap
         {2, 44100, 16, u64(30) * 60 * 44100 * 4, u64(30) * 60 * 22050 * 4},
         {2, 44100, 16, u64(30) * 60 * 44100 * 4 + 4, 0},
         {1, 7999, 16, 16000, 88212},        // 8000 frames: 22052.76 played frames, rounded up
