@@ -40,6 +40,7 @@ const KindInfo kKinds[] = {
     {3, 100, "/anims/", "Save Animation"},
     {4, 800, "/cutouts/", "Load Cutout"},
     {5, 900, "/cutouts/", "Save Cutout"},
+    {42, 300, "/misc/", "Load Sound"},
     {74, 1000, "", "Set Project"},             // opens on the project folder itself
     {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
     {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
@@ -69,6 +70,7 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     RegisterAnimationStates(states);
     RegisterConfigProjectStates(states);
     RegisterCutoutStates(states);
+    RegisterSoundStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -400,6 +402,8 @@ void CFileReq::DrawWarning() {
 
 void CFileReq::DrawProgress(u32 done, u32 total) {
     if (!total) return;
+    // A last slice may be asked for beyond the end: the bar stops there.
+    if (done > total) done = total;
     const u32 right = u32(u64(screenWidth - 8) * done / total);
     FillRect(4, i32(screenHeight) - 96, i32(right), i32(screenHeight) - 68, 63);
 }

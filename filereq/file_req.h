@@ -158,3 +158,5 @@ extern char RequesterTitle[256];
 void RegisterAnimationStates(std::vector<std::unique_ptr<BaseState>>& owned);
 // The same for the cutout file states.
 void RegisterCutoutStates(std::vector<std::unique_ptr<BaseState>>& owned);
+// Registers the sound track's states: choose a WAV file, read it, refuse it.
+void RegisterSoundStates(std::vector<std::unique_ptr<BaseState>>& owned);
