@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "filereq/image_states.h"
 #include "gfx/regions.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -37,6 +38,8 @@ struct KindInfo {
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {75, 500, "/layouts/", "Save Layout"},
+    {96, 400, "/layouts/", "Load Layout"},
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -60,6 +63,8 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     std::snprintf(Concepts->name, sizeof Concepts->name, "Local machine");
     UseDefaultSkin();
     RegisterAnimationStates(states);
+    RegisterSequenceStates(states);
+    RegisterLayoutStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -148,6 +153,7 @@ void CFileReq::FirstTick() {
                 t.resize(n - 4);
             std::snprintf(FileName, sizeof FileName, "%s", t.c_str());
         }
+        if (k->kind == 75) std::snprintf(FileName, sizeof FileName, "Untitled");
         theStateMachine.SetStart(k->start);
         if (BaseState* s = theStateMachine.GetCurrent()) s->Enter(0);
         base += k->suffix;
