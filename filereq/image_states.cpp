@@ -147,9 +147,8 @@ class StateLoadAnimFrames : public BaseState {
             theStateMachine.Transition(2, 0);
             return 1;
         }
-        if (node->data->animKind != -1) return 1;
         TakeClick(node, false);
-        Chosen(node);
+        if (node->data->animKind == -1) Chosen(node);
         return 1;
     }
 

@@ -284,6 +284,41 @@ TEST_F(PictureStates, TheImportOptionsAreHeldWithinTheSequenceAndTheLayer) {
     EXPECT_TRUE(TickUntilClosed());
 }
 
+TEST_F(PictureStates, ALonePictureLandsOnTheChosenFrameAndAnAnimationFileHasItsOwnOptions) {
+    const std::string frames = Project() + "/frames";
+    Grey(frames + "/title.jpg", 30, 20, 0);
+    harness::WriteFile(frames + "/walk.VEL", "VELF");
+    vel->activeLayer = 0;
+    Layer("oooooo");
+    Open(FnLoad, "frames");
+    ClickRow("title.jpg");
+    ASSERT_EQ(StateId(), 2u);
+    Click(135, H() - 139); // "Advanced"
+    SetField(313, 80, H() - 95, 48, "3");
+    // An animation file clicked meanwhile is the animation load's.
+    TreeNode* anim = CFileReq::FindChild(theFileReq->CurrentFolder, "walk.VEL");
+    ASSERT_NE(anim, nullptr);
+    Click(anim->data->x + 120, anim->data->y - theFileReq->ScrollY + 10);
+    Tick();
+    EXPECT_EQ(StateId(), 1u);
+    EXPECT_EQ(theFileReq->SelectedEntry, anim);
+    EXPECT_EQ(animLoadOptions.append, 0);
+    ClickRow("title.jpg");
+    ASSERT_EQ(StateId(), 2u);
+    Click(135, H() - 139);
+    SetField(313, 80, H() - 95, 48, "3");
+    Click(32, H() - 32);
+    ASSERT_TRUE(TickUntilClosed());
+    const LayerRecord& r = vel->Active();
+    ASSERT_EQ(r.lastFrame, 2u) << "the frames after the picture are gone with the old layer";
+    EXPECT_EQ(r.isClone[0], 0);
+    EXPECT_EQ(r.isClone[1], 1);
+    EXPECT_EQ(r.isClone[2], 0);
+    const u32 cx = sheetWidth / 2, cy = sheetHeight / 2;
+    EXPECT_EQ(SheetAt(0, cx, cy), BlankPaper);
+    EXPECT_EQ(SheetAt(2, cx, cy), 128);
+}
+
 TEST_F(PictureStates, FramesExportAsNumberedPicturesThatImageMagickReadsAndThatImportBack) {
     vel->activeLayer = 0;
     Layer("oco");
