@@ -44,9 +44,9 @@ std::unique_ptr<SheetState> DrawnLayer(u32 frames) {
     for (u32 f = 0; f < frames; ++f) {
         for (u32 y = 0; y < H; ++y)
             for (u32 x = 0; x < W; ++x)
-                sheet[size_t(y) * W + x] =
-                    (x + 2 * y + 3 * f) % 97 < 3 || (3 * x + y + f) % 151 < 2 ? u8(128 + x % 20)
-                                                                              : BlankPaper;
+                sheet[size_t(y) * W + x] = (x + 2 * y + 3 * f) % 97 < 3 || (3 * x + y + f) % 151 < 2
+                                               ? u8(128 + x % 20)
+                                               : BlankPaper;
         FrameRef frame = FrameRef::Make();
         if (!frame || !frame->Pack(sheet.data(), u32(sheet.size()))) return nullptr;
         r.frames[f] = frame;
@@ -90,9 +90,9 @@ void ExportLayer(benchmark::State& state, const char* type, bool cold) {
         if (std::system(rm.c_str()) != 0) state.SkipWithError("cleanup");
     }
     state.counters["frames"] = frames;
-    state.counters["ms_per_frame"] = benchmark::Counter(
-        double(frames) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                   benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(double(frames) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
     state.SetBytesProcessed(int64_t(state.iterations()) * frames * int64_t(W) * H * 3);
 }
 

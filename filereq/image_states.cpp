@@ -27,7 +27,7 @@
 FrameExportSettings frameExportSettings;
 u8 LayoutClearAllOption = 0;
 
-const char* const FileTypeNames[kFileTypeCount] = {"KEL", "VEL", "TGA", "JPG", "BMP",   "PNG",
+const char* const FileTypeNames[kFileTypeCount] = {"KEL", "VEL", "TGA", "JPG",  "BMP",   "PNG",
                                                    "GIF", "PSD", "TIF", "DivX", "Cinpak"};
 
 namespace {
@@ -279,8 +279,8 @@ class StateLoadingAnimFrames : public BaseState {
         for (u32 i = 0; node && i < (count ? count : 1); i++, node = node->next) {
             if (node->data->isFolder) break;
             SequenceFile f;
-            f.number = u32(std::strtoul(CFileReq::SequenceNumberText(node->data->name).c_str(),
-                                        nullptr, 10));
+            f.number = u32(
+                std::strtoul(CFileReq::SequenceNumberText(node->data->name).c_str(), nullptr, 10));
             f.path = r.BuildEntryPath(node);
             files.push_back(std::move(f));
         }
@@ -728,7 +728,8 @@ class StateSaveLayout : public BaseState {
         std::string name;
         struct stat st;
         // The question is asked about the file that will be written.
-        if (LayoutName(&name) && stat(CFileReq::JoinPath(r.Folder, name.c_str()).c_str(), &st) == 0) {
+        if (LayoutName(&name) &&
+            stat(CFileReq::JoinPath(r.Folder, name.c_str()).c_str(), &st) == 0) {
             if (TreeNode* listed = CFileReq::FindChild(r.CurrentFolder, name.c_str()))
                 r.SelectedEntry = listed;
             theStateMachine.Transition(1, 1);

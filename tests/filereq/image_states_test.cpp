@@ -88,8 +88,8 @@ struct PictureStates : functions_test::Program {
     // A grey picture of w x h made by convert.
     void Grey(const std::string& path, int w, int h, int grey) {
         Convert("-size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'rgb(" +
-                    std::to_string(grey) + "," + std::to_string(grey) + "," +
-                    std::to_string(grey) + ")'",
+                    std::to_string(grey) + "," + std::to_string(grey) + "," + std::to_string(grey) +
+                    ")'",
                 path);
     }
     bool TickUntilClosed(int limit = 3000) {
@@ -260,15 +260,15 @@ TEST_F(PictureStates, TheImportOptionsAreHeldWithinTheSequenceAndTheLayer) {
         const char* text;
         u32 from, through, at;
     } steps[] = {
-        {310, "1", 3, 7, 1},     // before the first file: the first
-        {310, "5", 5, 7, 1},     //
-        {311, "9", 5, 7, 1},     // past the last file: the last
-        {311, "4", 5, 7, 1},     // before "from": the last
-        {311, "6", 5, 6, 1},     //
-        {310, "7", 3, 6, 1},     // past "through": the first
-        {313, "0", 3, 6, 1},     // frame 0 does not exist
+        {310, "1", 3, 7, 1},       // before the first file: the first
+        {310, "5", 5, 7, 1},       //
+        {311, "9", 5, 7, 1},       // past the last file: the last
+        {311, "4", 5, 7, 1},       // before "from": the last
+        {311, "6", 5, 6, 1},       //
+        {310, "7", 3, 6, 1},       // past "through": the first
+        {313, "0", 3, 6, 1},       // frame 0 does not exist
         {313, "9996", 3, 6, 9996}, // the last picture on frame 9999
-        {313, "9997", 3, 6, 1},  // ... and no further
+        {313, "9997", 3, 6, 1},    // ... and no further
         {313, "-4", 3, 6, 1},
     };
     for (const auto& st : steps) {
@@ -345,8 +345,8 @@ TEST_F(PictureStates, FramesExportAsNumberedPicturesThatImageMagickReadsAndThatI
         for (int c = 0; c < 3; ++c)
             vel->normalPalette[(128 + k) * 3 + c] = u8(4 * k + 2);
     const u8* blue = vel->normalPalette + 128 * 3;
-    const std::string ink = std::to_string(blue[0]) + "," + std::to_string(blue[1]) + "," +
-                            std::to_string(blue[2]);
+    const std::string ink =
+        std::to_string(blue[0]) + "," + std::to_string(blue[1]) + "," + std::to_string(blue[2]);
     vel->ExecuteFunction(FnSaveAs, 0);
     Tick();
     ASSERT_EQ(StateId(), 100u);
@@ -409,6 +409,72 @@ TEST_F(PictureStates, AnExportStopsAtTheFirstFrameThatCannotBeWritten) {
     EXPECT_TRUE(TickUntilClosed());
 }
 
+TEST_F(PictureStates, TheExportOptionsAreHeldWithinTheLayerAndClonesAreWrittenWhenAsked) {
+    vel->activeLayer = 0;
+    Layer("ocoo");
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    Click(W() - 205, H() - 119); // "TGA"
+    ASSERT_EQ(StateId(), 200u);
+    BaseState* s = theStateMachine.GetCurrent();
+    const FrameExportSettings& e = frameExportSettings;
+    const struct {
+        i32 field;
+        const char* text;
+        u32 from, to, start;
+    } steps[] = {
+        {1310, "0", 1, 4, 1},   // there is no frame 0
+        {1310, "3", 3, 4, 1},   //
+        {1311, "2", 3, 3, 1},   // before "From": "From"
+        {1311, "9", 3, 4, 1},   // past the layer: its last frame
+        {1310, "5", 1, 4, 1},   // past "To"
+        {1313, "25", 1, 4, 25}, //
+        {1313, "-3", 1, 4, 0},  // file numbers are not negative
+        {1311, "3", 1, 3, 0},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(std::string(st.text) + " in " + std::to_string(st.field));
+        char text[16];
+        std::snprintf(text, sizeof text, "%s", st.text);
+        s->OnEvent(st.field, 0, text);
+        EXPECT_EQ(e.fromFrame, st.from);
+        EXPECT_EQ(e.toFrame, st.to);
+        EXPECT_EQ(e.startNumber, st.start);
+        EXPECT_EQ(std::to_string(st.field == 1313   ? e.startNumber
+                                 : st.field == 1310 ? e.fromFrame
+                                                    : e.toFrame),
+                  theFileReq->GetTextFieldText(u32(st.field)))
+            << "the field shows what is taken";
+    }
+    Click(149, H() - 119); // "Export clones"
+    EXPECT_EQ(e.exportClones, 1);
+    Click(W() - 395, H() - 87); // "##"
+    SetField(1313, 88, H() - 95, 48, "7");
+    SetField(5, 64, H() - 16, W() - 128, "pan");
+    Click(32, H() - 32);
+    ASSERT_TRUE(TickUntilClosed());
+    const std::string folder = Project() + "/frames/pan";
+    for (const char* n : {"07", "08", "09"})
+        EXPECT_TRUE(Exists(folder + n + ".TGA")) << n;
+    EXPECT_FALSE(Exists(folder + "10.TGA")) << "frame 4 is not asked for";
+    EXPECT_EQ(harness::ReadFile(folder + "08.TGA"), harness::ReadFile(folder + "07.TGA"))
+        << "the clone's picture is its frame's";
+    EXPECT_NE(harness::ReadFile(folder + "09.TGA"), harness::ReadFile(folder + "07.TGA"));
+
+    // An empty path is refused rather than written somewhere.
+    vel->ExecuteFunction(FnSaveAs, 0);
+    Tick();
+    Click(W() - 205, H() - 119);
+    ASSERT_EQ(StateId(), 200u);
+    SetField(4, 64, H() - 48, W() - 128, "");
+    SetField(5, 64, H() - 16, W() - 128, "nowhere");
+    Click(32, H() - 32);
+    TickWhile(201);
+    EXPECT_EQ(StateId(), 202u);
+    Click(W() - 32, H() - 32);
+    EXPECT_TRUE(TickUntilClosed());
+}
+
 TEST_F(PictureStates, ChoosingAnAnimationTypeGoesBackToTheAnimationSave) {
     vel->ExecuteFunction(FnSaveAs, 0);
     Tick();
@@ -451,6 +517,14 @@ TEST_F(PictureStates, ALayoutSavesAndLoadsBackAndTheLoadMarksTheAnimationModifie
     ASSERT_TRUE(TickUntilClosed());
     EXPECT_TRUE(Exists(layouts + "/plan.tga"));
     EXPECT_FALSE(Exists(layouts + "/plan.tga.TGA"));
+    // The drop-down's other type goes through the image library.
+    Open(FnSaveLayout, "layouts");
+    char jpg[] = "JPG";
+    theStateMachine.GetCurrent()->OnEvent(210, 0, jpg);
+    SetField(5, 64, H() - 16, W() - 208, "plan");
+    Click(32, H() - 32);
+    ASSERT_TRUE(TickUntilClosed());
+    EXPECT_EQ(Output("identify -format '%m %w %h' '" + layouts + "/plan.JPG'"), "JPEG 720 576");
 
     vel->layoutSheet.Fill(BlankPaper);
     vel->layoutShown = 0;
