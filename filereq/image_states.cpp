@@ -617,6 +617,23 @@ class StateLoadLayout : public BaseState {
 
 // ------------------------------------------------------------- state 401
 
+// Removes the copies of the layout sheet from the undo and redo lists.
+void DropLayoutUndo(SheetState& s) {
+    for (UndoRecord** link : {&s.undoHead, &s.redoHead}) {
+        const bool undoList = link == &s.undoHead;
+        while (*link) {
+            UndoRecord* r = *link;
+            if (r->kind != 3) {
+                link = &r->next;
+                continue;
+            }
+            *link = r->next;
+            if (undoList) s.undoUsed = r->size > s.undoUsed ? 0 : s.undoUsed - r->size;
+            delete r;
+        }
+    }
+}
+
 class StateLoadingLayout : public BaseState {
   public:
     int Enter(uintptr_t) override {
@@ -636,8 +653,8 @@ class StateLoadingLayout : public BaseState {
             return Failed("Not enough memory for the picture's sheet size.");
         if (!LayoutFromLoadedPicture(v, picture, iw, ih)) return Failed("Not enough memory.");
         // Undoing an older layout stroke would bring the replaced layout
-        // back: the load starts the history afresh.
-        v.FreeUndoLists();
+        // back: the layout's copies go, the frames' stay.
+        DropLayoutUndo(v);
         v.modified = 1;
         v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
         v.ClearDirtyRects();

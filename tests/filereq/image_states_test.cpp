@@ -529,7 +529,13 @@ TEST_F(PictureStates, ALayoutSavesAndLoadsBackAndTheLoadMarksTheAnimationModifie
     vel->layoutSheet.Fill(BlankPaper);
     vel->layoutShown = 0;
     vel->modified = 0;
+    // A layout stroke and a frame stroke before the load.
+    vel->layoutEditing = 1;
     ASSERT_TRUE(vel->PushUndo());
+    vel->layoutEditing = 0;
+    ASSERT_TRUE(vel->PushUndo());
+    ASSERT_TRUE(vel->PushRedoRecord(0, 0, true));
+    const u32 frameCopy = vel->SheetBytes();
     Open(FnLoadLayout, "layouts");
     ASSERT_EQ(StateId(), 400u);
     ClickRow("plan.TGA");
@@ -538,7 +544,12 @@ TEST_F(PictureStates, ALayoutSavesAndLoadsBackAndTheLoadMarksTheAnimationModifie
     ASSERT_TRUE(TickUntilClosed());
     EXPECT_EQ(vel->modified, 1u);
     EXPECT_EQ(vel->layoutShown, 1u) << "the loaded layout is shown";
-    EXPECT_EQ(vel->undoHead, nullptr) << "no undo step leads back to the replaced layout";
+    // No undo step leads back to the replaced layout; the frame's stays.
+    ASSERT_NE(vel->undoHead, nullptr);
+    EXPECT_EQ(vel->undoHead->kind, 1u);
+    EXPECT_EQ(vel->undoHead->next, nullptr);
+    EXPECT_EQ(vel->undoUsed, frameCopy);
+    EXPECT_EQ(vel->redoHead, nullptr);
     // Paper and the darkest red come back as they were, the other reds at
     // most two steps darker.
     for (u32 i = 0; i < vel->SheetBytes(); i++) {
