@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "filereq/config_states.h"
+#include "filereq/image_states.h"
 #include "gfx/regions.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -42,9 +43,11 @@ const KindInfo kKinds[] = {
     {5, 900, "/cutouts/", "Save Cutout"},
     {42, 300, "/misc/", "Load Sound"},
     {74, 1000, "", "Set Project"},             // opens on the project folder itself
+    {75, 500, "/layouts/", "Save Layout"},
     {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
     {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
     {95, 700, "/misc/", "Save Configuration"}, // also opened from the setup screen
+    {96, 400, "/layouts/", "Load Layout"},
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -71,6 +74,8 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     RegisterConfigProjectStates(states);
     RegisterCutoutStates(states);
     RegisterSoundStates(states);
+    RegisterSequenceStates(states);
+    RegisterLayoutStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -159,6 +164,7 @@ void CFileReq::FirstTick() {
                 t.resize(n - 4);
             std::snprintf(FileName, sizeof FileName, "%s", t.c_str());
         }
+        if (k->kind == 75) std::snprintf(FileName, sizeof FileName, "Untitled");
         theStateMachine.SetStart(k->start);
         if (BaseState* s = theStateMachine.GetCurrent()) s->Enter(0);
         if (k->suffix)
