@@ -7,6 +7,7 @@
 // function that renumbers frames frees both undo lists (their records name
 // frames by number) and keeps the current frame on the drawing the sheet
 // shows, or reloads the sheet.
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -18,10 +19,16 @@
 void LoadCurrentFrame(CVEL& v, bool dropQueued) {
     LayerRecord& r = v.Active();
     const u32 c = v.currentFrame;
-    if (c <= r.lastFrame) {
-        if (r.frames[c]) r.frames[c]->Unpack(v.sheet, v.sheet.size());
-        if (r.thumbs[c]) r.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
-    }
+    // A frame that is not there shows as blank paper, never as what the
+    // sheet held before.
+    if (c <= r.lastFrame && r.frames[c])
+        r.frames[c]->Unpack(v.sheet, v.sheet.size());
+    else
+        v.sheet.Fill(BlankPaper);
+    if (c <= r.lastFrame && r.thumbs[c])
+        r.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
+    else
+        std::memset(v.liveThumb, BlankPaper, kThumbBytes);
     if (dropQueued) v.ClearDirtyRects();
     v.RedrawView();
 }

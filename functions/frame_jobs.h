@@ -25,9 +25,10 @@ void ForceClone(CVEL& v);
 void ForceOriginal(CVEL& v);
 
 // ---- helpers the frame functions share
-// Unpacks the current frame into the sheet and its thumbnail into the live
-// thumbnail, then redraws the view (dropping what was queued before when
-// dropQueued is set).
+// Unpacks the current frame of the active layer into the sheet and its
+// thumbnail into the live thumbnail (blank paper for a frame that is not
+// there), then redraws the view, dropping what was queued before when
+// dropQueued is set.
 void LoadCurrentFrame(CVEL& v, bool dropQueued = true);
 // The light table shows other frames of the active layer: rebuild it.
 void InvalidateLightTable(CVEL& v);

@@ -5,10 +5,6 @@
 
 class CVEL;
 
-// Shows the current frame of the active layer: its drawing into the sheet,
-// its thumbnail into the live thumbnail, and the whole view redrawn.
-void ShowCurrentFrame(CVEL& vel);
-
 // Flipping, range markers and keys: 6, 7, 14, 15, 50 to 53, 70, 71, 86, 87,
 // 130 to 132.
 void StepBack(CVEL& vel, u32 skipClones);

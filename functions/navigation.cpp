@@ -2,25 +2,11 @@
 // the key marks.
 #include <cstring>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_cases.h"
 #include "functions/function_table.h"
 #include "sheet/key_marks.h"
 #include "shell/app/cvel.h"
-
-void ShowCurrentFrame(CVEL& vel) {
-    LayerRecord& r = vel.Active();
-    const u32 f = vel.currentFrame;
-    if (f <= r.lastFrame && r.frames[f])
-        r.frames[f]->Unpack(vel.sheet, vel.sheet.size());
-    else
-        vel.sheet.Fill(BlankPaper);
-    if (f <= r.lastFrame && r.thumbs[f])
-        r.thumbs[f]->Unpack(vel.liveThumb, sizeof vel.liveThumb);
-    else
-        std::memset(vel.liveThumb, BlankPaper, sizeof vel.liveThumb);
-    vel.ClearDirtyRects();
-    vel.RedrawView();
-}
 
 namespace {
 
@@ -75,7 +61,7 @@ void StepForward(CVEL& vel, u32 skipClones) {
     } else {
         WalkToOriginal(vel, FrameAfter);
     }
-    ShowCurrentFrame(vel);
+    LoadCurrentFrame(vel);
 }
 
 void StepBack(CVEL& vel, u32 skipClones) {
@@ -92,14 +78,14 @@ void StepBack(CVEL& vel, u32 skipClones) {
     } else {
         WalkToOriginal(vel, FrameBefore);
     }
-    ShowCurrentFrame(vel);
+    LoadCurrentFrame(vel);
 }
 
 void GotoRangeEnd(CVEL& vel, bool end) {
     if (!vel.StoreCurrentFrame()) return;
     const LayerRecord& r = vel.Active();
     vel.SetCurrentFrame(end ? r.rangeEnd : r.rangeStart);
-    ShowCurrentFrame(vel);
+    LoadCurrentFrame(vel);
 }
 
 void MoveRangeMarker(CVEL& vel, u32 function, u32 arg) {

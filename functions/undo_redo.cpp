@@ -3,6 +3,7 @@
 // the user is elsewhere, the first press only goes there.
 #include <memory>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_cases.h"
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
@@ -27,7 +28,7 @@ void GoToRecord(CVEL& vel, const UndoRecord& r) {
     if (vel.activeLayer == r.layer && vel.currentFrame != r.frame &&
         r.frame <= vel.Active().lastFrame) {
         vel.SetCurrentFrame(r.frame);
-        ShowCurrentFrame(vel);
+        LoadCurrentFrame(vel);
     }
     vel.ClearDirtyRects();
     vel.RedrawView();

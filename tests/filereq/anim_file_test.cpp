@@ -169,7 +169,7 @@ struct Requester : functions_test::Program {
         }
         vel->activeLayer = 2;
         vel->SetCurrentFrame(0);
-        ShowCurrentFrame(*vel);
+        LoadCurrentFrame(*vel);
         for (u32 i = 0; i < 500; i++)
             vel->layoutSheet[i * 37 % vel->SheetBytes()] = u8(192 + i % 60);
         vel->framesPerSecond = 24.0f;

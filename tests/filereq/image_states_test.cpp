@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "functions/frame_jobs.h"
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
 #include "filereq/image_states.h"
@@ -337,7 +338,7 @@ TEST_F(PictureStates, FramesExportAsNumberedPicturesThatImageMagickReadsAndThatI
     const Bytes f0 = Unpacked(r.frames[0], vel->SheetBytes());
     const Bytes f2 = Unpacked(r.frames[2], vel->SheetBytes());
     vel->SetCurrentFrame(0);
-    ShowCurrentFrame(*vel);
+    LoadCurrentFrame(*vel);
 
     // Blue ink shade k on screen as grey 4k + 2, paper white: the pictures
     // then come back as the same shades.

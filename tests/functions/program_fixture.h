@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "functions/frame_jobs.h"
 #include "functions/function_cases.h"
 #include "functions/function_table.h"
 #include "settings/options.h"
@@ -100,13 +101,13 @@ struct Program : ::testing::Test {
         r.rangeEnd = r.lastFrame;
         vel->SetCurrentFrame(0);
         vel->sheetChanged = 0;
-        ShowCurrentFrame(*vel);
+        LoadCurrentFrame(*vel);
     }
 
     // Jumps to frame f as a test set-up step (no function involved).
     void Current(u32 f) {
         vel->SetCurrentFrame(f);
-        ShowCurrentFrame(*vel);
+        LoadCurrentFrame(*vel);
     }
 
     // A stroke as the pen step makes one: an undo copy first, then the sheet

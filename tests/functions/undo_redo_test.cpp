@@ -1,3 +1,4 @@
+#include "functions/frame_jobs.h"
 #include "tests/functions/program_fixture.h"
 
 namespace functions_test {
@@ -14,7 +15,7 @@ struct UndoRedo : Program {
             v.StoreCurrentFrame();
             v.activeLayer = n - FnGoToLayerA;
             if (v.currentFrame > v.Active().lastFrame) v.currentFrame = v.Active().lastFrame;
-            ShowCurrentFrame(v);
+            LoadCurrentFrame(v);
             return true;
         };
     }
