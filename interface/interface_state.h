@@ -50,6 +50,11 @@ struct InterfaceState {
     // press ends on the same icon) and the one whose icon is under the
     // pointer; 0 for none.
     u32 PressedFunction = 0, HighlightedFunction = 0;
+    // The function under the pointer as the hover help last found it (read
+    // by the top bar), and whether it is to be shown: 1 when that function is
+    // not 0 and the pointer is not over the sheet.
+    u32 HoverFunction = 0;
+    u8 HoverFlag = 0;
 
     // The option pop-up of a held function icon: its anchor (the held icon's
     // left edge at its middle height), its row of captions (kNoOptions when

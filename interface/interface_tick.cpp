@@ -23,4 +23,3 @@ void CVEL::DrawBottomBar() {}
 void CVEL::DrawTopBar() {}
 void CVEL::DrawTopBarStatus() {}
 void CVEL::HandleBottomBar() {}
-void CVEL::UpdateFunctionHover() {}

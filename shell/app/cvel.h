@@ -136,7 +136,17 @@ class CVEL : public CAbstractProgram,
     void RunZoomPanDial();
     void HandleFunctionPanels();
     void HandleBottomBar();
+    // The single-functions column (interface/single_column.cpp): its icons
+    // and arrows drawn, and the pen on them in the drawing mode.
+    void DrawSingleColumn();
+    void HandleSingleColumn();
+    // The hover help (interface/hover_help.cpp): the function under the
+    // resting pointer and its tooltip, once per drawing-mode tick; its name
+    // and help line drawn at (x, y) for the top bar (false when there is
+    // none to show); whether the tooltip's wait or its removal needs ticks.
     void UpdateFunctionHover();
+    bool DrawHoverHelp(i32 x, i32 y);
+    bool HoverWorkPending() const;
     // ---- the text input line of the bottom bar's numbers
     // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
     void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);
