@@ -134,10 +134,11 @@ void CVEL::HandleSingleColumn() {
             ColumnHoldArmed = 0;
         }
     }
+    // Whatever the press began on, a lifted pen holds nothing.
+    if (idle && !pen) ColumnHoldArmed = 0;
     if (idle && PressedFunction != 0 && !pen) {
         // Also ends a press that began on a panel cell: it runs only when the
         // same function sits in the row under the pen.
-        ColumnHoldArmed = 0;
         if (!onRow) {
             PressedFunction = 0;
             return;
