@@ -155,6 +155,31 @@ TEST_F(ColumnIcons, AHoldOpensTheOptionPopupAndTheReleaseRunsNothingElse) {
     EXPECT_TRUE(calls.empty());
 }
 
+// Only a press that began on the column may open the pop-up from left of
+// it: a tap on an empty cell before leaves nothing armed for a later panel
+// press that slides off its panel onto the sheet.
+TEST_F(ColumnIcons, APressThatLeftAPanelOpensNoPopupFromTheColumn) {
+    Record(true);
+    Hover(RowX(), RowY(2));
+    Down(RowX(), RowY(2));
+    Up(RowX(), RowY(2));
+    Hover(CellX(1), CellY(0));
+    Down(CellX(1), CellY(0));
+    Move(400, 300);
+    Wait(60);
+    EXPECT_EQ(vel->OptionPopupOpen, 0u);
+    Up(400, 300);
+    Tick();
+    EXPECT_TRUE(calls.empty());
+    // From the column itself, the pen may go left of it and still open it.
+    Hover(RowX(), RowY(1));
+    Down(RowX(), RowY(1));
+    Move(RowX() - 100, RowY(1));
+    Wait(60);
+    EXPECT_EQ(vel->OptionPopupOpen, 1u);
+    Up(vel->OptionPopupAnchorX, vel->OptionPopupAnchorY);
+}
+
 TEST_F(ColumnIcons, AReleaseOnTheColumnEndsAPanelPress) {
     Record(true);
     // Panel 0's first cell holds "Toggle Light", as does the column's row 0.
