@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "filereq/file_req.h"
+#include "filereq/image_states.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -107,7 +108,12 @@ class StateLoadAnimVEL : public BaseState {
             for (u32 id = 215; id <= 220; id++)
                 r.ShowWidget(id, 0);
         }
-        if (TakeClick() && r.SelectedEntry->data->animKind == 2) Chosen(r.SelectedEntry);
+        if (TakeClick()) {
+            if (r.SelectedEntry->data->animKind == 2)
+                Chosen(r.SelectedEntry);
+            else if (r.SelectedEntry->data->animKind == -1)
+                theStateMachine.Transition(2, 0); // a numbered picture sequence
+        }
         if (keyState[kKeyEnter] && r.SelectedEntry) {
             keyState[kKeyEnter] = 0;
             GoOn();
@@ -344,16 +350,6 @@ class StateLoadingAnimVELFail : public BaseState {
 
 // ------------------------------------------------------------- state 100
 
-void ShowFileTypeChoice(u32 index) {
-    // The animation types; the image types join with the frame export.
-    static const char* const kNames[2] = {"KEL", "VEL"};
-    CFileReq& r = Req();
-    r.AddCheckbox(300, W() - 270, H() - 124, kNames[0], index == 0);
-    r.AddCheckbox(301, W() - 270, H() - 108, kNames[1], index == 1);
-    r.AddLabel(315, W() - 334, H() - 122, "File Type:");
-    std::snprintf(SaveFileType, sizeof SaveFileType, "%s", kNames[index ? 1 : 0]);
-}
-
 bool SavingKel() {
     return SaveFileType[0] == 'K';
 }
@@ -370,12 +366,16 @@ std::string SavePath() {
 
 class StateSaveAnimVEL : public BaseState {
   public:
-    int Enter(uintptr_t) override {
+    int Enter(uintptr_t arg) override {
         CFileReq& r = Req();
         ChooseWidgets(503, "Save", r.FileName);
         std::printf("filename: [%s]\n", r.FileName);
         std::printf("lastState = %u\n", theStateMachine.GetPreviousId());
-        ShowFileTypeChoice(0);
+        // Back from the frame export, its settings say which animation type.
+        const auto* back = theStateMachine.GetPreviousId() == 200
+                               ? reinterpret_cast<const FrameExportSettings*>(arg)
+                               : nullptr;
+        ShowFileTypeChoice(back && std::strcmp(back->type, "VEL") == 0 ? 1 : 0);
         QueueWholeScreen();
         r.FocusTextField(5);
         return 1;
@@ -403,6 +403,23 @@ class StateSaveAnimVEL : public BaseState {
         CFileReq& r = Req();
         if (id == 4 && data) std::snprintf(r.Folder, sizeof r.Folder, "%s", data);
         if (id == 300 || id == 301) ShowFileTypeChoice(u32(id - 300));
+        if (id >= 302 && id <= 308) {
+            // An image type: the frames go out as numbered pictures, into the
+            // project's "frames" beside "anims" when there is one.
+            const char* type = ShowFileTypeChoice(u32(id - 300));
+            TreeNode* here = r.CurrentFolder;
+            if (here && strcasecmp(here->data->name, "anims") == 0) {
+                if (TreeNode* frames = CFileReq::FindSibling(here, "frames")) {
+                    const std::string path = r.BuildEntryPath(frames);
+                    r.NavigateTo(path.c_str());
+                    r.Relayout();
+                    std::snprintf(r.Folder, sizeof r.Folder, "%s", path.c_str());
+                    r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
+                }
+            }
+            theStateMachine.Transition(1, reinterpret_cast<uintptr_t>(type));
+            return 1;
+        }
         if (id == 503 || (r.DoubleClicked && r.SelectedEntry)) {
             r.DoubleClicked = 0;
             GoOn(nullptr);
@@ -566,8 +583,9 @@ void RegisterAnimationStates(std::vector<std::unique_ptr<BaseState>>& owned) {
         for (u32 t : targets)
             theStateMachine.AddTransition(id, t);
     };
-    // Transition 1 of state 1 has no target; state 2 (a picked image
-    // sequence) and 200 (the frame export) join with their own states.
+    // Transition 1 of state 1 has no target; states 2 (a picked image
+    // sequence) and 200 (the frame export) are registered with the picture
+    // states.
     add(1, new StateLoadAnimVEL, {3, 0, 2, 6, 66});
     add(3, new StateLoadingAnim(false), {5});
     add(5, new StateLoadingAnimVELFail, {});

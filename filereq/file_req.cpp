@@ -6,6 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "filereq/config_states.h"
+#include "filereq/image_states.h"
 #include "gfx/regions.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -30,13 +32,22 @@ const u8 kRequesterColours[19][3] = {
 
 struct KindInfo {
     u32 kind, start;
-    const char* suffix;
-    const char* title;
+    const char* suffix; // null: the requester opens in the projects folder
+    const char* title;  // null: the title line keeps the previous text
 };
 // The kinds whose states this build has; the others do not open.
 const KindInfo kKinds[] = {
     {1, 1, "/anims/", "Load Animation"},
     {3, 100, "/anims/", "Save Animation"},
+    {4, 800, "/cutouts/", "Load Cutout"},
+    {5, 900, "/cutouts/", "Save Cutout"},
+    {42, 300, "/misc/", "Load Sound"},
+    {74, 1000, "", "Set Project"},             // opens on the project folder itself
+    {75, 500, "/layouts/", "Save Layout"},
+    {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
+    {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
+    {95, 700, "/misc/", "Save Configuration"}, // also opened from the setup screen
+    {96, 400, "/layouts/", "Load Layout"},
 };
 
 const KindInfo* FindKind(u32 kind) {
@@ -60,6 +71,11 @@ CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner
     std::snprintf(Concepts->name, sizeof Concepts->name, "Local machine");
     UseDefaultSkin();
     RegisterAnimationStates(states);
+    RegisterConfigProjectStates(states);
+    RegisterCutoutStates(states);
+    RegisterSoundStates(states);
+    RegisterSequenceStates(states);
+    RegisterLayoutStates(states);
 }
 
 CFileReq::~CFileReq() {
@@ -148,10 +164,15 @@ void CFileReq::FirstTick() {
                 t.resize(n - 4);
             std::snprintf(FileName, sizeof FileName, "%s", t.c_str());
         }
+        if (k->kind == 75) std::snprintf(FileName, sizeof FileName, "Untitled");
         theStateMachine.SetStart(k->start);
         if (BaseState* s = theStateMachine.GetCurrent()) s->Enter(0);
-        base += k->suffix;
-        std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
+        if (k->suffix)
+            base += k->suffix;
+        else
+            base = Owner->ProjectsPath;
+        if (k->kind == 95) std::snprintf(FileName, sizeof FileName, "%s", "Untitled.CFG");
+        if (k->title) std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
     }
     std::snprintf(Folder, sizeof Folder, "%s", base.c_str());
     SetPathField(Folder);
@@ -387,6 +408,8 @@ void CFileReq::DrawWarning() {
 
 void CFileReq::DrawProgress(u32 done, u32 total) {
     if (!total) return;
+    // A last slice may be asked for beyond the end: the bar stops there.
+    if (done > total) done = total;
     const u32 right = u32(u64(screenWidth - 8) * done / total);
     FillRect(4, i32(screenHeight) - 96, i32(right), i32(screenHeight) - 68, 63);
 }

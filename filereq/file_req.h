@@ -156,3 +156,7 @@ extern char RequesterTitle[256];
 // Registers the animation states (load, save, their working and fail
 // states) with the machine; the requester's constructor calls it.
 void RegisterAnimationStates(std::vector<std::unique_ptr<BaseState>>& owned);
+// The same for the cutout file states.
+void RegisterCutoutStates(std::vector<std::unique_ptr<BaseState>>& owned);
+// Registers the sound track's states: choose a WAV file, read it, refuse it.
+void RegisterSoundStates(std::vector<std::unique_ptr<BaseState>>& owned);

@@ -23,6 +23,10 @@ void ClearAllSheetSize(u32 iw, u32 ih, u32& W, u32& H) {
 bool LoadLayoutPicture(SheetState& s, const char* path) {
     const u8* p = theImageFile.Load(path);
     if (!p) return false;
+    return LayoutFromLoadedPicture(s, p, theImageFile.width, theImageFile.height);
+}
+
+bool LayoutFromLoadedPicture(SheetState& s, const u8* p, u32 iw, u32 ih) {
     const u32 W = sheetWidth, H = sheetHeight;
     const size_t n = size_t(W) * H;
     if (s.layoutSheet.size() < n) return false;
@@ -33,7 +37,7 @@ bool LoadLayoutPicture(SheetState& s, const char* path) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    FitPictureToSheet(p, theImageFile.width, theImageFile.height, canvas.data(), W, H);
+    FitPictureToSheet(p, iw, ih, canvas.data(), W, H);
     const u8* red = s.exportPalette + kDarkestRed * 3;
     LayoutFromPicture(canvas.data(), n, result.data(), std::max({red[0], red[1], red[2]}));
     std::memcpy(s.layoutSheet.data(), result.data(), n);

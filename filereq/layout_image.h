@@ -12,6 +12,10 @@ void ClearAllSheetSize(u32 iw, u32 ih, u32& W, u32& H);
 // caller marks the animation modified.
 bool LoadLayoutPicture(SheetState& s, const char* path);
 
+// The same for a picture already read (iw x ih, top row first, blue, green,
+// red per pixel). false (layout sheet unchanged) when memory ran out.
+bool LayoutFromLoadedPicture(SheetState& s, const u8* picture, u32 iw, u32 ih);
+
 // Writes the layout sheet in the colours of the start-up palette (the inverse
 // palette when the inverse display is on) to path; the type follows the
 // extension. false when the file could not be written (the old one stays).

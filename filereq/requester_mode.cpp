@@ -25,6 +25,8 @@ void CVEL::RunFileRequester() {
         ShowPalette();
         return;
     }
+    // The layout just chosen is shown.
+    if (RequesterKind == FnLoadLayout && !layoutShown) ExecuteFunction(FnToggleLayout, 0);
     AppMode = AppModeDrawing;
     if (RequesterKind != FnSaveAs) SetCurrentFrame(0);
     const LayerRecord& r = Active();

@@ -63,6 +63,7 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         AppMode = AppModeAbout;
         break;
     case FnSetup:
+        SetupButtonPressed = 0;
         AppMode = AppModeSetup;
         break;
     case FnLightSetup:

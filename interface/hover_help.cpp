@@ -9,20 +9,6 @@
 #include "shell/platform/tick_timer.h"
 #include "shell/screen/raw.h"
 
-i32 HoverRestX = 0, HoverRestY = 0;
-u32 HoverRestTicks = 0;
-u32 HoverTipShown = 0, HoverTipDrawn = 0;
-i32 HoverTipRectX = 0, HoverTipRectY = 0, HoverTipTextWidth = 0;
-u8 HoverRestMoved = 0, HoverTipQueued = 0;
-
-void ResetHoverHelp() {
-    HoverRestX = HoverRestY = 0;
-    HoverRestTicks = 0;
-    HoverTipShown = HoverTipDrawn = 0;
-    HoverTipRectX = HoverTipRectY = HoverTipTextWidth = 0;
-    HoverRestMoved = HoverTipQueued = 0;
-}
-
 u32 PanelCellFunctionAt(const InterfaceState& s, i32 x, i32 y, i32* cellX, i32* cellY) {
     for (u32 p = 0; p < 4; p++) {
         if (!s.panelVisible[p]) continue;
@@ -73,17 +59,6 @@ void Piece(CRaw* gui, i32 sx, i32 sy, i32 w, i32 h, i32 x, i32 y) {
 
 } // namespace
 
-bool CVEL::DrawHoverHelp(i32 x, i32 y) {
-    if (HoverFlag != 1 || HoverFunction == 0 || HoverFunction >= kFunctionCount ||
-        AppMode != AppModeDrawing)
-        return false;
-    const FunctionInfo& f = FunctionTable[HoverFunction];
-    const char* name = f.name ? f.name : "";
-    DrawText(name, x, y);
-    if (f.help) DrawText2(f.help, x + i32(TextWidth(name)), y);
-    return true;
-}
-
 bool CVEL::HoverWorkPending() const {
     if (HoverRestMoved || HoverTipQueued) return true;
     // A tooltip due to be drawn, or one drawn that is to go.
@@ -97,7 +72,8 @@ bool CVEL::HoverWorkPending() const {
 void CVEL::UpdateFunctionHover() {
     if (AppMode != AppModeDrawing) return;
     // Whatever the last run queued was redrawn at the start of this tick.
-    HoverRestMoved = HoverTipQueued = 0;
+    HoverTipQueued = 0;
+    if (HoverRestMoved) HoverRestMoved--;
     const u32 W = screenWidth, H = screenHeight;
     const i32 hx = HoverRestX, hy = HoverRestY;
 
@@ -163,7 +139,9 @@ void CVEL::UpdateFunctionHover() {
         HoverTipShown = 0;
         HoverRestTicks = 0;
         theTickTimer.restTicks = 0;
-        if (SheetPointerX != HoverRestX || SheetPointerY != HoverRestY) HoverRestMoved = 1;
+        // Two more ticks: one finds the function at the new place, the next
+        // draws the top bar with it.
+        if (SheetPointerX != HoverRestX || SheetPointerY != HoverRestY) HoverRestMoved = 2;
         HoverRestX = SheetPointerX;
         HoverRestY = SheetPointerY;
     }

@@ -50,11 +50,6 @@ struct InterfaceState {
     // press ends on the same icon) and the one whose icon is under the
     // pointer; 0 for none.
     u32 PressedFunction = 0, HighlightedFunction = 0;
-    // The function under the pointer as the hover help last found it (read
-    // by the top bar), and whether it is to be shown: 1 when that function is
-    // not 0 and the pointer is not over the sheet.
-    u32 HoverFunction = 0;
-    u8 HoverFlag = 0;
 
     // The option pop-up of a held function icon: its anchor (the held icon's
     // left edge at its middle height), its row of captions (kNoOptions when
@@ -72,6 +67,45 @@ struct InterfaceState {
     i32 OptionPopupRect[4] = {};
 
     u32 XStripMode = 0; // 0 add-clones mode, 1 slide mode
+    // The top bar's setup button is held down.
+    u32 SetupButtonPressed = 0;
+    // The pen as the bottom bar's handler saw it on its previous run.
+    u32 bottomBarPenWasDown = 0;
+    // The bottom bar's five numbers: armed by a press on one, they open its
+    // input when the pen is lifted still on it.
+    u8 BottomFieldArmed[5] = {};
+    // The function under the pointer as the hover help found it (0 for none)
+    // and whether the pointer rests on it away from the sheet; the top bar
+    // shows that function's name and help.
+    u32 HoverFunction = 0;
+    u8 HoverFlag = 0;
+    // The tooltip of the hover help: where the pointer rested at the end of
+    // the previous run and for how many 10-ms timer ticks it has rested
+    // there with the pen up; the tooltip is to be shown, it was drawn (and
+    // its place is to be redrawn when it goes), and where it was drawn (left
+    // x, the point's y) with the width of its text. Ticks still owed to a
+    // change of the rest position (the function there is found in one, the
+    // top bar shows it in the next), and a removed tooltip's rectangle
+    // waiting for the next tick's redraw.
+    i32 HoverRestX = 0, HoverRestY = 0;
+    u32 HoverRestTicks = 0;
+    u32 HoverTipShown = 0, HoverTipDrawn = 0;
+    i32 HoverTipRectX = 0, HoverTipRectY = 0, HoverTipTextWidth = 0;
+    u8 HoverRestMoved = 0, HoverTipQueued = 0;
+
+    // The X-strip: the first frame shown while a drag holds the strip still
+    // (kStripFollows: follow the current frame), the pen at the strip's
+    // previous run, and the timing drag: the frame pressed (-1 once the pen
+    // moved to another frame), the dragged drawing's frame, the frame under
+    // the pen at the last step, and whether a drag started on the layer.
+    i32 XStripScroll = -1000;
+    u32 StripPenWasDown = 0;
+    i32 StripPressFrame = -1;
+    i32 StripDrawingFrame = -1;
+    i32 StripLastFrame = -1;
+    // Where an eraser-end range selection started.
+    i32 StripRangeAnchor = 0;
+    u32 StripArmed = 0;
 
     u32 MarkingMenuFunctions[2][8] = {{25, 39, 37, 38, 28, 27, 24, 22},
                                       {25, 0, 37, 0, 28, 0, 24, 0}};

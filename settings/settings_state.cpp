@@ -2,8 +2,10 @@
 // settings record and putting them back, loading and saving the settings
 // file, the factory settings and the setup screen's snapshot.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,18 +24,39 @@ int WidthRecord() {
     return -1;
 }
 
-// Reads a whole file of at most kSettingsFileLimit bytes. false when it
-// cannot be opened or read, or is larger than any settings file.
-bool ReadSettingsBytes(const char* path, std::vector<u8>& bytes) {
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+// Reads a whole file of at most kSettingsFileLimit bytes. false, with the
+// reason, when it cannot be opened or read, is no plain file (a FIFO would
+// block the program), or is larger than any settings file.
+bool ReadSettingsBytes(const char* path, std::vector<u8>& bytes, std::string* why) {
+    auto fail = [why](const char* text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (!path || !*path) return fail("No file name.");
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("Not a file.");
+    }
     bytes.resize(kSettingsFileLimit + 1);
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    bool ok = !std::ferror(f) && got <= kSettingsFileLimit;
-    std::fclose(f);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            close(fd);
+            return fail(std::strerror(e));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
     bytes.resize(got);
-    return ok;
+    if (got > kSettingsFileLimit) return fail("The file is too large for a configuration.");
+    return true;
 }
 
 // Creates and removes "touch.bin" in folder to learn whether it can be written.
@@ -170,9 +193,18 @@ void CVEL::LoadFactorySettings() {
     LoadSettingsImage(FactorySettingsImage, sizeof FactorySettingsImage);
 }
 
-i32 CVEL::LoadSettings(const char* path) {
+bool CVEL::ReadSettingsFile(const char* path, std::string* why) {
     std::vector<u8> bytes;
-    if (!ReadSettingsBytes(path, bytes) || !LoadSettingsImage(bytes.data(), bytes.size())) {
+    if (!ReadSettingsBytes(path, bytes, why)) return false;
+    if (!LoadSettingsImage(bytes.data(), bytes.size())) {
+        if (why) *why = "Not a configuration file.";
+        return false;
+    }
+    return true;
+}
+
+i32 CVEL::LoadSettings(const char* path) {
+    if (!ReadSettingsFile(path, nullptr)) {
         std::printf("Could not load config... loading factory settings\n");
         std::fflush(stdout);
         LoadFactorySettings();
@@ -181,10 +213,13 @@ i32 CVEL::LoadSettings(const char* path) {
     return 1;
 }
 
-i32 CVEL::SaveSettings(const char* path) {
+i32 CVEL::SaveSettings(const char* path, std::string* why) {
     std::vector<u8> image = SettingsImage();
-    if (!path) return 0;
-    return WriteFileSafely(path, image.data(), image.size(), nullptr) ? 1 : 0;
+    if (!path || !*path) {
+        if (why) *why = "No file name.";
+        return 0;
+    }
+    return WriteFileSafely(path, image.data(), image.size(), why) ? 1 : 0;
 }
 
 void CVEL::TakeSettingsSnapshot() {

@@ -152,6 +152,27 @@ void SheetTools::ReleaseCutoutStore() {
     cutoutDrawScratch.shrink_to_fit();
 }
 
+void SheetTools::TakeCutout(std::vector<FrameRef>& frames, u32 width, u32 height, i32 handleX,
+                            i32 handleY, const u32* playMode) {
+    // The old cutout goes whole, held or put away, including slots past
+    // the new frame count that a put-away cutout of more frames filled.
+    ReleaseCutoutStore();
+    cutoutPutAway = 0;
+    transformHistory.Reset();
+    const u32 n = u32(std::min<size_t>(frames.size(), kMaxCutoutFrames));
+    for (u32 i = 0; i < n; i++)
+        CutoutStillFrames[i] = std::move(frames[i]);
+    frames.clear();
+    CutoutFrameCount = n;
+    CutoutWidth = width;
+    CutoutHeight = height;
+    GrabHandleX = TransformedHandleX = handleX;
+    GrabHandleY = TransformedHandleY = handleY;
+    if (playMode) CutoutPlayMode = *playMode;
+    CutoutFrame = 0;
+    ToolState = ToolCutoutHeld;
+}
+
 void SheetTools::StartLasso(u32 cut, u32 count) {
     transformHistory.Reset();
     FreeTransformedCutout();

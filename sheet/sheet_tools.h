@@ -132,6 +132,12 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     void FreeTransformedCutout();
     // Frees every frame the store holds, held or put away.
     void ReleaseCutoutStore();
+    // Replaces whatever the store holds, held or put away, by a complete
+    // cutout read elsewhere (frames are taken, each width x height pixels)
+    // and holds it on the pointer at its first frame with no transform.
+    // playMode null keeps the play direction the store has.
+    void TakeCutout(std::vector<FrameRef>& frames, u32 width, u32 height, i32 handleX, i32 handleY,
+                    const u32* playMode);
     void CutoutRedToBlue();
     // The frame in use: the transformed frame while CutoutTransformed is 1,
     // else the still one; null when the slot is empty.

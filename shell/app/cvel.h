@@ -2,6 +2,7 @@
 // Each subsystem declares its share of the state in its own folder; the
 // central object joins them and runs one tick at a time over the modes.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "filereq/filereq_state.h"
@@ -87,8 +88,12 @@ class CVEL : public CAbstractProgram,
     // Reads a settings file; one that cannot be read, or is no settings
     // file, gives the factory settings with a message. Always 1.
     i32 LoadSettings(const char* path);
-    // Writes the settings file safely: 1 when written, 0 otherwise.
-    i32 SaveSettings(const char* path);
+    // Reads a settings file the user chose: one that cannot be read, or is
+    // no settings file, changes nothing and gives false with the reason.
+    bool ReadSettingsFile(const char* path, std::string* why);
+    // Writes the settings file safely: 1 when written, 0 (with the reason
+    // in why, when given) otherwise.
+    i32 SaveSettings(const char* path, std::string* why = nullptr);
     void LoadFactorySettings();
     // The settings as a file image (the current width's record first takes
     // the live board area and panel positions), and the same read back:
@@ -122,6 +127,24 @@ class CVEL : public CAbstractProgram,
     void HandleMarkingMenu();
     void DrawXStrip();
     void DrawBottomBar();
+    // The X-strip (interface/xstrip.cpp): the frame under the pointer (-1
+    // off the strip), whether two frames show one drawing, one cell's
+    // thumbnail, and one step of a timing drag to frame f.
+    i32 XStripFrameAt() const;
+    bool IsSameDrawingAnyOrder(u32 a, u32 b) const;
+    void DrawXStripCell(u32 f, i32 x, i32 y);
+    void XStripPress(i32 f);
+    void XStripTimingStep(i32 f);
+    void XStripTap();
+    // Makes frame f (held within the layer) current and shows it.
+    void XStripGoTo(i32 f);
+    // First frame the strip shows, and the top of frame f's cell.
+    i32 XStripFirstFrame() const;
+    i32 XStripCellTop(i32 f) const;
+    // Whether the strip is scrolling while the pen is held near an end.
+    bool XStripScrollsByItself() const;
+    // One 3-pixel tick of the frame ruler at screen column x.
+    void DrawRulerTick(i32 x, bool isLong);
     void HandleSidePanels();
     // The layer part of the right-hand column (interface/layer_panel.cpp).
     void HandleLayerButtonsPointer();
@@ -141,11 +164,10 @@ class CVEL : public CAbstractProgram,
     void DrawSingleColumn();
     void HandleSingleColumn();
     // The hover help (interface/hover_help.cpp): the function under the
-    // resting pointer and its tooltip, once per drawing-mode tick; its name
-    // and help line drawn at (x, y) for the top bar (false when there is
-    // none to show); whether the tooltip's wait or its removal needs ticks.
+    // pointer (HoverFunction, HoverFlag, read by the top bar) and the
+    // tooltip, once per drawing-mode tick; whether the tooltip's wait or its
+    // removal needs ticks.
     void UpdateFunctionHover();
-    bool DrawHoverHelp(i32 x, i32 y);
     bool HoverWorkPending() const;
     // ---- the text input line of the bottom bar's numbers
     // Opens the field at (x, y) for up to 4 characters; Enter calls callback.

@@ -318,6 +318,8 @@ CLinuxSound* CLinuxSoundSystem::OpenWAVStream(const char* name) {
     }
     streamError.clear();
     wavDataLength = 0;
+    wavStatedLength = 0;
+    streamEndedShort = false;
     if (audioFailed) {
         if (!silentSound) {
             silentSound = new (std::nothrow) CLinuxSound(fileSystems, this);
@@ -336,6 +338,7 @@ CLinuxSound* CLinuxSoundSystem::OpenWAVStream(const char* name) {
         return Refuse(name, info.error);
     }
     // The stated length counts only as far as the file reaches.
+    wavStatedLength = info.dataLength;
     u32 dataLength = info.dataLength;
     i64 left = source.Remaining();
     if (left >= 0 && u64(dataLength) > u64(left)) dataLength = u32(left);
@@ -391,7 +394,8 @@ void CLinuxSoundSystem::FinishStream() {
     WavInfo info = streamInfo;
     streamBuffer = nullptr; // keep it from CloseStream
     CloseStream();
-    if (count < wavDataLength)
+    streamEndedShort = count < wavDataLength;
+    if (streamEndedShort)
         std::fprintf(stderr, "Sound file ended after %u of %u bytes\n", count, wavDataLength);
 
     u8* played = nullptr;

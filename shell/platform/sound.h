@@ -116,6 +116,12 @@ class CLinuxSoundSystem : public CAbstractSoundSystem {
     CLinuxSound* OpenWAVStream(const char* name);
     // Bytes of sound data the stream reads in all; 0 when none is open.
     u32 WAVStreamLength() const { return wavDataLength; }
+    // The data chunk's length as the file states it. More than
+    // WAVStreamLength when the file is shorter than it says.
+    u32 WAVStatedLength() const { return wavStatedLength; }
+    // Whether the last stream ended with fewer bytes than it set out to
+    // read (the file shrank while it was read).
+    bool StreamEndedShort() const { return streamEndedShort; }
     // Reads up to maxBytes more. After the last piece (or when the file
     // ends early) the data are converted and installed, stopped.
     void ReadWAVStream(u32 maxBytes);
@@ -149,6 +155,8 @@ class CLinuxSoundSystem : public CAbstractSoundSystem {
     CLinuxSound* streamSound = nullptr;
     WavInfo streamInfo;
     u32 wavDataLength = 0;
+    u32 wavStatedLength = 0;
+    bool streamEndedShort = false;
 
     std::string streamError;
     CLinuxSound* silentSound = nullptr;

@@ -33,6 +33,7 @@ const char* const kNoChannels = "The WAV file has no channels";
 const char* const kFewBits = "The WAV file has fewer than 8 bits per sample";
 const char* const kBadRate = "The WAV sample rate is out of range";
 const char* const kBadSize = "The WAV sample size cannot be played";
+const char* const kTooLongToLoad = "The sound is too long: at most 30 minutes can be loaded";
 
 u16 U16At(const u8* p) {
     return u16(p[0] | p[1] << 8);
@@ -250,9 +251,22 @@ WavInfo ParseWAV(const u8* bytes, size_t size, u32* available) {
     return info;
 }
 
+u64 PlayedBytesFor(const WavInfo& info, u64 dataBytes) {
+    if (!info.ok() || info.frameBytes == 0 || info.format.sampleRate == 0) return 0;
+    const u64 frames = dataBytes / info.frameBytes;
+    const u64 rate = info.format.sampleRate;
+    // Far more than any limit: the arithmetic below would overflow.
+    if (frames > (~u64(0) - rate) / kPlayedRate / kPlayedFrameBytes) return ~u64(0);
+    return (frames * kPlayedRate + rate - 1) / rate * kPlayedFrameBytes;
+}
+
 bool CheckWAVConvertible(const WavInfo& info, u64 dataBytes, std::string* error) {
     SDL_AudioCVT cvt;
     if (!BuildConverter(info, &cvt, error)) return false;
+    if (PlayedBytesFor(info, dataBytes) > kMaxPlayedBytes) {
+        *error = kTooLongToLoad;
+        return false;
+    }
     if (ConverterWorkBytes(info, cvt, dataBytes / info.frameBytes) > kConverterLimit) {
         *error = "The sound is too long to convert";
         return false;
@@ -268,6 +282,11 @@ bool ConvertWAVToPlayed(const WavInfo& info, const u8* data, size_t size, u8** o
     if (!BuildConverter(info, &cvt, error)) return false;
     u64 frames = size / info.frameBytes;
     if (frames == 0) return true;
+    const u64 bound = PlayedBytesFor(info, size);
+    if (bound > kMaxPlayedBytes) {
+        *error = kTooLongToLoad;
+        return false;
+    }
     u64 work = ConverterWorkBytes(info, cvt, frames);
     if (work > kConverterLimit) {
         *error = "The sound is too long to convert";
@@ -300,6 +319,9 @@ bool ConvertWAVToPlayed(const WavInfo& info, const u8* data, size_t size, u8** o
         }
         result = u64(cvt.len_cvt);
     }
+    // The converter may round up by a frame or two; the sound lasts as long
+    // as the file's samples and no longer.
+    result = std::min(result, bound);
     result -= result % kPlayedFrameBytes;
     if (result == 0) {
         std::free(buffer);

@@ -60,14 +60,26 @@ WavInfo ParseWAV(const u8* bytes, size_t size, u32* available = nullptr);
 // The largest buffer the audio converter can work in (its lengths are int).
 constexpr u64 kConverterLimit = 0x7fffffff;
 
+// The longest sound that is loaded, and the played bytes it takes: a file at
+// a very low rate would otherwise grow into hundreds of megabytes.
+constexpr u32 kMaxSoundSeconds = 30 * 60;
+constexpr u64 kMaxPlayedBytes = u64(kMaxSoundSeconds) * kPlayedRate * kPlayedFrameBytes;
+
+// The played bytes that dataBytes of this file's samples last: whole
+// sample frames at the file's rate, taken to the played rate (rounded up).
+// 0 for a format the parser did not accept.
+u64 PlayedBytesFor(const WavInfo& info, u64 dataBytes);
+
 // Checks, without converting, that dataBytes of this file's samples can be
-// converted: the converter knows the format and its working buffer stays
-// within kConverterLimit. false with the reason in error.
+// converted: the converter knows the format, the sound lasts at most
+// kMaxSoundSeconds and the converter's working buffer stays within
+// kConverterLimit. false with the reason in error.
 bool CheckWAVConvertible(const WavInfo& info, u64 dataBytes, std::string* error);
 
 // Converts size bytes of the file's samples (whole sample frames are used,
 // a partial last frame is dropped) into the played format. On success *out
 // holds a malloc'd buffer of exactly *outLength bytes (null and 0 when
-// there was not one whole frame). false with the reason in error.
+// there was not one whole frame), never more than PlayedBytesFor the input.
+// false with the reason in error.
 bool ConvertWAVToPlayed(const WavInfo& info, const u8* data, size_t size, u8** out, u32* outLength,
                         std::string* error);

@@ -16,7 +16,8 @@ done
 # The sheet fills the view at zoom 1: paper before anything is drawn.
 xdotool mousemove --window "$win" 200 300
 sleep 0.2
-shot_until_differ "$win" "$E2E_TMP/before.png" 350 300 20 300 || true
+# (20, 200) is the X-strip's grey above the current frame's cell.
+shot_until_differ "$win" "$E2E_TMP/before.png" 350 300 20 200 || true
 paper=$(pixel "$E2E_TMP/before.png" 350 300)
 
 # One stroke from (200, 300) to (500, 300), in small steps as a hand moves.

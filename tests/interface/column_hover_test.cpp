@@ -20,7 +20,6 @@ struct ColumnIcons : Interface {
     void SetUp() override {
         Interface::SetUp();
         ResetSingleColumn();
-        ResetHoverHelp();
         W = i32(screenWidth);
         H = i32(screenHeight);
         Fill({FnToggleLight, FnClear, 0, FnStretchRange});
@@ -28,7 +27,6 @@ struct ColumnIcons : Interface {
     }
     void TearDown() override {
         ResetSingleColumn();
-        ResetHoverHelp();
         Interface::TearDown();
     }
     void Fill(std::vector<u32> list) {
@@ -44,6 +42,14 @@ struct ColumnIcons : Interface {
     void Hover(i32 x, i32 y) {
         session.PenSample(x, y, 0, 0);
         Tick(2);
+    }
+    // The left part of the top bar, where the hover help is written.
+    std::vector<u8> TopBarLeft() {
+        std::vector<u8> px;
+        for (i32 y = 1; y < 11; y++)
+            for (i32 x = 2; x < 200; x++)
+                px.push_back(session.PixelAt(x, y));
+        return px;
     }
     // The tooltip's point piece (extending left) is on screen at (x, top);
     // its first columns may carry the name's last letter.
@@ -236,49 +242,54 @@ TEST_F(ColumnIcons, TheHoverHelpFollowsThePointerAtOnce) {
     EXPECT_EQ(vel->HoverFlag, 0u);
     EXPECT_EQ(vel->HighlightedFunction, 0u);
     EXPECT_EQ(vel->HoverFunction, u32(FnClear));
-    EXPECT_FALSE(vel->DrawHoverHelp(2, 1));
+    // The top bar draws before the hover help runs: it shows the function
+    // from the next tick on.
+    Tick();
+    const std::vector<u8> plain = TopBarLeft();
     Hover(CellX(1), CellY(0));
-    EXPECT_TRUE(vel->DrawHoverHelp(2, 1));
+    EXPECT_EQ(vel->HoverFlag, 1u);
+    Tick();
+    EXPECT_NE(TopBarLeft(), plain) << "the top bar names the function under the pointer";
 }
 
 TEST_F(ColumnIcons, TheTooltipComesAfterOneSecondOfRestAndGoesWithAnyMove) {
     Hover(RowX(), RowY(1));
     Wait(100);
-    EXPECT_EQ(HoverTipShown, 0u) << "100 ticks are not yet more than 100";
+    EXPECT_EQ(vel->HoverTipShown, 0u) << "100 ticks are not yet more than 100";
     // Rest is counted in timer ticks: one more tick after a long wait is
     // enough, however few times the handler ran.
     Wait(1);
-    EXPECT_EQ(HoverTipShown, 1u);
+    EXPECT_EQ(vel->HoverTipShown, 1u);
     Tick();
-    ASSERT_EQ(HoverTipDrawn, 1u);
+    ASSERT_EQ(vel->HoverTipDrawn, 1u);
     // In the column it extends to the left of its point (W - 12, row middle).
     const i32 w = i32(vel->TextWidth(FunctionTable[FnClear].name)) - 2;
-    EXPECT_EQ(HoverTipRectX, W - 12 - w - 32);
-    EXPECT_EQ(HoverTipRectY, RowY(1));
+    EXPECT_EQ(vel->HoverTipRectX, W - 12 - w - 32);
+    EXPECT_EQ(vel->HoverTipRectY, RowY(1));
     EXPECT_TRUE(LeftTipAt(W - 12 - 19, RowY(1) - 16));
 
     // One pixel of movement takes it away and restarts the wait.
     Hover(RowX() - 1, RowY(1));
     Tick();
-    EXPECT_EQ(HoverTipShown, 0u);
-    EXPECT_EQ(HoverTipDrawn, 0u);
+    EXPECT_EQ(vel->HoverTipShown, 0u);
+    EXPECT_EQ(vel->HoverTipDrawn, 0u);
     EXPECT_FALSE(LeftTipAt(W - 12 - 19, RowY(1) - 16));
     Wait(60);
-    EXPECT_EQ(HoverTipShown, 0u);
+    EXPECT_EQ(vel->HoverTipShown, 0u);
     Wait(41);
-    EXPECT_EQ(HoverTipShown, 1u);
+    EXPECT_EQ(vel->HoverTipShown, 1u);
 
     // A panel cell whose centre lies at x 399 or less: it extends right.
     Hover(CellX(1), CellY(0));
     Wait(101);
     Tick();
-    ASSERT_EQ(HoverTipDrawn, 1u);
-    EXPECT_EQ(HoverTipRectX, CellX(1));
+    ASSERT_EQ(vel->HoverTipDrawn, 1u);
+    EXPECT_EQ(vel->HoverTipRectX, CellX(1));
     // The pen going down takes it away too.
     Down(CellX(1), CellY(0));
     Tick();
-    EXPECT_EQ(HoverTipShown, 0u);
-    EXPECT_EQ(HoverTipDrawn, 0u);
+    EXPECT_EQ(vel->HoverTipShown, 0u);
+    EXPECT_EQ(vel->HoverTipDrawn, 0u);
     Up(CellX(1), CellY(0));
 }
 
@@ -309,7 +320,7 @@ TEST_F(ColumnIcons, TheTooltipComesWhileTheLoopWaitsForInput) {
     };
     Hover(RowX(), RowY(0));
     rest(200);
-    EXPECT_EQ(HoverTipDrawn, 1u);
+    EXPECT_EQ(vel->HoverTipDrawn, 1u);
     // Until the tooltip is drawn every rest is bounded by the 10-ms wake;
     // after it the loop waits for input (a pending screen update may still
     // end one wait sooner).
@@ -322,10 +333,22 @@ TEST_F(ColumnIcons, TheTooltipComesWhileTheLoopWaitsForInput) {
     // Moved off the icons: the tooltip goes without further input.
     session.PenSample(400, 300, 0, 0);
     rest(20);
-    EXPECT_EQ(HoverTipDrawn, 0u);
+    EXPECT_EQ(vel->HoverTipDrawn, 0u);
     EXPECT_FALSE(LeftTipAt(W - 12 - 19, RowY(0) - 16));
     EXPECT_EQ(sleeps.back(), -1);
     EXPECT_FALSE(vel->TimedWorkPending());
+
+    // The top bar's help follows the pointer off an icon with no further
+    // input, before any tooltip came.
+    const std::vector<u8> plain = TopBarLeft();
+    session.PenSample(RowX(), RowY(1), 0, 0);
+    rest(3);
+    ASSERT_NE(TopBarLeft(), plain);
+    session.PenSample(400, 300, 0, 0);
+    rest(20);
+    EXPECT_EQ(vel->HoverTipDrawn, 0u);
+    EXPECT_EQ(TopBarLeft(), plain);
+    EXPECT_EQ(sleeps.back(), -1);
     events::waitForInput = realSleep;
 }
 

@@ -295,6 +295,61 @@ TEST(WavConversion, WorkBeyondTheConverterLimitIsRefusedBeforeConverting) {
     EXPECT_FALSE(CheckWAVConvertible(cd, u64(3) << 30, &error));
 }
 
+// The played data follow the sound's duration: a 400 KB 8-bit file at
+// 100 Hz lasts over an hour and would convert into some 360 MB, so it is
+// refused before any converting; what is converted lasts as long as the
+// file's samples and no longer.
+TEST(WavConversion, PlayedDataAreBoundedByTheDurationAndLongSoundsRefused) {
+    struct Case {
+        u32 channels, rate, bits;
+        u64 dataBytes;
+        u64 played; // the played bytes the data last; 0: refused
+    } cases[] = {
+        {1, 100, 8, 409600, 0},                             // 68 minutes
+        {1, 100, 8, 180000, u64(180000) * 22050 / 100 * 4}, // exactly 30 minutes
+        {1, 100, 8, 180001, 0},
+        {2, 22050, 16, ~u64(0), 0}, // a length no arithmetic may wrap
+        {2, 44100, 16, u64(30) * 60 * 44100 * 4, u64(30) * 60 * 22050 * 4},
+        {2, 44100, 16, u64(30) * 60 * 44100 * 4 + 4, 0},
+        {1, 7999, 16, 16000, 88212},        // 8000 frames: 22052.76 played frames, rounded up
+        {2, 22050, 24, 6 * 1000 + 5, 4000}, // a partial frame is no time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.dataBytes) + " bytes");
+        WavInfo info =
+            Parse(Riff(Chunk("fmt ", FmtBody(1, c.channels, c.rate, c.bits)) + Chunk("data", "")));
+        ASSERT_TRUE(info.ok());
+        std::string error;
+        const bool accepted = CheckWAVConvertible(info, c.dataBytes, &error);
+        EXPECT_EQ(accepted, c.played != 0) << error;
+        if (c.played) {
+            EXPECT_EQ(PlayedBytesFor(info, c.dataBytes), c.played);
+        } else {
+            EXPECT_NE(error.find("too long"), std::string::npos) << error;
+            EXPECT_NE(error.find("30 minutes"), std::string::npos) << error;
+        }
+    }
+
+    // Converting the hour-long file itself is refused as well, and cheaply.
+    const std::string slow =
+        Riff(Chunk("fmt ", FmtBody(1, 1, 100, 8)) + Chunk("data", std::string(409600, '\x80')));
+    Converted refused = Convert(slow);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("too long"), std::string::npos) << refused.error;
+
+    // What is converted is never longer than its duration.
+    for (u32 rate : {100u, 7999u, 8000u, 11025u, 44100u, 48000u, 96000u}) {
+        SCOPED_TRACE(rate);
+        const std::string data(2 * 1001, '\x10');
+        const std::string file = Riff(Chunk("fmt ", FmtBody(1, 1, rate, 16)) + Chunk("data", data));
+        Converted out = Convert(file);
+        ASSERT_TRUE(out.ok) << out.error;
+        const u64 bound = PlayedBytesFor(Parse(file), data.size());
+        EXPECT_LE(u64(out.samples.size()) * 2, bound);
+        EXPECT_GE(u64(out.samples.size()) * 2 + 64, bound) << "nearly all of the duration";
+    }
+}
+
 TEST(WavConversion, FormatsTheConverterCannotTakeAreRefused) {
     std::string error;
     WavInfo nine = Parse(Riff(Chunk("fmt ", FmtBody(1, 9, 22050, 16)) + Chunk("data", "")));

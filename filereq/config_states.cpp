@@ -1,0 +1,506 @@
+// The requester states of configurations and projects. A configuration is a
+// settings file with the extension ".CFG"; it is read or written in one
+// tick. A project is a folder holding "anims", "cutouts", "layouts", "misc"
+// and "frames"; setting or making one closes the requester at once.
+#include "filereq/config_states.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "filereq/file_req.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+
+TreeNode* SetProjectSeenFolder = nullptr;
+TreeNode* NewProjectSeenFolder = nullptr;
+
+bool IsStorableProjectName(const char* name) {
+    return name && IsProjectFolderName(name) && std::strlen(name) < kProjectNameSize;
+}
+
+namespace {
+
+const char kDefaultProjectsText[] = "C:\\VEL_Projects\\";
+const char kProjectNameRule[] = "A project name is one folder name of at most 63 characters.";
+
+i32 W() {
+    return i32(screenWidth);
+}
+i32 H() {
+    return i32(screenHeight);
+}
+
+CFileReq& Req() {
+    return *theFileReq;
+}
+
+void QueueWholeScreen() {
+    Req().AddDirtyRect(0, 0, W(), H(), true);
+}
+
+// The main screen is drawn afresh when the requester closes.
+void RedrawMainScreen() {
+    CVEL& v = *Req().Owner;
+    v.ClearDirtyRects();
+    v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+}
+
+// Why the last configuration load or save failed, shown under the message.
+std::string configError;
+
+// The name with ".CFG" ensured, joined to the folder; empty for no name.
+std::string ConfigPath(const char* folder, const char* name) {
+    std::string file;
+    if (!CFileReq::EnsureExtension(&file, name, ".CFG")) return std::string();
+    return CFileReq::JoinPath(folder, file.c_str());
+}
+
+// The choose screen both configuration states share.
+void ConfigChooseWidgets(const char* action) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddButton(103, 0, H() - 64, action);
+    r.AddTextField(4, 64, H() - 48, W() - 128, "C:\\VEL_Projects\\Scratch\\");
+    r.AddTextField(5, 64, H() - 16, W() - 208, "");
+    r.AddLabel(206, 68, H() - 60, "Path");
+    r.AddLabel(207, 68, H() - 28, "Filename");
+    QueueWholeScreen();
+}
+
+// A file click: the entry is selected; a configuration fills the path and
+// name fields and becomes the file to load or save.
+void TakeConfigClick() {
+    CFileReq& r = Req();
+    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return;
+    r.SelectedEntry = r.FileReleased;
+    r.DetectDoubleClick(r.SelectedEntry);
+    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
+    r.FilePressed = r.FileReleased = nullptr;
+    if (r.SelectedEntry->data->fileKind != 3) return;
+    std::string folder = r.BuildEntryPath(r.SelectedEntry);
+    folder.resize(folder.find_last_of('/'));
+    r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
+    std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
+    r.AddTextField(5, 64, H() - 16, W() - 208, r.SelectedName);
+    std::snprintf(r.FileName, sizeof r.FileName, "%s", r.SelectedName);
+}
+
+void WorkingWidgets(const char* text) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddLabel(1001, 16, H() - 126, text);
+    QueueWholeScreen();
+}
+
+// ------------------------------------------------------------- state 600
+
+class StateLoadConfig : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        ConfigChooseWidgets("Load");
+        return 1;
+    }
+    int Update() override {
+        TakeConfigClick();
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char* data) override {
+        CFileReq& r = Req();
+        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
+            r.DoubleClicked = 0;
+            // A selected configuration is loaded; any other selected row
+            // leaves the typed name to say which file is meant.
+            const bool chosen = r.SelectedEntry && r.SelectedEntry->data->fileKind == 3;
+            if (!chosen) {
+                const char* typed = r.GetTextFieldText(5);
+                if (!typed) return 1;
+                std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
+            }
+            Proceed();
+        } else if (id == 5 && data) {
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+            Proceed();
+        }
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    // An empty name names no file: nothing happens.
+    static void Proceed() {
+        if (Req().FileName[0]) theStateMachine.Transition(0, 0);
+    }
+};
+
+// ------------------------------------------------------------- state 601
+
+class StateLoadingConfig : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        WorkingWidgets("Loading Config... Please wait...");
+        return 1;
+    }
+    int Update() override {
+        CFileReq& r = Req();
+        CVEL& v = *r.Owner;
+        const std::string path = ConfigPath(r.Folder, r.FileName);
+        // A file that cannot be read, or is no configuration, keeps the
+        // settings in use and says so.
+        configError.clear();
+        if (path.empty() || !v.ReadSettingsFile(path.c_str(), &configError)) {
+            if (path.empty()) configError = "No file name.";
+            std::printf("Cannot load configuration [%s]: %s\n", path.c_str(), configError.c_str());
+            theStateMachine.Transition(0, 0);
+            return 1;
+        }
+        v.UpdatePenPresetIcons();
+        RedrawMainScreen();
+        v.CountSingleFunctions();
+        FileReqDone = 1;
+        return 0;
+    }
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+};
+
+// ------------------------------------------------------------- state 602
+
+class StateLoadingConfigFail : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "OK");
+        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
+        // Labels keep their text by pointer: the reason is copied here.
+        std::snprintf(reason, sizeof reason, "%s", configError.c_str());
+        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
+};
+
+// ------------------------------------------------------------- state 700
+
+class StateSaveConfig : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        ConfigChooseWidgets("Save");
+        return 1;
+    }
+    int Update() override {
+        TakeConfigClick();
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char* data) override {
+        CFileReq& r = Req();
+        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
+            r.DoubleClicked = 0;
+            if (const char* folder = r.GetTextFieldText(4))
+                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+            const char* typed = r.GetTextFieldText(5);
+            if (typed) std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
+            if (r.SelectedEntry || typed) Proceed();
+        } else if (id == 5 && data) {
+            if (const char* folder = r.GetTextFieldText(4))
+                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+            Proceed();
+        }
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    // Asks before a file is replaced: one at the path that will be written,
+    // or one listed in the folder on show under the same name in another
+    // case. An empty name names no file: nothing happens.
+    static void Proceed() {
+        CFileReq& r = Req();
+        std::string name;
+        if (!CFileReq::EnsureExtension(&name, r.FileName, ".CFG")) return;
+        struct stat st;
+        const bool exists = stat(CFileReq::JoinPath(r.Folder, name.c_str()).c_str(), &st) == 0;
+        TreeNode* listed = nullptr;
+        if (r.CurrentFolder && SameFolder(r.BuildEntryPath(r.CurrentFolder), r.Folder))
+            listed = CFileReq::FindChild(r.CurrentFolder, name.c_str());
+        if (exists || listed) {
+            if (listed) r.SelectedEntry = listed;
+            theStateMachine.Transition(1, 1);
+            r.ClickLock = 1;
+            return;
+        }
+        theStateMachine.Transition(0, 0);
+    }
+    static bool SameFolder(std::string a, std::string b) {
+        while (a.size() > 1 && a.back() == '/')
+            a.pop_back();
+        while (b.size() > 1 && b.back() == '/')
+            b.pop_back();
+        return a == b;
+    }
+};
+
+// ------------------------------------------------------------- state 701
+
+class StateSavingConfig : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        WorkingWidgets("Saving Config... Please wait...");
+        return 1;
+    }
+    int Update() override {
+        CFileReq& r = Req();
+        CVEL& v = *r.Owner;
+        const std::string path = ConfigPath(r.Folder, r.FileName);
+        // The file is replaced whole or not at all; a failure says why.
+        configError.clear();
+        if (path.empty() || !v.SaveSettings(path.c_str(), &configError)) {
+            if (path.empty()) configError = "No file name.";
+            std::printf("Cannot save configuration [%s]: %s\n", path.c_str(), configError.c_str());
+            theStateMachine.Transition(0, 0);
+            return 1;
+        }
+        RedrawMainScreen();
+        FileReqDone = 1;
+        return 0;
+    }
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+};
+
+// ------------------------------------------------------------- state 702
+
+class StateSavingConfigFail : public BaseState {
+  public:
+    int Enter(uintptr_t arg) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        if (arg == 1) {
+            r.AddButton(101, W() - 192, H() - 96, "No");
+            r.AddButton(102, 128, H() - 96, "Yes");
+            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
+        } else {
+            r.AddButton(2, W() - 64, H() - 64, "OK");
+            r.AddLabel(103, 350, H() - 64, "Error saving file!");
+            std::snprintf(reason, sizeof reason, "%s", configError.c_str());
+            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
+        }
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char*) override {
+        if (id == 102) {
+            theStateMachine.Transition(0, 0);
+        } else if (id == 101) {
+            Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+            FileReqDone = 1;
+            return 0;
+        }
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
+};
+
+// ------------------------------------------------------ states 1000, 1050
+
+// The full path of a folder of the tree without its last name.
+std::string ParentPath(TreeNode* node) {
+    std::string p = Req().BuildEntryPath(node);
+    p.resize(p.find_last_of('/'));
+    return p.empty() ? std::string("/") : p;
+}
+
+void ProjectWidgets(const char* path) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddButton(103, 0, H() - 64, "Cancel");
+    r.AddTextField(4, 64, H() - 48, W() - 128, path);
+    r.AddTextField(5, 64, H() - 16, W() - 128, "");
+    r.AddLabel(206, 68, H() - 60, "Path");
+    r.AddLabel(207, 68, H() - 28, "Project Name");
+    QueueWholeScreen();
+}
+
+// The project becomes the folder path named name; every later requester
+// starts in it.
+int TakeProject(const char* name, const std::string& path) {
+    CFileReq& r = Req();
+    CVEL& v = *r.Owner;
+    // The callers have checked that the name fits.
+    const size_t n = strnlen(name, sizeof v.ProjectName - 1);
+    std::memcpy(v.ProjectName, name, n);
+    v.ProjectName[n] = 0;
+    std::snprintf(r.ProjectFolder, sizeof r.ProjectFolder, "%s", path.c_str());
+    RedrawMainScreen();
+    FileReqDone = 1;
+    return 0;
+}
+
+// Creates folder with mode 0775; one that is there already will do.
+bool MakeFolder(const std::string& folder, int* error) {
+    if (mkdir(folder.c_str(), 0775) == 0) return true;
+    const int e = errno;
+    struct stat st;
+    if (e == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    *error = e == EEXIST ? ENOTDIR : e;
+    return false;
+}
+
+// What both project states share: a refusal shown on one line above the
+// fields.
+class ProjectState : public BaseState {
+  protected:
+    int Refuse(const char* why) {
+        CFileReq& r = Req();
+        std::snprintf(message, sizeof message, "%s", why);
+        if (!messageShown) r.AddLabel(1001, 16, H() - 126, message);
+        messageShown = true;
+        QueueWholeScreen();
+        return 1;
+    }
+    // Labels keep their text by pointer.
+    char message[300] = {};
+    bool messageShown = false;
+};
+
+class StateSetProject : public ProjectState {
+  public:
+    int Enter(uintptr_t) override {
+        ProjectWidgets(kDefaultProjectsText);
+        messageShown = false;
+        // The fields show the folder on show at this opening, even when it
+        // is the one of the last opening; the action button is never a
+        // "Cancel" that sets a project.
+        SetProjectSeenFolder = nullptr;
+        return 1;
+    }
+    int Update() override {
+        CFileReq& r = Req();
+        TreeNode* folder = r.CurrentFolder;
+        if (folder != SetProjectSeenFolder) {
+            if (folder) {
+                r.AddTextField(4, 64, H() - 48, W() - 128, ParentPath(folder).c_str());
+                r.AddTextField(5, 64, H() - 16, W() - 128, folder->data->name);
+                r.AddButton(103, 0, H() - 64, "Set");
+            } else {
+                r.AddTextField(4, 64, H() - 48, W() - 128, kDefaultProjectsText);
+                r.AddTextField(5, 64, H() - 16, W() - 128, "");
+                r.AddButton(103, 0, H() - 64, "Cancel");
+            }
+        }
+        SetProjectSeenFolder = folder;
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char*) override {
+        CFileReq& r = Req();
+        if (id != 103 || !r.CurrentFolder) return 1;
+        const char* name = r.CurrentFolder->data->name;
+        const std::string path = r.BuildEntryPath(r.CurrentFolder);
+        if (!IsStorableProjectName(name) || path.size() >= sizeof r.ProjectFolder)
+            return Refuse(kProjectNameRule);
+        return TakeProject(name, path);
+    }
+    int Exit() override { return 1; }
+};
+
+class StateNewProject : public ProjectState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        messageShown = false;
+        const std::string path =
+            r.CurrentFolder ? r.BuildEntryPath(r.CurrentFolder) : kDefaultProjectsText;
+        ProjectWidgets(path.c_str());
+        r.FocusTextField(5);
+        NewProjectSeenFolder = nullptr;
+        return 1;
+    }
+    int Update() override {
+        CFileReq& r = Req();
+        TreeNode* folder = r.CurrentFolder;
+        if (folder != NewProjectSeenFolder) {
+            if (folder) {
+                r.AddTextField(4, 64, H() - 48, W() - 128, r.BuildEntryPath(folder).c_str());
+                r.AddButton(103, 0, H() - 64, "New");
+            } else {
+                r.AddTextField(4, 64, H() - 48, W() - 128, kDefaultProjectsText);
+                r.AddButton(103, 0, H() - 64, "Cancel");
+            }
+        }
+        NewProjectSeenFolder = folder;
+        return 1;
+    }
+    int OnEvent(i32 id, i32, char* data) override {
+        CFileReq& r = Req();
+        const char* typed = nullptr;
+        if (id == 5)
+            typed = r.GetTextFieldText(5) ? r.GetTextFieldText(5) : data;
+        else if (id == 103)
+            typed = r.GetTextFieldText(5);
+        if (!typed || !*typed || !r.CurrentFolder) return 1;
+        // The project is one folder inside the folder on show: a name that
+        // would lead elsewhere ("../x", "a/b") or not fit is refused.
+        const std::string parent = r.BuildEntryPath(r.CurrentFolder);
+        const std::string folder = parent + "/" + typed;
+        if (!IsStorableProjectName(typed) || folder.size() + 10 >= sizeof r.ProjectFolder)
+            return Refuse(kProjectNameRule);
+        int error = 0;
+        bool made = MakeFolder(folder, &error);
+        for (const char* sub : {"anims", "cutouts", "layouts", "misc", "frames"})
+            made = made && MakeFolder(folder + "/" + sub, &error);
+        if (!made) {
+            const std::string why = std::string("Cannot make the project: ") + std::strerror(error);
+            return Refuse(why.c_str());
+        }
+        std::snprintf(name, sizeof name, "%s", typed);
+        return TakeProject(name, folder);
+    }
+    int Exit() override { return 1; }
+
+  private:
+    // The project name last made; kept from one opening to the next.
+    char name[256] = {};
+};
+
+} // namespace
+
+void RegisterConfigProjectStates(std::vector<std::unique_ptr<BaseState>>& owned) {
+    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
+        owned.emplace_back(s);
+        theStateMachine.AddState(id, s);
+        for (u32 t : targets)
+            theStateMachine.AddTransition(id, t);
+    };
+    add(600, new StateLoadConfig, {601});
+    add(601, new StateLoadingConfig, {602});
+    add(602, new StateLoadingConfigFail, {});
+    add(700, new StateSaveConfig, {701, 702});
+    add(701, new StateSavingConfig, {702});
+    add(702, new StateSavingConfigFail, {701});
+    add(1000, new StateSetProject, {});
+    add(1050, new StateNewProject, {});
+}

@@ -1,0 +1,258 @@
+// The requester states of the sound track: choose a WAV file (300), read it
+// a slice per tick (301), and say why it could not be loaded (302). The
+// sound in use stays until the new one has all its data; a file that
+// cannot be read, is cut short or is too long leaves it as it was.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "filereq/anim_states.h"
+#include "filereq/file_req.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/sound.h"
+
+namespace {
+
+// Bytes of the data chunk read per tick.
+constexpr u32 kSoundSlice = 262144;
+
+i32 W() {
+    return i32(screenWidth);
+}
+i32 H() {
+    return i32(screenHeight);
+}
+
+CFileReq& Req() {
+    return *theFileReq;
+}
+
+void QueueWholeScreen() {
+    Req().AddDirtyRect(0, 0, W(), H(), true);
+}
+
+// --------------------------------------------------------------- state 300
+
+class StateLoadSound : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "Cancel");
+        r.AddButton(103, 0, H() - 64, "Load");
+        r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
+        r.AddTextField(5, 64, H() - 16, W() - 208, "");
+        r.AddLabel(206, 68, H() - 60, "Path");
+        r.AddLabel(207, 68, H() - 28, "Filename");
+        QueueWholeScreen();
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return 1;
+        r.SelectedEntry = r.FileReleased;
+        r.DetectDoubleClick(r.SelectedEntry);
+        std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
+        r.FilePressed = r.FileReleased = nullptr;
+        if (r.SelectedEntry->data->fileKind != 1) return 1;
+        std::string folder = r.BuildEntryPath(r.SelectedEntry);
+        folder.resize(folder.find_last_of('/') + 1);
+        r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
+        r.AddTextField(5, 64, H() - 16, W() - 208, r.SelectedName);
+        std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", r.SelectedName);
+        return 1;
+    }
+
+    int OnEvent(i32 id, i32, char* data) override {
+        CFileReq& r = Req();
+        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
+            r.DoubleClicked = 0;
+            if (r.SelectedEntry) {
+                GoOn();
+            } else if (const char* text = r.GetTextFieldText(5)) {
+                Typed(text);
+            }
+        } else if (id == 5 && data) {
+            Typed(data);
+        }
+        return 1;
+    }
+
+    int Exit() override { return 1; }
+
+  private:
+    // A typed name is read from the folder on show, whatever was clicked.
+    void Typed(const char* text) {
+        CFileReq& r = Req();
+        if (!*text) return;
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
+        r.SelectedEntry = nullptr;
+        GoOn();
+    }
+
+    void GoOn() {
+        theStateMachine.Transition(0, 0);
+        Req().ClickLock = 1;
+    }
+};
+
+// --------------------------------------------------------------- state 301
+
+class StateLoadingSound : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "Cancel");
+        r.AddLabel(1001, 16, H() - 126, "Loading sound... Please wait...");
+        QueueWholeScreen();
+        DropPending();
+        first = true;
+        return 1;
+    }
+
+    int Update() override {
+        CFileReq& r = Req();
+        if (first) {
+            first = false;
+            path = r.SelectedEntry ? r.BuildEntryPath(r.SelectedEntry)
+                                   : CFileReq::JoinPath(r.Folder, r.FileName);
+            if (!Open()) return 1;
+        }
+        theSoundSystem.ReadWAVStream(kSoundSlice);
+        requested += kSoundSlice;
+        r.DrawProgress(u32(std::min<u64>(requested, total)), total);
+        if (theSoundSystem.StreamOpen()) return 1;
+        return Finish();
+    }
+
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override {
+        DropPending();
+        return 1;
+    }
+    // Cancel, Esc or a quit while reading: the half-read sound and its
+    // stream go, the sound in use stays.
+    void Abort() override {
+        DropPending();
+        first = true;
+    }
+
+  private:
+    // Opens the stream; false after moving to the fail state.
+    bool Open() {
+        CLinuxSound* sound = theSoundSystem.OpenWAVStream(path.c_str());
+        if (!sound) {
+            const std::string& why = theSoundSystem.StreamError();
+            return Fail(why.empty() ? "The file cannot be opened" : why);
+        }
+        // Without an audio device the sound system hands out its shared
+        // silent sound and reads nothing: it is not ours to free.
+        if (!theSoundSystem.StreamOpen())
+            return Fail("Sound is off: the audio device could not be opened");
+        pending = sound;
+        total = theSoundSystem.WAVStreamLength();
+        requested = 0;
+        const u32 stated = theSoundSystem.WAVStatedLength();
+        if (stated > total) {
+            char why[160];
+            std::snprintf(why, sizeof why,
+                          "The file is cut short: it holds %u of the %u bytes of sound it states",
+                          total, stated);
+            DropPending();
+            return Fail(why);
+        }
+        return true;
+    }
+
+    // The stream has ended: the new sound takes over when it has data.
+    int Finish() {
+        CFileReq& r = Req();
+        CLinuxSound* sound = pending;
+        pending = nullptr;
+        first = true;
+        if (!sound || !sound->OwnsSlot() || sound->GetLength() == 0) {
+            const std::string why = theSoundSystem.StreamError();
+            if (sound) sound->Free();
+            Fail(why.empty() ? "The WAV file holds no sound data" : why);
+            return 1;
+        }
+        CVEL& v = *r.Owner;
+        v.ReleaseSound();
+        v.loadedSound = sound;
+        if (theSoundSystem.StreamEndedShort()) {
+            // The file shrank while it was read: what came in plays, and
+            // the user learns that it is not the whole sound.
+            Fail("The file ended while it was read: only part of the sound was loaded");
+            return 1;
+        }
+        std::printf("Sound loaded [%s]: %u bytes\n", path.c_str(), sound->GetLength());
+        r.Owner->ClearDirtyRects();
+        r.Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+        FileReqDone = 1;
+        return 0;
+    }
+
+    bool Fail(const std::string& why) {
+        FileErrorReason = why;
+        std::printf("Cannot load sound [%s]: %s\n", path.c_str(), why.c_str());
+        first = true;
+        theStateMachine.Transition(0, 0);
+        return false;
+    }
+
+    // Freeing a sound whose stream is still open ends the stream too.
+    void DropPending() {
+        if (pending) pending->Free();
+        pending = nullptr;
+    }
+
+    bool first = true;
+    CLinuxSound* pending = nullptr;
+    u64 requested = 0;
+    u32 total = 0;
+    std::string path;
+};
+
+// --------------------------------------------------------------- state 302
+
+class StateLoadingSoundFail : public BaseState {
+  public:
+    int Enter(uintptr_t) override {
+        CFileReq& r = Req();
+        r.ClearWidgets();
+        r.AddButton(2, W() - 64, H() - 64, "OK");
+        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
+        // Labels keep the text by pointer: the reason is copied into the state.
+        std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
+        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
+        QueueWholeScreen();
+        return 1;
+    }
+    int Update() override {
+        Req().DrawWarning();
+        return 1;
+    }
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+
+  private:
+    char reason[512] = {};
+};
+
+} // namespace
+
+void RegisterSoundStates(std::vector<std::unique_ptr<BaseState>>& owned) {
+    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
+        owned.emplace_back(s);
+        theStateMachine.AddState(id, s);
+        for (u32 t : targets)
+            theStateMachine.AddTransition(id, t);
+    };
+    add(300, new StateLoadSound, {301});
+    add(301, new StateLoadingSound, {302});
+    add(302, new StateLoadingSoundFail, {});
+}

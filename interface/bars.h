@@ -1,0 +1,52 @@
+// The top and bottom bars: what they show, worked out apart from the drawing
+// so that each rule can be checked on its own.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "shell/types.h"
+
+// What decides the top bar's left message.
+struct TopBarInputs {
+    u32 optionPopupOpen = 0;
+    u32 panelDragged = 0; // a function panel is being dragged by its title
+    u32 hoverFunction = 0; // function under the pointer, 0 for none
+    u32 appMode = 0;
+    const char* jobTitle = "";
+    u32 jobPercent = 0;
+    u32 movingGrabHandle = 0; // a held cutout's grab handle is being moved
+};
+
+// The left message: out gets the text drawn in the first colour and help
+// the text that follows it in the second colour (empty when none). Both are
+// always terminated within their sizes.
+void TopBarMessage(const TopBarInputs& in, char* out, size_t size, char* help, size_t helpSize);
+
+// "project : title", a title longer than 20 characters cut to its first 20
+// and followed by "...".
+void ProjectAndTitle(const char* project, const char* title, char* out, size_t size);
+
+// The frame ruler's intervals for n frames: a label every `label` frames, a
+// tick every `tick` frames.
+struct RulerIntervals {
+    u32 label, tick;
+};
+RulerIntervals RulerIntervalsFor(u32 frameCount);
+
+// The ruler's columns: frame f of n sits at x 187 + f * scale, spanning the
+// screen from 187 to width - 136.
+constexpr i32 kRulerLeft = 187;
+constexpr i32 kRulerRightMargin = 136;
+f64 RulerScale(u32 frameCount, u32 width);
+
+// One tick or label of the ruler: a tick at column x (long or short), or the
+// 1-based frame number drawn at column x.
+struct RulerMark {
+    i32 x;
+    u32 isLabel; // 0 tick, 1 label
+    u32 isLong;  // ticks: long; labels: unused
+    u32 frame;   // 1-based
+};
+// Every tick and label of the ruler for n frames on a screen `width` wide,
+// frame by frame, the tick before the label.
+std::vector<RulerMark> RulerMarks(u32 frameCount, u32 width);
