@@ -102,6 +102,9 @@ void CVEL::QueuePanelRect(u32 index) {
 
 void CVEL::HandleFunctionPanels() {
     HandlePanelPointer();
+    // The single-functions column shares the press: a release on it may end
+    // a press that began on a panel.
+    HandleSingleColumn();
     // A press that ends anywhere else runs nothing.
     if (!penDown) PressedFunction = 0;
 }

@@ -79,6 +79,19 @@ struct InterfaceState {
     // shows that function's name and help.
     u32 HoverFunction = 0;
     u8 HoverFlag = 0;
+    // The tooltip of the hover help: where the pointer rested at the end of
+    // the previous run and for how many 10-ms timer ticks it has rested
+    // there with the pen up; the tooltip is to be shown, it was drawn (and
+    // its place is to be redrawn when it goes), and where it was drawn (left
+    // x, the point's y) with the width of its text. Ticks still owed to a
+    // change of the rest position (the function there is found in one, the
+    // top bar shows it in the next), and a removed tooltip's rectangle
+    // waiting for the next tick's redraw.
+    i32 HoverRestX = 0, HoverRestY = 0;
+    u32 HoverRestTicks = 0;
+    u32 HoverTipShown = 0, HoverTipDrawn = 0;
+    i32 HoverTipRectX = 0, HoverTipRectY = 0, HoverTipTextWidth = 0;
+    u8 HoverRestMoved = 0, HoverTipQueued = 0;
 
     // The X-strip: the first frame shown while a drag holds the strip still
     // (kStripFollows: follow the current frame), the pen at the strip's

@@ -16,6 +16,3 @@ bool CVEL::PointOnFunctionPanel(i32 x, i32 y) const {
 bool CVEL::IsSheetCursorHidden() const {
     return hideSheetCursor != 0;
 }
-
-
-void CVEL::UpdateFunctionHover() {}

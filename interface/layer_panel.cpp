@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "interface/layer_card_paths.h"
 #include "interface/single_column.h"
 #include "settings/options.h"
 #include "sheet/paint_tables.h"
@@ -201,21 +202,31 @@ void CVEL::DrawLayerCards() {
         theTickTimer.panelTicks = 0.0;
         LayerCardFrame++;
     }
-    // The previews: in a move the neighbours of the gap stand apart and the
-    // dragged card sits between them; in a merge the dragged card lies over
-    // the target's with its drawing laid over the target's.
+    // The previews glide along their eased paths, one step every 4 ticks,
+    // over and over: in a move the neighbours of the gap draw apart and the
+    // dragged card drops in between them; in a merge the dragged card flies
+    // onto the target card, which rises to meet it.
+    const u32 step = LayerCardStep % kCardPathSteps;
+    auto at = [&](CardPathKind k, i32 x, i32 y, i32* px, i32* py) {
+        const CardPoint& d = LayerCardPaths.p[k][step];
+        *px = x + CardPathOffset(d.dx);
+        *py = y + CardPathOffset(d.dy);
+    };
     i32 cx[kLayerCount + 1], cy[kLayerCount + 1];
     for (i32 i = 0; i <= kRows; i++)
         cx[i] = SlotX(W, i), cy[i] = SlotY(i);
     i32 gx = 0, gy = 0;
     if (move) {
-        if (tgt > 0) cx[tgt - 1] -= 6, cy[tgt - 1] -= 12;
-        if (tgt < kRows) cx[tgt] += 6, cy[tgt] += 12;
-        gx = SlotX(W, tgt) + 2;
-        gy = SlotY(tgt) - 14;
+        const i32 ax = SlotX(W, tgt), ay = SlotY(tgt);
+        if (tgt > 0) at(kPathUpper, ax - 31, ay - 76, &cx[tgt - 1], &cy[tgt - 1]);
+        if (tgt < kRows) at(kPathLower, ax - 36, ay - 72, &cx[tgt], &cy[tgt]);
+        at(kPathSource, ax - 32, ay - 70, &gx, &gy);
     } else if (merge) {
-        gx = cx[tgt];
-        gy = cy[tgt];
+        at(kPathTarget, cx[tgt], cy[tgt], &cx[tgt], &cy[tgt]);
+        at(kPathGhost, SlotX(W, tgt), SlotY(tgt), &gx, &gy);
+        // Where the ghost flies clear of the cards it shows on paper.
+        FillScreenRect(u32(gx + 3 > 0 ? gx + 3 : 0), gy + 3, i32(kThumbWidth), kThumbHeight,
+                       BlankPaper);
     }
     auto card = [&](i32 x, i32 y, i32 sy) {
         if (!menu) return;
@@ -280,22 +291,9 @@ void CVEL::HandleSidePanels() {
     DrawLayerButtons();
 
     // The single-functions column below: its scroll follows the screen
-    // height every tick, and its arrows scroll it while held.
-    const u32 H = screenHeight;
-    ClampColumnScroll(*this, H);
-    static bool columnPenWasDown = false;
-    if (AppMode == AppModeDrawing) {
-        RunColumnArrows(*this, SheetPointerX, SheetPointerY, penDown != 0, columnPenWasDown,
-                        screenWidth, H);
-        columnPenWasDown = penDown != 0;
-    }
-    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
-    if (gui && ColumnScrolled(*this, H)) {
-        gui->SetPos(i32(screenWidth) - 32, i32(H) - 44);
-        gui->DrawRect(SingleFunctionsUpHeld ? 256 : 224, 480, 32, 16);
-        gui->SetPos(i32(screenWidth) - 32, i32(H) - 28);
-        gui->DrawRect(SingleFunctionsDownHeld ? 256 : 224, 496, 32, 16);
-    }
+    // height every tick.
+    ClampColumnScroll(*this, screenHeight);
+    DrawSingleColumn();
 
     // The pen settings box, last: edited in the drawing mode only.
     if (AppMode == AppModeDrawing) HandlePenSettingsBox();

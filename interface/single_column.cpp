@@ -1,13 +1,31 @@
-// The single-functions column's scroll and its arrows.
+// The single-functions column: its icons, a tap that runs one, a hold that
+// opens its option pop-up, and the scroll with its two arrows.
 #include "interface/single_column.h"
 
 #include "interface/interface_state.h"
+#include "shell/app/cvel.h"
+#include "shell/platform/pen_input.h"
+#include "shell/screen/raw.h"
 
 u32 SingleFunctionsUpHeld = 0, SingleFunctionsDownHeld = 0;
 u32 SingleFunctionsRepeat = 0;
+u8 ColumnHoldArmed = 0;
+u32 ColumnPenWasDown = 0;
 
 void ResetSingleColumn() {
     SingleFunctionsUpHeld = SingleFunctionsDownHeld = SingleFunctionsRepeat = 0;
+    ColumnHoldArmed = 0;
+    ColumnPenWasDown = 0;
+}
+
+u32 ColumnEntry(const InterfaceState& s, u32 row) {
+    const u32 i = s.singleFunctionsScroll + row;
+    return i < 256 ? s.SingleFunctions[i] : 0;
+}
+
+bool OnColumnIconRow(const InterfaceState& s, i32 x, i32 y, u32 W, u32 H) {
+    const i32 end = i32(H) - 12 - (ColumnScrolled(s, H) ? kColumnRowHeight : 0);
+    return x >= i32(W) - 32 && x < i32(W) && y >= kColumnIconTop && y < end;
 }
 
 u32 ColumnRows(u32 screenHeight) {
@@ -59,4 +77,75 @@ void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown,
     };
     step(SingleFunctionsUpHeld, y >= h - 44 && y < h - 28, -1);
     step(SingleFunctionsDownHeld, y >= h - 28 && y < h - 12, +1);
+}
+
+void CVEL::DrawSingleColumn() {
+    const u32 H = screenHeight;
+    const i32 W = i32(screenWidth);
+    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    const bool scrolled = ColumnScrolled(*this, H);
+    const u32 V = ColumnRows(H);
+    const u32 rows = scrolled ? V - 1 : V;
+    for (u32 i = 0; i < rows; i++) {
+        const u32 f = ColumnEntry(*this, i);
+        DrawFunctionIcon(f, W - 32, kColumnIconTop + kColumnRowHeight * i32(i),
+                         f != 0 && f == PressedFunction ? 1 : 0, 0);
+    }
+    if (gui && scrolled) {
+        gui->SetPos(W - 32, i32(H) - 44);
+        gui->DrawRect(SingleFunctionsUpHeld ? 256 : 224, 480, 32, 16);
+        gui->SetPos(W - 32, i32(H) - 28);
+        gui->DrawRect(SingleFunctionsDownHeld ? 256 : 224, 496, 32, 16);
+    }
+}
+
+void CVEL::HandleSingleColumn() {
+    if (AppMode != AppModeDrawing || MarkingMenuOpen) return;
+    const u32 W = screenWidth, H = screenHeight;
+    const i32 px = SheetPointerX, py = SheetPointerY;
+    const bool idle = IsCutoutIdle();
+    const bool pen = penDown != 0, wasDown = ColumnPenWasDown != 0;
+
+    if (idle) RunColumnArrows(*this, px, py, pen, wasDown, W, H);
+
+    const bool onRow = OnColumnIconRow(*this, px, py, W, H);
+    const u32 row = onRow ? u32(py - kColumnIconTop) / kColumnRowHeight : 0;
+    const u32 entry = onRow ? ColumnEntry(*this, row) : 0;
+
+    // A press on an icon: it runs when the pen is lifted on the same icon,
+    // or opens its option pop-up once held long enough.
+    if (idle && PressedFunction == 0 && !wasDown && pen && onRow) {
+        PressedFunction = entry;
+        OptionPopupAnchorX = i32(W) - 32;
+        OptionPopupAnchorY = kColumnIconTop + kColumnRowHeight * i32(row) + 16;
+        ColumnHoldArmed = 1;
+        if (CutoutOperation != 0) CutoutOperation = 0;
+        // The press is taken again next tick as the same press; a press on an
+        // empty cell is stored, so that sliding onto an icon presses nothing.
+        if (entry != 0) return;
+    }
+    if (idle && pen && wasDown && ColumnHoldArmed) {
+        // Left of the column the pop-up's captions lie: the pen still counts
+        // as on the icon there.
+        const bool onIcon = px < i32(W) - 32 || (onRow && entry == PressedFunction);
+        if (OptionPopupHoldTicks > 40 && !OptionPopupOpen && onIcon &&
+            OpenOptionPopup(PressedFunction, 0)) {
+            PressedFunction = 0;
+            ColumnHoldArmed = 0;
+        }
+    }
+    // Whatever the press began on, a lifted pen holds nothing.
+    if (idle && !pen) ColumnHoldArmed = 0;
+    if (idle && PressedFunction != 0 && !pen) {
+        // Also ends a press that began on a panel cell: it runs only when the
+        // same function sits in the row under the pen.
+        if (!onRow) {
+            PressedFunction = 0;
+            return;
+        }
+        const u32 run = PressedFunction;
+        PressedFunction = 0;
+        if (entry == run) ExecuteFunction(run, 0);
+    }
+    ColumnPenWasDown = pen;
 }

@@ -7,8 +7,13 @@ struct InterfaceState;
 
 extern u32 SingleFunctionsUpHeld, SingleFunctionsDownHeld;
 extern u32 SingleFunctionsRepeat;
+// A press that began on a column icon is held and may still open the
+// function's option pop-up; the pen as the column's handler last stored it.
+extern u8 ColumnHoldArmed;
+extern u32 ColumnPenWasDown;
 
 constexpr i32 kColumnIconTop = 236;
+constexpr i32 kColumnRowHeight = 32;
 
 // Icon rows that fit above the bottom bar at a screen height.
 u32 ColumnRows(u32 screenHeight);
@@ -22,3 +27,8 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight);
 // end of the previous tick; screen size W x H.
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H);
 void ResetSingleColumn();
+// The entry shown in icon row `row` at the current scroll; 0 past the list.
+u32 ColumnEntry(const InterfaceState& s, u32 row);
+// (x, y) lies on one of the icon rows of a W x H screen (the arrows'
+// rows excluded when the column is scrolled).
+bool OnColumnIconRow(const InterfaceState& s, i32 x, i32 y, u32 W, u32 H);

@@ -1,6 +1,8 @@
 // Timed work of the interface: while a press on a function icon counts
-// toward its option pop-up, the layer cards play, the X-strip scrolls near an end or the zoom dial shows a
-// highlight that runs out, the loop keeps ticking without input.
+// toward its option pop-up, the pointer rests on an icon waiting for its
+// tooltip (or a tooltip is to be drawn or taken away), the layer cards play,
+// the X-strip scrolls near an end or the zoom dial shows a highlight that
+// runs out, the loop keeps ticking without input.
 #include "interface/layer_panel.h"
 #include "interface/zoom_dial.h"
 #include "shell/app/cvel.h"
@@ -11,6 +13,7 @@ bool CVEL::TimedWorkPending() {
     // A press held on an icon counts even while the pen rests.
     if (penDown && PressedFunction != 0 && !OptionPopupOpen) return true;
     if (LayerPanelOpen) return true;
+    if (HoverWorkPending()) return true;
     if (XStripScrollsByItself()) return true;
     return ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
 }

@@ -159,7 +159,16 @@ class CVEL : public CAbstractProgram,
     void RunZoomPanDial();
     void HandleFunctionPanels();
     void HandleBottomBar();
+    // The single-functions column (interface/single_column.cpp): its icons
+    // and arrows drawn, and the pen on them in the drawing mode.
+    void DrawSingleColumn();
+    void HandleSingleColumn();
+    // The hover help (interface/hover_help.cpp): the function under the
+    // pointer (HoverFunction, HoverFlag, read by the top bar) and the
+    // tooltip, once per drawing-mode tick; whether the tooltip's wait or its
+    // removal needs ticks.
     void UpdateFunctionHover();
+    bool HoverWorkPending() const;
     // ---- the text input line of the bottom bar's numbers
     // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
     void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);

@@ -16,6 +16,7 @@ int CTickTimer::Start(u32 rate) {
     if (rate == 0) return 0;
     clickTicks = 0;
     playTicks = panelTicks = panelStepTicks = 0;
+    restTicks = 0;
     lastTick = clock();
     interval = rate > 1000 ? 1 : 1000 / rate;
     Update();
@@ -33,4 +34,5 @@ void CTickTimer::Update() {
     playTicks += ticks;
     panelTicks += ticks;
     panelStepTicks += ticks;
+    restTicks += ticks;
 }

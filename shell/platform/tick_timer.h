@@ -15,6 +15,8 @@ class CTickTimer {
     f64 playTicks = 0;
     f64 panelTicks = 0;
     f64 panelStepTicks = 0;
+    // Ticks since the pointer came to rest (the hover help resets it).
+    u32 restTicks = 0;
 
     // The millisecond clock; tests replace it with a clock they step.
     static u32 (*clock)();

@@ -2,7 +2,9 @@
 # The right-hand column and the dial under Xvfb: resting the pointer on the
 # layer buttons opens the card panel beside them, moving away closes it;
 # holding Z shows the zoom dial at the pointer until the key goes up; F11
-# shows the about screen and Esc closes it.
+# shows the about screen and Esc closes it. The single-functions column
+# shows its icons, and resting the pointer on one shows its tooltip after a
+# second without any further input; moving away takes it off.
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -22,6 +24,20 @@ import -window "$win" "$shot"
 panel_px=$(pixel "$shot" 620 150)
 dial_px=$(pixel "$shot" 404 299)
 band_px=$(pixel "$shot" 10 50)
+tip_px=$(pixel "$shot" 764 241)
+
+# The column's icons: many colours where a bare column has one.
+colours=$(convert "$shot" -crop 32x320+768+236 +repage -format %k info:)
+[ "$colours" -gt 4 ] || fail "the single-functions column shows no icons ($colours colours)"
+keep column_icons
+
+# Resting on the first icon: its tooltip comes with no further input, to the
+# left of the icon's middle.
+nudge 784 252
+until_not 764 241 "$tip_px" || fail "no tooltip on the resting pointer"
+keep column_tooltip
+nudge 400 300
+shot_until "$win" "$shot" 764 241 "$tip_px" || fail "the tooltip did not go when the pointer moved"
 
 # The card panel opens while the pointer rests on the layer buttons.
 nudge 785 60

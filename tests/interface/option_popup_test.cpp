@@ -139,6 +139,10 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     EXPECT_EQ(sleeps.back(), -1) << "once it is open the wait is for input again";
     EXPECT_FALSE(vel->TimedWorkPending()) << "nothing timed once it is open";
     Up(CellX(1), CellY(0));
+    // The pen resting on the icon now waits for its tooltip; away from the
+    // icons nothing of the press is left timed.
+    session.PenSample(400, 300, 0, 0);
+    Tick(3);
     EXPECT_FALSE(vel->TimedWorkPending());
 }
 
