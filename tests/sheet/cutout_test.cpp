@@ -940,8 +940,8 @@ TEST_F(CutoutOps, MovingTheGrabHandleLeavesTheCutoutInPlace) {
 }
 
 // The largest sheet, a full-sheet cutout previewed at zoom 8 and pasted half
-// off the sheet: every buffer holds what is written into it, and a preview
-// tick fits in the 10 ms tick.
+// off the sheet: every buffer holds what is written into it. (How long a
+// preview tick takes is measured in bench/cutout_bench.cpp.)
 TEST_F(CutoutTest, AFullSheetCutoutAtZoomEightOnTheLargestSheet) {
     SheetSize size(4096, 1744);
     SetScreenGeometry(1920, 1200);
@@ -958,20 +958,8 @@ TEST_F(CutoutTest, AFullSheetCutoutAtZoomEightOnTheLargestSheet) {
     pointerY = 600;
     t->TrackPointer();
     t->HandleSheetPointer(); // the first tick unpacks the frame
-    f64 worst = 0.0;
-    for (int i = 0; i < 5; i++) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; i++)
         t->HandleSheetPointer();
-        worst = std::max(
-            worst, std::chrono::duration<f64, std::milli>(std::chrono::steady_clock::now() - start)
-                       .count());
-    }
-    std::printf("full-sheet cutout preview at zoom 8 on 1920 x 1200: %.2f ms a tick\n", worst);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__OPTIMIZE__)
-    (void)worst;
-#elif !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(worst, 10.0);
-#endif
     EXPECT_NE(big.At(900, 600), kBackground);
     // Half off the sheet: the handle at the centre, the pointer at the left edge.
     SetView(1.0);
