@@ -18,7 +18,7 @@
 #include "filereq/file_req.h"
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
@@ -90,23 +90,9 @@ Bytes Unpacked(const FrameRef& f, size_t n) {
     return b;
 }
 
-struct Requester : functions_test::Program {
-    std::string Anims() {
-        std::string p = vel->ProjectsPath;
-        if (!p.empty() && p.back() == '/') p.pop_back();
-        return p + "/Scratch/anims";
-    }
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
+struct Requester : filereq_test::Requester {
+    std::string Anims() { return Scratch("anims"); }
 
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
     // Ticks until the requester has closed (or limit).
     bool TickUntilClosed(int limit = 2000) {
         for (int i = 0; i < limit; i++) {
@@ -115,7 +101,6 @@ struct Requester : functions_test::Program {
         }
         return vel->AppMode != AppModeFileRequester;
     }
-    u32 StateId() { return theStateMachine.GetCurrentId(); }
 
     // Save as through the requester: name typed into the name field, the
     // type ticked, the Save button pressed. Returns with the requester
@@ -137,11 +122,8 @@ struct Requester : functions_test::Program {
         vel->ExecuteFunction(FnLoad, 0);
         Tick();
         ASSERT_EQ(StateId(), 1u);
-        TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
-        ASSERT_NE(row, nullptr) << name << " is listed";
-        const i32 y = row->data->y - theFileReq->ScrollY + 10;
-        ASSERT_LT(y, H() - 148) << "the row is on screen";
-        Click(row->data->x + 120, y);
+        TreeNode* row = ClickRow(name);
+        ASSERT_NE(row, nullptr);
         ASSERT_EQ(theFileReq->SelectedEntry, row);
         if (options) options();
         Click(32, H() - 32);

@@ -13,7 +13,7 @@
 #include "filereq/file_req.h"
 #include "settings/settings_file.h"
 #include "shell/screen/widgets.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
@@ -31,21 +31,12 @@ std::string AsText(const std::vector<u8>& b) {
     return std::string(b.begin(), b.end());
 }
 
-struct ConfigRequester : functions_test::Program {
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
-    std::string Projects() {
-        std::string p = vel->ProjectsPath;
-        while (p.size() > 1 && p.back() == '/')
-            p.pop_back();
-        return p;
-    }
-    std::string Misc() { return Projects() + "/Scratch/misc"; }
+struct ConfigRequester : filereq_test::Requester {
+    std::string Misc() { return Scratch("misc"); }
     std::string Shown() {
         return theFileReq->CurrentFolder ? theFileReq->BuildEntryPath(theFileReq->CurrentFolder)
                                          : std::string();
     }
-    u32 StateId() { return theStateMachine.GetCurrentId(); }
     bool Open() {
         return vel->AppMode == AppModeFileRequester || vel->AppMode == AppModeSetupFileRequester;
     }
@@ -55,23 +46,8 @@ struct ConfigRequester : functions_test::Program {
         Tick(2);
         ASSERT_TRUE(Open());
     }
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
     void ClickAction() { Click(32, H() - 32); }
     void ClickCancel() { Click(W() - 32, H() - 32); }
-    void ClickRow(const char* name) {
-        TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
-        ASSERT_NE(row, nullptr) << name << " is listed";
-        const i32 y = row->data->y - theFileReq->ScrollY + 10;
-        ASSERT_LT(y, H() - 148) << "the row is on screen";
-        Click(row->data->x + 120, y);
-    }
     // Puts text into a field and presses Return in it.
     void Type(u32 field, const std::string& text) {
         theFileReq->AddTextField(field, kKeepValue, kKeepValue, kKeepValue, text.c_str());

@@ -13,7 +13,7 @@
 #include "filereq/cutout_file.h"
 #include "filereq/file_req.h"
 #include "shell/platform/files.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
@@ -63,25 +63,10 @@ Bytes BlankFile(u32 n, u32 w, u32 h, i32 hx = 0, i32 hy = 0) {
     return b;
 }
 
-struct CutoutFiles : functions_test::Program {
-    std::string Cutouts() {
-        std::string p = vel->ProjectsPath;
-        if (!p.empty() && p.back() == '/') p.pop_back();
-        return p + "/Scratch/cutouts";
-    }
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
-    u32 StateId() { return theStateMachine.GetCurrentId(); }
+struct CutoutFiles : filereq_test::Requester {
+    std::string Cutouts() { return Scratch("cutouts"); }
     bool Open() { return vel->AppMode == AppModeFileRequester; }
 
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
     void ClickYes() { Click(128 + 32, H() - 96 + 32); }
     void ClickNo() { Click(W() - 192 + 32, H() - 96 + 32); }
     // Ticks while the requester stays in `state`; the ticks taken.
@@ -178,11 +163,9 @@ struct CutoutFiles : functions_test::Program {
         ASSERT_TRUE(Open());
         ASSERT_EQ(StateId(), 800u);
         if (clickRow) {
-            TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
-            ASSERT_NE(row, nullptr) << name << " is listed";
+            TreeNode* row = ClickRow(name);
+            ASSERT_NE(row, nullptr);
             ASSERT_EQ(row->data->fileKind, 2u);
-            const i32 y = row->data->y - theFileReq->ScrollY + 10;
-            Click(row->data->x + 120, y);
             ASSERT_EQ(theFileReq->SelectedEntry, row);
             ASSERT_STREQ(theFileReq->FileName, name);
         } else {

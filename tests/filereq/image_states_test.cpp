@@ -15,7 +15,7 @@
 #include "filereq/file_req.h"
 #include "filereq/image_states.h"
 #include "sheet/view.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
@@ -59,29 +59,14 @@ Bytes Unpacked(const FrameRef& f, size_t n) {
     return b;
 }
 
-struct PictureStates : functions_test::Program {
-    std::string Project() {
-        std::string p = vel->ProjectsPath;
-        if (!p.empty() && p.back() == '/') p.pop_back();
-        return p + "/Scratch";
-    }
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
-    u32 StateId() { return theStateMachine.GetCurrentId(); }
+struct PictureStates : filereq_test::Requester {
+    std::string Project() { return Scratch(); }
 
     void SetUp() override {
         Program::SetUp();
         if (!HaveConvert()) GTEST_SKIP() << "convert is not installed";
     }
 
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
     void Convert(const std::string& args, const std::string& path) {
         const std::string cmd = "convert " + args + " '" + path + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -118,11 +103,8 @@ struct PictureStates : functions_test::Program {
     }
     // Clicks the listed row of `name` in the current folder.
     void ClickRow(const char* name) {
-        TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
-        ASSERT_NE(row, nullptr) << name << " is listed";
-        const i32 y = row->data->y - theFileReq->ScrollY + 10;
-        ASSERT_LT(y, H() - 148) << "the row is on screen";
-        Click(row->data->x + 120, y);
+        TreeNode* row = Requester::ClickRow(name);
+        ASSERT_NE(row, nullptr);
         ASSERT_EQ(theFileReq->SelectedEntry, row);
     }
     void SetField(u32 id, i32 x, i32 y, i32 w, const char* text) {

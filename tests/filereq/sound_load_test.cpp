@@ -18,7 +18,7 @@
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/sound.h"
 #include "shell/platform/wav.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
@@ -38,21 +38,14 @@ Bytes SlotBytes() {
     return Bytes(playSlot.data, playSlot.data + playSlot.length);
 }
 
-struct SoundRequester : functions_test::Program {
+struct SoundRequester : filereq_test::Requester {
     // The sound system opens its files through the list start-up fills.
     static void SetUpTestSuite() {
         static CStdFileSystem fs;
         static bool added = theFileSystemList.Add(&fs) != 0;
         (void)added;
     }
-    std::string Misc() {
-        std::string p = vel->ProjectsPath;
-        if (!p.empty() && p.back() == '/') p.pop_back();
-        return p + "/Scratch/misc";
-    }
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
-    u32 StateId() { return theStateMachine.GetCurrentId(); }
+    std::string Misc() { return Scratch("misc"); }
     bool Open() { return vel->AppMode == AppModeFileRequester; }
 
     // A WAV file in the misc folder: "<input args>|<output args and effects>".
@@ -64,14 +57,6 @@ struct SoundRequester : functions_test::Program {
         return path;
     }
 
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
 
     // Opens Load Sound and clicks the file's row.
     void Choose(const char* name) {
@@ -80,12 +65,9 @@ struct SoundRequester : functions_test::Program {
         ASSERT_TRUE(Open());
         ASSERT_EQ(StateId(), 300u);
         ASSERT_STREQ(RequesterTitle, "Load Sound");
-        TreeNode* row = CFileReq::FindChild(theFileReq->CurrentFolder, name);
-        ASSERT_NE(row, nullptr) << name << " is listed";
+        TreeNode* row = ClickRow(name);
+        ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->data->fileKind, 1u) << name << " is listed as a sound";
-        const i32 y = row->data->y - theFileReq->ScrollY + 10;
-        ASSERT_LT(y, H() - 148) << "the row is on screen";
-        Click(row->data->x + 120, y);
         ASSERT_EQ(theFileReq->SelectedEntry, row);
     }
     // Load pressed: the event the button gives, handed to the state as the
