@@ -379,9 +379,7 @@ u8* CImageFile::Load(const char* path) {
         return LoadTGA(path);
     }
     Image* image = ReadImage(info, ex);
-    std::printf("ReadImage returned: %d\n", image ? 1 : 0);
     if (!image) {
-        std::printf("  -message: [%s]\n", ex->reason ? ex->reason : "");
         DestroyImageInfo(info);
         DestroyExceptionInfo(ex);
         return Refuse("The image library cannot read the file.");

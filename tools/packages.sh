@@ -9,7 +9,7 @@ PACKAGES=(
   libmagickwand-6.q16-dev libfltk1.3-dev
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-font-awesome fonts-dejavu-core
-  xvfb xauth xdotool x11-apps sox imagemagick
+  xvfb xauth xdotool x11-apps sox imagemagick python3-pil
 )
 
 missing=()

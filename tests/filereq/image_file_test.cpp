@@ -10,6 +10,7 @@
 
 #include "filereq/image_file.h"
 #include "shell/platform/safe_file.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ Bytes TopFirst(const Bytes& p, u32 w, u32 h) {
 }
 
 std::string Temp(const char* name) {
-    return ::testing::TempDir() + name;
+    return harness::ProcessTempDir() + name;
 }
 
 bool HaveConvert() {
@@ -384,6 +385,81 @@ TEST(ImageFileLoad, ReadsFilesMadeByTheLibrary) {
         std::remove(path.c_str());
     }
     EXPECT_EQ(theImageFile.Load(Temp("missing.png").c_str()), nullptr);
+}
+
+// Files made by Pillow, whose TGA writer stores rows bottom first and writes
+// 1-bit and grey-with-alpha layouts of its own: each decodes to the expected
+// corner colours (blue, green, red), with the top row first.
+TEST(ImageFileLoad, ReadsFilesMadeByPillow) {
+    if (std::system("/usr/bin/python3 -c 'import PIL' > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Pillow is not installed";
+    struct PillowCase {
+        const char* name;
+        const char* make; // Python making `im` (4 x 3) for im.save(path, **opts)
+        const char* opts;
+        int topLeft[3], bottomRight[3];
+        int tolerance;
+    };
+    // Every picture but the photo is white with its bottom-right pixel set.
+    const PillowCase cases[] = {
+        {"grey.png", "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)", "",
+         {255, 255, 255}, {0, 0, 0}, 0},
+        {"rgba.png",
+         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (255, 0, 0, 255))", "",
+         {255, 255, 255}, {0, 0, 255}, 0},
+        {"mapped.png",
+         "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255)); "
+         "im = im.convert('P', palette=Image.ADAPTIVE, colors=4)",
+         "", {30, 20, 10}, {255, 0, 0}, 0},
+        {"sixteen.png",
+         "im = Image.new('I;16', (4, 3), 65535); im.putpixel((3, 2), 0)", "",
+         {255, 255, 255}, {0, 0, 0}, 0},
+        {"photo.jpg",
+         "im = Image.new('RGB', (16, 16), (255, 255, 255)); "
+         "im.paste((0, 0, 0), (8, 8, 16, 16))",
+         "quality=95", {255, 255, 255}, {0, 0, 0}, 12},
+        {"plain.bmp", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "", {30, 20, 10}, {255, 0, 0}, 0},
+        {"raw.tga", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "", {30, 20, 10}, {255, 0, 0}, 0},
+        {"rle.tga", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "compression='tga_rle'", {30, 20, 10}, {255, 0, 0}, 0},
+        {"rgba.tga",
+         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (0, 255, 0, 255))", "",
+         {255, 255, 255}, {0, 255, 0}, 0},
+        {"mapped.tga",
+         "im = Image.new('P', (4, 3), 1); im.putpalette([0, 0, 0, 10, 20, 30, 0, 0, 255]); "
+         "im.putpixel((3, 2), 2)",
+         "", {30, 20, 10}, {255, 0, 0}, 0},
+        {"grey.tga", "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)", "",
+         {255, 255, 255}, {0, 0, 0}, 0},
+        {"greyalpha.tga", "im = Image.new('LA', (4, 3), (255, 255)); im.putpixel((3, 2), (0, 255))",
+         "", {255, 255, 255}, {0, 0, 0}, 0},
+        {"onebit.tga", "im = Image.new('1', (4, 3), 1); im.putpixel((3, 2), 0)", "",
+         {255, 255, 255}, {0, 0, 0}, 0},
+    };
+    for (const PillowCase& pc : cases) {
+        SCOPED_TRACE(pc.name);
+        const std::string path = Temp(pc.name);
+        const std::string script = Temp("make_picture.py");
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "import sys\nfrom PIL import Image\n%s\nim.save(sys.argv[1]%s%s)\n",
+                     pc.make, pc.opts[0] ? ", " : "", pc.opts);
+        std::fclose(f);
+        const std::string cmd = "/usr/bin/python3 '" + script + "' '" + path + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        const u8* p = theImageFile.Load(path.c_str());
+        ASSERT_NE(p, nullptr) << theImageFile.error;
+        const u32 w = theImageFile.width, h = theImageFile.height;
+        const u8* last = p + (size_t(w) * h - 1) * 3;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(p[c], pc.topLeft[c], pc.tolerance) << "top-left channel " << c;
+            EXPECT_NEAR(last[c], pc.bottomRight[c], pc.tolerance) << "bottom-right channel " << c;
+        }
+        std::remove(path.c_str());
+        std::remove(script.c_str());
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "filereq/image_file.h"
 #include "shell/platform/safe_file.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(ImageFileTga8, MissingFileOrNoPathGivesNothing) {
 }
 
 TEST(ImageFileTga8, ReadsAFileFromDisk) {
-    const std::string path = ::testing::TempDir() + "tga8_disk.tga";
+    const std::string path = harness::ProcessTempDir() + "tga8_disk.tga";
     const Bytes file = Make(9, 2, 2, 0x00, Map(3), {0x81, 2, 0x81, 1}).Encode();
     std::string error;
     ASSERT_TRUE(WriteFileSafely(path.c_str(), file.data(), file.size(), &error)) << error;
@@ -224,7 +225,7 @@ TEST(ImageFileTga8, ReadsWhatImageMagickWrites) {
     };
     for (const ConvertCase& tc : cases) {
         SCOPED_TRACE(tc.name);
-        const std::string path = ::testing::TempDir() + "tga8_convert.tga";
+        const std::string path = harness::ProcessTempDir() + "tga8_convert.tga";
         const std::string cmd = std::string("convert ") + tc.args + " " + path;
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         const u8* p = theImageFile.LoadTGA8(path.c_str());

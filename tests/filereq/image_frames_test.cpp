@@ -8,6 +8,7 @@
 
 #include "filereq/image_file.h"
 #include "filereq/image_frames.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST(ImageFrames, ExportedFramesImportBackUnchanged) {
     PictureFromSheet(sheet.data(), W, H, pal.data(), picture.data());
     for (const char* type : {"TGA", "png"}) {
         SCOPED_TRACE(type);
-        const std::string path = SequenceFileName(::testing::TempDir(), "export", 4, 1, type);
+        const std::string path = SequenceFileName(harness::ProcessTempDir(), "export", 4, 1, type);
         ASSERT_EQ(theImageFile.Save(path.c_str(), picture.data(), W, H), 1);
         const u8* p = theImageFile.Load(path.c_str());
         ASSERT_NE(p, nullptr);

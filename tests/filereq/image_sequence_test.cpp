@@ -13,6 +13,7 @@
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class SequenceTest : public ::testing::Test {
                 s->normalPalette[(128 + k) * 3 + c] = u8(4 * k + 2);
         for (int c = 0; c < 3; ++c)
             s->normalPalette[127 * 3 + c] = 255;
-        dir = ::testing::TempDir();
+        dir = harness::ProcessTempDir();
     }
     void TearDown() override {
         s.reset();

@@ -11,6 +11,7 @@
 #include "filereq/layout_image.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
     l[6] = 197;
     for (const char* name : {"plan.TGA", "plan.png"}) {
         SCOPED_TRACE(name);
-        const std::string path = ::testing::TempDir() + name;
+        const std::string path = harness::ProcessTempDir() + name;
         ASSERT_TRUE(SaveLayoutPicture(*s, path.c_str())) << theImageFile.error;
         if (std::string(name) == "plan.TGA") {
             // The darkest red is stored as blue 0, green 39, red 205, in the
@@ -75,7 +76,7 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
     }
     // A blank layout is a white picture and comes back all paper.
     std::fill(l, l + W * H, u8(127));
-    const std::string path = ::testing::TempDir() + "blank.png";
+    const std::string path = harness::ProcessTempDir() + "blank.png";
     ASSERT_TRUE(SaveLayoutPicture(*s, path.c_str()));
     std::fill(l, l + W * H, u8(200));
     ASSERT_TRUE(LoadLayoutPicture(*s, path.c_str()));
@@ -86,7 +87,7 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
 TEST_F(LayoutImageTest, UnreadableFileLeavesTheLayout) {
     s->layoutSheet.data()[3] = 200;
     const Bytes before = Layout();
-    EXPECT_FALSE(LoadLayoutPicture(*s, (::testing::TempDir() + "nothing.png").c_str()));
+    EXPECT_FALSE(LoadLayoutPicture(*s, (harness::ProcessTempDir() + "nothing.png").c_str()));
     EXPECT_EQ(Layout(), before);
     EXPECT_FALSE(SaveLayoutPicture(*s, "/nonexistent/folder/plan.tga"));
 }

@@ -243,6 +243,12 @@ u32 ProbeProgram::Run() {
     return 1;
 }
 
+const std::string& ProcessTempDir() {
+    static TempDir dir;
+    static const std::string path = dir.path() + "/";
+    return path;
+}
+
 TempDir::TempDir() {
     char pattern[] = "/tmp/vel_testXXXXXX";
     char* made = mkdtemp(pattern);

@@ -77,6 +77,11 @@ class ProbeProgram : public CAbstractProgram {
     std::vector<Seen> seen;
 };
 
+// A folder of this test process's own, ending in "/", removed with
+// everything in it when the process ends: tests that run side by side never
+// meet in it.
+const std::string& ProcessTempDir();
+
 // A temporary folder removed with everything in it at the end of the test.
 class TempDir {
   public:
