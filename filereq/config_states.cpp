@@ -12,6 +12,7 @@
 #include <string>
 
 #include "filereq/file_req.h"
+#include "filereq/state_kit.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 
@@ -24,29 +25,16 @@ bool IsStorableProjectName(const char* name) {
 
 namespace {
 
+using namespace reqkit;
+
 const char kDefaultProjectsText[] = "C:\\VEL_Projects\\";
 const char kProjectNameRule[] = "A project name is one folder name of at most 63 characters.";
-
-i32 W() {
-    return i32(screenWidth);
-}
-i32 H() {
-    return i32(screenHeight);
-}
-
-CFileReq& Req() {
-    return *theFileReq;
-}
-
-void QueueWholeScreen() {
-    Req().AddDirtyRect(0, 0, W(), H(), true);
-}
 
 // The main screen is drawn afresh when the requester closes.
 void RedrawMainScreen() {
     CVEL& v = *Req().Owner;
     v.ClearDirtyRects();
-    v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+    QueueMainView();
 }
 
 // Why the last configuration load or save failed, shown under the message.
@@ -61,41 +49,19 @@ std::string ConfigPath(const char* folder, const char* name) {
 
 // The choose screen both configuration states share.
 void ConfigChooseWidgets(const char* action) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(103, 0, H() - 64, action);
-    r.AddTextField(4, 64, H() - 48, W() - 128, "C:\\VEL_Projects\\Scratch\\");
-    r.AddTextField(5, 64, H() - 16, W() - 208, "");
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Filename");
+    ChooseWidgets(103, action, "C:\\VEL_Projects\\Scratch\\", "", W() - 208);
     QueueWholeScreen();
 }
 
 // A file click: the entry is selected; a configuration fills the path and
 // name fields and becomes the file to load or save.
 void TakeConfigClick() {
-    CFileReq& r = Req();
-    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return;
-    r.SelectedEntry = r.FileReleased;
-    r.DetectDoubleClick(r.SelectedEntry);
-    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
-    r.FilePressed = r.FileReleased = nullptr;
-    if (r.SelectedEntry->data->fileKind != 3) return;
-    std::string folder = r.BuildEntryPath(r.SelectedEntry);
+    TreeNode* node = TakeFileClick();
+    if (!node || node->data->fileKind != 3) return;
+    // The path field shows the folder without its final "/".
+    std::string folder = Req().BuildEntryPath(node);
     folder.resize(folder.find_last_of('/'));
-    r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
-    std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
-    r.AddTextField(5, 64, H() - 16, W() - 208, r.SelectedName);
-    std::snprintf(r.FileName, sizeof r.FileName, "%s", r.SelectedName);
-}
-
-void WorkingWidgets(const char* text) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddLabel(1001, 16, H() - 126, text);
-    QueueWholeScreen();
+    ShowChosenFile(folder, Req().SelectedName);
 }
 
 // ------------------------------------------------------------- state 600
@@ -167,32 +133,6 @@ class StateLoadingConfig : public BaseState {
     }
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-};
-
-// ------------------------------------------------------------- state 602
-
-class StateLoadingConfigFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "OK");
-        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
-        // Labels keep their text by pointer: the reason is copied here.
-        std::snprintf(reason, sizeof reason, "%s", configError.c_str());
-        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
 };
 
 // ------------------------------------------------------------- state 700
@@ -284,46 +224,6 @@ class StateSavingConfig : public BaseState {
     int Exit() override { return 1; }
 };
 
-// ------------------------------------------------------------- state 702
-
-class StateSavingConfigFail : public BaseState {
-  public:
-    int Enter(uintptr_t arg) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        if (arg == 1) {
-            r.AddButton(101, W() - 192, H() - 96, "No");
-            r.AddButton(102, 128, H() - 96, "Yes");
-            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
-        } else {
-            r.AddButton(2, W() - 64, H() - 64, "OK");
-            r.AddLabel(103, 350, H() - 64, "Error saving file!");
-            std::snprintf(reason, sizeof reason, "%s", configError.c_str());
-            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
-        }
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32 id, i32, char*) override {
-        if (id == 102) {
-            theStateMachine.Transition(0, 0);
-        } else if (id == 101) {
-            Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
-            FileReqDone = 1;
-            return 0;
-        }
-        return 1;
-    }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
 // ------------------------------------------------------ states 1000, 1050
 
 // The full path of a folder of the tree without its last name.
@@ -334,14 +234,8 @@ std::string ParentPath(TreeNode* node) {
 }
 
 void ProjectWidgets(const char* path) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(103, 0, H() - 64, "Cancel");
-    r.AddTextField(4, 64, H() - 48, W() - 128, path);
-    r.AddTextField(5, 64, H() - 16, W() - 128, "");
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Project Name");
+    // The action button says "Cancel" until a folder is on show.
+    ChooseWidgets(103, "Cancel", path, "", W() - 128, "Project Name");
     QueueWholeScreen();
 }
 
@@ -489,18 +383,12 @@ class StateNewProject : public ProjectState {
 } // namespace
 
 void RegisterConfigProjectStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
-        owned.emplace_back(s);
-        theStateMachine.AddState(id, s);
-        for (u32 t : targets)
-            theStateMachine.AddTransition(id, t);
-    };
-    add(600, new StateLoadConfig, {601});
-    add(601, new StateLoadingConfig, {602});
-    add(602, new StateLoadingConfigFail, {});
-    add(700, new StateSaveConfig, {701, 702});
-    add(701, new StateSavingConfig, {702});
-    add(702, new StateSavingConfigFail, {701});
-    add(1000, new StateSetProject, {});
-    add(1050, new StateNewProject, {});
+    AddState(owned, 600, new StateLoadConfig, {601});
+    AddState(owned, 601, new StateLoadingConfig, {602});
+    AddState(owned, 602, new FileErrorState("Error loading file!", 1102, &configError), {});
+    AddState(owned, 700, new StateSaveConfig, {701, 702});
+    AddState(owned, 701, new StateSavingConfig, {702});
+    AddState(owned, 702, new SaveQuestionState(&configError), {701});
+    AddState(owned, 1000, new StateSetProject, {});
+    AddState(owned, 1050, new StateNewProject, {});
 }
