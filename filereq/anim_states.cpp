@@ -93,8 +93,7 @@ class StateLoadAnimVEL : public BaseState {
         default:
             break;
         }
-        if (id == 203 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 203)) {
             if (r.SelectedEntry) {
                 GoOn();
             } else if (const char* text = r.GetTextFieldText(5)) {
@@ -339,8 +338,7 @@ class StateSaveAnimVEL : public BaseState {
             theStateMachine.Transition(1, reinterpret_cast<uintptr_t>(type));
             return 1;
         }
-        if (id == 503 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 503)) {
             GoOn(nullptr);
         } else if (id == 5 && data) {
             GoOn(data);
@@ -353,12 +351,7 @@ class StateSaveAnimVEL : public BaseState {
   private:
     void GoOn(const char* typed) {
         CFileReq& r = Req();
-        if (const char* folder = r.GetTextFieldText(4))
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-        if (typed)
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
-        else if (const char* name = r.GetTextFieldText(5))
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+        TakeSaveFields(typed);
         // The question is asked about the file that will be written, wherever
         // the typed folder points, not about the folder on show.
         std::string name;

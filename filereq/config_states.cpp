@@ -78,8 +78,7 @@ class StateLoadConfig : public BaseState {
     }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             // A selected configuration is loaded; any other selected row
             // leaves the typed name to say which file is meant.
             const bool chosen = r.SelectedEntry && r.SelectedEntry->data->fileKind == 3;
@@ -149,17 +148,11 @@ class StateSaveConfig : public BaseState {
     }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
-            if (const char* folder = r.GetTextFieldText(4))
-                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-            const char* typed = r.GetTextFieldText(5);
-            if (typed) std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
-            if (r.SelectedEntry || typed) Proceed();
+        if (ActionConfirmed(id, 103)) {
+            TakeSaveFields(nullptr);
+            if (r.SelectedEntry || r.GetTextFieldText(5)) Proceed();
         } else if (id == 5 && data) {
-            if (const char* folder = r.GetTextFieldText(4))
-                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+            TakeSaveFields(data);
             Proceed();
         }
         return 1;

@@ -57,8 +57,7 @@ class StateLoadCutout : public BaseState {
     }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             if (r.SelectedEntry) {
                 GoOn();
             } else if (const char* text = r.GetTextFieldText(5)) {
@@ -163,8 +162,7 @@ class StateSaveCutout : public BaseState {
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
         if (id == 4 && data) std::snprintf(r.Folder, sizeof r.Folder, "%s", data);
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             GoOn(nullptr);
         } else if (id == 5 && data) {
             GoOn(data);
@@ -176,12 +174,7 @@ class StateSaveCutout : public BaseState {
   private:
     void GoOn(const char* typed) {
         CFileReq& r = Req();
-        if (const char* folder = r.GetTextFieldText(4))
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-        if (typed)
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
-        else if (const char* name = r.GetTextFieldText(5))
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+        TakeSaveFields(typed);
         r.ClickLock = 1;
         // The question is asked about the file that will be written,
         // wherever the typed folder points, not only about the listed ones.

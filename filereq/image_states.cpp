@@ -499,8 +499,7 @@ class StateLoadLayout : public BaseState {
         CFileReq& r = Req();
         if (id == 220) {
             LayoutClearAllOption = value ? 1 : 0;
-        } else if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        } else if (ActionConfirmed(id, 103)) {
             if (!r.SelectedEntry) {
                 const char* name = r.GetTextFieldText(5);
                 std::snprintf(r.FileName, sizeof r.FileName, "%s", name ? name : "");
@@ -608,8 +607,7 @@ class StateSaveLayout : public BaseState {
         CFileReq& r = Req();
         if (id == 210 && data && data[0]) {
             std::snprintf(frameExportSettings.type, sizeof frameExportSettings.type, "%s", data);
-        } else if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        } else if (ActionConfirmed(id, 103)) {
             GoOn(r.GetTextFieldText(5));
         } else if (id == 5 && data) {
             GoOn(data);
@@ -622,9 +620,7 @@ class StateSaveLayout : public BaseState {
   private:
     void GoOn(const char* typed) {
         CFileReq& r = Req();
-        if (const char* folder = r.GetTextFieldText(4))
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-        std::snprintf(r.FileName, sizeof r.FileName, "%s", typed ? typed : "");
+        TakeSaveFields(typed ? typed : "");
         std::string name;
         // The question is asked about the file that will be written.
         if (LayoutName(&name) &&

@@ -39,8 +39,7 @@ class StateLoadSound : public BaseState {
 
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             if (r.SelectedEntry) {
                 GoOn();
             } else if (const char* text = r.GetTextFieldText(5)) {

@@ -74,6 +74,23 @@ TreeNode* TakeFileClick() {
     return node;
 }
 
+bool ActionConfirmed(i32 id, u32 actionId) {
+    CFileReq& r = Req();
+    if (id != i32(actionId) && !(r.DoubleClicked && r.SelectedEntry)) return false;
+    r.DoubleClicked = 0;
+    return true;
+}
+
+void TakeSaveFields(const char* typed) {
+    CFileReq& r = Req();
+    if (const char* folder = r.GetTextFieldText(4))
+        std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+    if (typed)
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
+    else if (const char* name = r.GetTextFieldText(5))
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+}
+
 void ShowChosenFile(const std::string& folder, const char* name) {
     CFileReq& r = Req();
     r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());

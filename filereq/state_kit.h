@@ -45,6 +45,12 @@ void TakeClick(TreeNode* node, bool doubleClicks);
 // ClickedEntry and TakeClick with double clicks seen: the entry taken, or
 // null when there was no click to take.
 TreeNode* TakeFileClick();
+// The action button actionId, or a double click on the selected row (which
+// is used up): the choice of a choose screen is confirmed.
+bool ActionConfirmed(i32 id, u32 actionId);
+// Before a save: the folder is the one the path field shows, the name the
+// one typed, or else the one the name field shows.
+void TakeSaveFields(const char* typed);
 // The path and name fields, and the folder and file name, show a chosen
 // file; the name field leaves room at its right.
 void ShowChosenFile(const std::string& folder, const char* name);
