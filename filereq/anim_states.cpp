@@ -200,7 +200,7 @@ class StateLoadAnimKELWarn : public BaseState {
 
 // ---------------------------------------------------------- states 3, 6
 
-class StateLoadingAnim : public BaseState {
+class StateLoadingAnim : public FileReadingState<AnimFileReader> {
   public:
     explicit StateLoadingAnim(bool kelFile) : kel(kelFile) {}
 
@@ -211,7 +211,6 @@ class StateLoadingAnim : public BaseState {
                            : "Loading VEL file. Please wait...");
         reader.Close();
         first = true;
-        // The path is taken now: the tree may change while the file is read.
         CFileReq& r = Req();
         path = r.SelectedEntry ? r.BuildEntryPath(r.SelectedEntry) : std::string();
         title = r.SelectedEntry ? r.SelectedEntry->data->name : "";
@@ -239,35 +238,13 @@ class StateLoadingAnim : public BaseState {
             theStateMachine.Transition(0, 0);
             return 1;
         }
-        reader.Close();
-        first = true;
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
-        return 0;
-    }
-
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-    void Abort() override {
-        reader.Close();
-        first = true;
+        return Loaded();
     }
 
   private:
-    int Failed() {
-        FileErrorReason = reader.Error();
-        std::printf("Cannot load [%s]: %s\n", path.c_str(), reader.Error().c_str());
-        reader.Close();
-        first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
     bool kel;
-    bool first = true;
     AnimLoadOptions options;
-    AnimFileReader reader;
-    std::string path, title;
+    std::string title;
 };
 
 // ------------------------------------------------------------- state 100

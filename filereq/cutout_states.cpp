@@ -88,13 +88,12 @@ class StateLoadCutout : public BaseState {
 
 // ------------------------------------------------------------- state 801
 
-class StateLoadingCutout : public BaseState {
+class StateLoadingCutout : public FileReadingState<CutoutFileReader> {
   public:
     int Enter(uintptr_t) override {
         WorkingWidgets("Loading Cutout... Please wait...");
         reader.Close();
         first = true;
-        // The path is taken now: the fields may change while the file is read.
         path = CutoutPath();
         return 1;
     }
@@ -116,33 +115,8 @@ class StateLoadingCutout : public BaseState {
         const CutoutFileHeader h = reader.header;
         v.TakeCutout(reader.frames, h.width, h.height, h.handleX, h.handleY,
                      h.version >= 2 ? &h.playMode : nullptr);
-        reader.Close();
-        first = true;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
-        return 0;
+        return Loaded();
     }
-
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-    void Abort() override {
-        reader.Close();
-        first = true;
-    }
-
-  private:
-    int Failed() {
-        FileErrorReason = reader.Error();
-        std::printf("Cannot load [%s]: %s\n", path.c_str(), FileErrorReason.c_str());
-        reader.Close();
-        first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
-    CutoutFileReader reader;
-    bool first = true;
-    std::string path;
 };
 
 // ------------------------------------------------------------- state 900

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "filereq/anim_states.h"
 #include "filereq/file_req.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -114,6 +115,17 @@ void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState*
     theStateMachine.AddState(id, s);
     for (u32 t : targets)
         theStateMachine.AddTransition(id, t);
+}
+
+void NoteLoadFailure(const std::string& path, const std::string& why) {
+    FileErrorReason = why;
+    std::printf("Cannot load [%s]: %s\n", path.c_str(), FileErrorReason.c_str());
+}
+
+void CloseRequester() {
+    Req().Owner->ClearDirtyRects();
+    QueueMainView();
+    FileReqDone = 1;
 }
 
 // ------------------------------------------------------------ error screen

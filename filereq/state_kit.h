@@ -65,6 +65,45 @@ bool FileWillBeReplaced(const std::string& path, const char* listedName);
 void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
               std::initializer_list<u32> targets);
 
+// A load that failed: why is kept for the error screen and logged with the
+// path.
+void NoteLoadFailure(const std::string& path, const std::string& why);
+// The work is done: the requester closes and the main view is drawn afresh.
+void CloseRequester();
+
+// What a state shares that reads a file over several ticks with a Reader
+// (Close, Error): a failed read says why and goes on to the error screen, a
+// finished one closes the requester, Cancel drops what was read.
+template <class Reader> class FileReadingState : public BaseState {
+  public:
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+    void Abort() override {
+        reader.Close();
+        first = true;
+    }
+
+  protected:
+    int Failed() {
+        NoteLoadFailure(path, reader.Error());
+        reader.Close();
+        first = true;
+        theStateMachine.Transition(0, 0);
+        return 1;
+    }
+    int Loaded() {
+        reader.Close();
+        first = true;
+        CloseRequester();
+        return 0;
+    }
+
+    Reader reader;
+    bool first = true;
+    // Taken on entry: the tree and the fields may change while it is read.
+    std::string path;
+};
+
 // The screen that says a load or save failed: the message (label labelId),
 // the reason under it (labelId + 1) when there is one, and OK.
 class FileErrorState : public BaseState {
