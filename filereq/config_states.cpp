@@ -47,6 +47,20 @@ std::string ConfigPath(const char* folder, const char* name) {
     return CFileReq::JoinPath(folder, file.c_str());
 }
 
+// Reads or writes (verb) the chosen configuration file with op. false, with
+// why kept for the error screen and the move to it made, when there is no
+// name or op fails.
+template <class Op> bool OnConfigFile(const char* verb, Op op) {
+    CFileReq& r = Req();
+    const std::string path = ConfigPath(r.Folder, r.FileName);
+    configError.clear();
+    if (!path.empty() && op(path.c_str())) return true;
+    if (path.empty()) configError = "No file name.";
+    std::printf("Cannot %s configuration [%s]: %s\n", verb, path.c_str(), configError.c_str());
+    theStateMachine.Transition(0, 0);
+    return false;
+}
+
 // The choose screen both configuration states share.
 void ConfigChooseWidgets(const char* action) {
     ChooseWidgets(103, action, "C:\\VEL_Projects\\Scratch\\", "", W() - 208);
@@ -112,18 +126,11 @@ class StateLoadingConfig : public BaseState {
         return 1;
     }
     int Update() override {
-        CFileReq& r = Req();
-        CVEL& v = *r.Owner;
-        const std::string path = ConfigPath(r.Folder, r.FileName);
+        CVEL& v = *Req().Owner;
         // A file that cannot be read, or is no configuration, keeps the
         // settings in use and says so.
-        configError.clear();
-        if (path.empty() || !v.ReadSettingsFile(path.c_str(), &configError)) {
-            if (path.empty()) configError = "No file name.";
-            std::printf("Cannot load configuration [%s]: %s\n", path.c_str(), configError.c_str());
-            theStateMachine.Transition(0, 0);
-            return 1;
-        }
+        auto read = [&v](const char* path) { return v.ReadSettingsFile(path, &configError); };
+        if (!OnConfigFile("load", read)) return 1;
         v.UpdatePenPresetIcons();
         RedrawMainScreen();
         v.CountSingleFunctions();
@@ -198,19 +205,11 @@ class StateSavingConfig : public BaseState {
         return 1;
     }
     int Update() override {
-        CFileReq& r = Req();
-        CVEL& v = *r.Owner;
-        const std::string path = ConfigPath(r.Folder, r.FileName);
+        CVEL& v = *Req().Owner;
         // The file is replaced whole or not at all; a failure says why.
-        configError.clear();
-        if (path.empty() || !v.SaveSettings(path.c_str(), &configError)) {
-            if (path.empty()) configError = "No file name.";
-            std::printf("Cannot save configuration [%s]: %s\n", path.c_str(), configError.c_str());
-            theStateMachine.Transition(0, 0);
-            return 1;
-        }
-        RedrawMainScreen();
-        FileReqDone = 1;
+        auto save = [&v](const char* path) { return v.SaveSettings(path, &configError) != 0; };
+        if (!OnConfigFile("save", save)) return 1;
+        CloseRequester();
         return 0;
     }
     int OnEvent(i32, i32, char*) override { return 1; }
@@ -242,8 +241,7 @@ int TakeProject(const char* name, const std::string& path) {
     std::memcpy(v.ProjectName, name, n);
     v.ProjectName[n] = 0;
     std::snprintf(r.ProjectFolder, sizeof r.ProjectFolder, "%s", path.c_str());
-    RedrawMainScreen();
-    FileReqDone = 1;
+    CloseRequester();
     return 0;
 }
 
