@@ -3,14 +3,13 @@
 // save (100), write (101), the overwrite question and the save error (102).
 #include "filereq/anim_states.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "filereq/file_req.h"
 #include "filereq/image_states.h"
+#include "filereq/state_kit.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -18,61 +17,11 @@
 
 namespace {
 
-i32 W() {
-    return i32(screenWidth);
-}
-i32 H() {
-    return i32(screenHeight);
-}
-
-CFileReq& Req() {
-    return *theFileReq;
-}
-
-void QueueWholeScreen() {
-    Req().AddDirtyRect(0, 0, W(), H(), true);
-}
-
-void QueueMainView() {
-    Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
-}
-
-// The folder part of an entry's path, with its final "/".
-std::string FolderOfEntry(TreeNode* node) {
-    std::string p = Req().BuildEntryPath(node);
-    return p.substr(0, p.find_last_of('/') + 1);
-}
-
-// Widgets every choose state has: Cancel, the action, the path and name
-// fields with their labels.
-void ChooseWidgets(u32 actionId, const char* action, const char* name) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(actionId, 0, H() - 64, action);
-    r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
-    r.AddTextField(5, 64, H() - 16, W() - 128, name);
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Filename");
-}
-
-void WorkingWidgets(const char* text) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddLabel(1001, 16, H() - 126, text);
-    QueueWholeScreen();
-}
+using namespace reqkit;
 
 // A file click of a choose state: true when one was taken.
 bool TakeClick() {
-    CFileReq& r = Req();
-    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return false;
-    r.SelectedEntry = r.FileReleased;
-    r.DetectDoubleClick(r.SelectedEntry);
-    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
-    r.FilePressed = r.FileReleased = nullptr;
-    return true;
+    return TakeFileClick() != nullptr;
 }
 
 // --------------------------------------------------------------- state 1
@@ -80,7 +29,7 @@ bool TakeClick() {
 class StateLoadAnimVEL : public BaseState {
   public:
     int Enter(uintptr_t) override {
-        ChooseWidgets(203, "Load", "");
+        ChooseWidgets(203, "Load", Req().Folder, "", W() - 128);
         animLoadOptions.append = 0;
         CFileReq& r = Req();
         r.AddCheckbox(214, 4, H() - 124, "Append", 0);
@@ -144,8 +93,7 @@ class StateLoadAnimVEL : public BaseState {
         default:
             break;
         }
-        if (id == 203 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 203)) {
             if (r.SelectedEntry) {
                 GoOn();
             } else if (const char* text = r.GetTextFieldText(5)) {
@@ -252,7 +200,7 @@ class StateLoadAnimKELWarn : public BaseState {
 
 // ---------------------------------------------------------- states 3, 6
 
-class StateLoadingAnim : public BaseState {
+class StateLoadingAnim : public FileReadingState<AnimFileReader> {
   public:
     explicit StateLoadingAnim(bool kelFile) : kel(kelFile) {}
 
@@ -263,7 +211,6 @@ class StateLoadingAnim : public BaseState {
                            : "Loading VEL file. Please wait...");
         reader.Close();
         first = true;
-        // The path is taken now: the tree may change while the file is read.
         CFileReq& r = Req();
         path = r.SelectedEntry ? r.BuildEntryPath(r.SelectedEntry) : std::string();
         title = r.SelectedEntry ? r.SelectedEntry->data->name : "";
@@ -291,61 +238,13 @@ class StateLoadingAnim : public BaseState {
             theStateMachine.Transition(0, 0);
             return 1;
         }
-        reader.Close();
-        first = true;
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
-        return 0;
-    }
-
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-    void Abort() override {
-        reader.Close();
-        first = true;
+        return Loaded();
     }
 
   private:
-    int Failed() {
-        FileErrorReason = reader.Error();
-        std::printf("Cannot load [%s]: %s\n", path.c_str(), reader.Error().c_str());
-        reader.Close();
-        first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
     bool kel;
-    bool first = true;
     AnimLoadOptions options;
-    AnimFileReader reader;
-    std::string path, title;
-};
-
-// --------------------------------------------------------------- state 5
-
-class StateLoadingAnimVELFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "OK");
-        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
-        // Labels keep the text by pointer: the reason is copied into the state.
-        std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
-        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
+    std::string title;
 };
 
 // ------------------------------------------------------------- state 100
@@ -368,7 +267,7 @@ class StateSaveAnimVEL : public BaseState {
   public:
     int Enter(uintptr_t arg) override {
         CFileReq& r = Req();
-        ChooseWidgets(503, "Save", r.FileName);
+        ChooseWidgets(503, "Save", r.Folder, r.FileName, W() - 128);
         std::printf("filename: [%s]\n", r.FileName);
         std::printf("lastState = %u\n", theStateMachine.GetPreviousId());
         // Back from the frame export, its settings say which animation type.
@@ -384,13 +283,9 @@ class StateSaveAnimVEL : public BaseState {
     int Update() override {
         CFileReq& r = Req();
         if (TakeClick() && r.SelectedEntry->data->animKind == 2) {
-            const std::string folder = FolderOfEntry(r.SelectedEntry);
-            r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
             std::string name = r.SelectedEntry->data->name;
             if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-            r.AddTextField(5, 64, H() - 16, W() - 208, name.c_str());
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", name.c_str());
+            ShowChosenFile(FolderOfEntry(r.SelectedEntry), name.c_str());
         }
         if (keyState[kKeyEnter] && r.SelectedEntry) {
             keyState[kKeyEnter] = 0;
@@ -420,8 +315,7 @@ class StateSaveAnimVEL : public BaseState {
             theStateMachine.Transition(1, reinterpret_cast<uintptr_t>(type));
             return 1;
         }
-        if (id == 503 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 503)) {
             GoOn(nullptr);
         } else if (id == 5 && data) {
             GoOn(data);
@@ -434,20 +328,12 @@ class StateSaveAnimVEL : public BaseState {
   private:
     void GoOn(const char* typed) {
         CFileReq& r = Req();
-        if (const char* folder = r.GetTextFieldText(4))
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-        if (typed)
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
-        else if (const char* name = r.GetTextFieldText(5))
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+        TakeSaveFields(typed);
         // The question is asked about the file that will be written, wherever
         // the typed folder points, not about the folder on show.
-        struct stat st;
-        if (r.FileName[0] && stat(SavePath().c_str(), &st) == 0) {
-            std::string name;
-            CFileReq::EnsureExtension(&name, r.FileName, SavingKel() ? ".KEL" : ".VEL");
-            if (TreeNode* listed = CFileReq::FindChild(r.CurrentFolder, name.c_str()))
-                r.SelectedEntry = listed;
+        std::string name;
+        CFileReq::EnsureExtension(&name, r.FileName, SavingKel() ? ".KEL" : ".VEL");
+        if (r.FileName[0] && FileWillBeReplaced(SavePath(), name.c_str())) {
             theStateMachine.Transition(2, 1);
         } else {
             theStateMachine.Transition(0, 0);
@@ -534,64 +420,18 @@ class StateSavingAnimVEL : public BaseState {
     char message[128] = {};
 };
 
-// ------------------------------------------------------------- state 102
-
-class StateSavingAnimVELFail : public BaseState {
-  public:
-    int Enter(uintptr_t arg) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        if (arg == 1) {
-            r.AddButton(101, W() - 192, H() - 96, "No");
-            r.AddButton(102, 128, H() - 96, "Yes");
-            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
-        } else {
-            r.AddButton(2, W() - 64, H() - 64, "OK");
-            r.AddLabel(103, 350, H() - 64, "Error saving file!");
-            std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
-            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
-        }
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32 id, i32, char*) override {
-        if (id == 102) {
-            theStateMachine.Transition(0, 0);
-        } else if (id == 101) {
-            QueueMainView();
-            FileReqDone = 1;
-            return 0;
-        }
-        return 1;
-    }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
 } // namespace
 
 void RegisterAnimationStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
-        owned.emplace_back(s);
-        theStateMachine.AddState(id, s);
-        for (u32 t : targets)
-            theStateMachine.AddTransition(id, t);
-    };
     // Transition 1 of state 1 has no target; states 2 (a picked image
     // sequence) and 200 (the frame export) are registered with the picture
     // states.
-    add(1, new StateLoadAnimVEL, {3, 0, 2, 6, 66});
-    add(3, new StateLoadingAnim(false), {5});
-    add(5, new StateLoadingAnimVELFail, {});
-    add(6, new StateLoadingAnim(true), {5});
-    add(66, new StateLoadAnimKELWarn, {6});
-    add(100, new StateSaveAnimVEL, {101, 200, 102});
-    add(101, new StateSavingAnimVEL, {102});
-    add(102, new StateSavingAnimVELFail, {101});
+    AddState(owned, 1, new StateLoadAnimVEL, {3, 0, 2, 6, 66});
+    AddState(owned, 3, new StateLoadingAnim(false), {5});
+    AddState(owned, 5, new FileErrorState("Error loading file!", 1102, &FileErrorReason), {});
+    AddState(owned, 6, new StateLoadingAnim(true), {5});
+    AddState(owned, 66, new StateLoadAnimKELWarn, {6});
+    AddState(owned, 100, new StateSaveAnimVEL, {101, 200, 102});
+    AddState(owned, 101, new StateSavingAnimVEL, {102});
+    AddState(owned, 102, new SaveQuestionState(&FileErrorReason), {101});
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "filereq/file_req.h"
+#include "filereq/state_kit.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 
@@ -24,29 +25,16 @@ bool IsStorableProjectName(const char* name) {
 
 namespace {
 
+using namespace reqkit;
+
 const char kDefaultProjectsText[] = "C:\\VEL_Projects\\";
 const char kProjectNameRule[] = "A project name is one folder name of at most 63 characters.";
-
-i32 W() {
-    return i32(screenWidth);
-}
-i32 H() {
-    return i32(screenHeight);
-}
-
-CFileReq& Req() {
-    return *theFileReq;
-}
-
-void QueueWholeScreen() {
-    Req().AddDirtyRect(0, 0, W(), H(), true);
-}
 
 // The main screen is drawn afresh when the requester closes.
 void RedrawMainScreen() {
     CVEL& v = *Req().Owner;
     v.ClearDirtyRects();
-    v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+    QueueMainView();
 }
 
 // Why the last configuration load or save failed, shown under the message.
@@ -59,43 +47,35 @@ std::string ConfigPath(const char* folder, const char* name) {
     return CFileReq::JoinPath(folder, file.c_str());
 }
 
+// Reads or writes (verb) the chosen configuration file with op. false, with
+// why kept for the error screen and the move to it made, when there is no
+// name or op fails.
+template <class Op> bool OnConfigFile(const char* verb, Op op) {
+    CFileReq& r = Req();
+    const std::string path = ConfigPath(r.Folder, r.FileName);
+    configError.clear();
+    if (!path.empty() && op(path.c_str())) return true;
+    if (path.empty()) configError = "No file name.";
+    std::printf("Cannot %s configuration [%s]: %s\n", verb, path.c_str(), configError.c_str());
+    theStateMachine.Transition(0, 0);
+    return false;
+}
+
 // The choose screen both configuration states share.
 void ConfigChooseWidgets(const char* action) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(103, 0, H() - 64, action);
-    r.AddTextField(4, 64, H() - 48, W() - 128, "C:\\VEL_Projects\\Scratch\\");
-    r.AddTextField(5, 64, H() - 16, W() - 208, "");
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Filename");
+    ChooseWidgets(103, action, "C:\\VEL_Projects\\Scratch\\", "", W() - 208);
     QueueWholeScreen();
 }
 
 // A file click: the entry is selected; a configuration fills the path and
 // name fields and becomes the file to load or save.
 void TakeConfigClick() {
-    CFileReq& r = Req();
-    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return;
-    r.SelectedEntry = r.FileReleased;
-    r.DetectDoubleClick(r.SelectedEntry);
-    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
-    r.FilePressed = r.FileReleased = nullptr;
-    if (r.SelectedEntry->data->fileKind != 3) return;
-    std::string folder = r.BuildEntryPath(r.SelectedEntry);
+    TreeNode* node = TakeFileClick();
+    if (!node || node->data->fileKind != 3) return;
+    // The path field shows the folder without its final "/".
+    std::string folder = Req().BuildEntryPath(node);
     folder.resize(folder.find_last_of('/'));
-    r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
-    std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
-    r.AddTextField(5, 64, H() - 16, W() - 208, r.SelectedName);
-    std::snprintf(r.FileName, sizeof r.FileName, "%s", r.SelectedName);
-}
-
-void WorkingWidgets(const char* text) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddLabel(1001, 16, H() - 126, text);
-    QueueWholeScreen();
+    ShowChosenFile(folder, Req().SelectedName);
 }
 
 // ------------------------------------------------------------- state 600
@@ -112,8 +92,7 @@ class StateLoadConfig : public BaseState {
     }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             // A selected configuration is loaded; any other selected row
             // leaves the typed name to say which file is meant.
             const bool chosen = r.SelectedEntry && r.SelectedEntry->data->fileKind == 3;
@@ -147,18 +126,11 @@ class StateLoadingConfig : public BaseState {
         return 1;
     }
     int Update() override {
-        CFileReq& r = Req();
-        CVEL& v = *r.Owner;
-        const std::string path = ConfigPath(r.Folder, r.FileName);
+        CVEL& v = *Req().Owner;
         // A file that cannot be read, or is no configuration, keeps the
         // settings in use and says so.
-        configError.clear();
-        if (path.empty() || !v.ReadSettingsFile(path.c_str(), &configError)) {
-            if (path.empty()) configError = "No file name.";
-            std::printf("Cannot load configuration [%s]: %s\n", path.c_str(), configError.c_str());
-            theStateMachine.Transition(0, 0);
-            return 1;
-        }
+        auto read = [&v](const char* path) { return v.ReadSettingsFile(path, &configError); };
+        if (!OnConfigFile("load", read)) return 1;
         v.UpdatePenPresetIcons();
         RedrawMainScreen();
         v.CountSingleFunctions();
@@ -167,32 +139,6 @@ class StateLoadingConfig : public BaseState {
     }
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-};
-
-// ------------------------------------------------------------- state 602
-
-class StateLoadingConfigFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "OK");
-        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
-        // Labels keep their text by pointer: the reason is copied here.
-        std::snprintf(reason, sizeof reason, "%s", configError.c_str());
-        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
 };
 
 // ------------------------------------------------------------- state 700
@@ -209,17 +155,11 @@ class StateSaveConfig : public BaseState {
     }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
-            if (const char* folder = r.GetTextFieldText(4))
-                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-            const char* typed = r.GetTextFieldText(5);
-            if (typed) std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
-            if (r.SelectedEntry || typed) Proceed();
+        if (ActionConfirmed(id, 103)) {
+            TakeSaveFields(nullptr);
+            if (r.SelectedEntry || r.GetTextFieldText(5)) Proceed();
         } else if (id == 5 && data) {
-            if (const char* folder = r.GetTextFieldText(4))
-                std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+            TakeSaveFields(data);
             Proceed();
         }
         return 1;
@@ -265,63 +205,15 @@ class StateSavingConfig : public BaseState {
         return 1;
     }
     int Update() override {
-        CFileReq& r = Req();
-        CVEL& v = *r.Owner;
-        const std::string path = ConfigPath(r.Folder, r.FileName);
+        CVEL& v = *Req().Owner;
         // The file is replaced whole or not at all; a failure says why.
-        configError.clear();
-        if (path.empty() || !v.SaveSettings(path.c_str(), &configError)) {
-            if (path.empty()) configError = "No file name.";
-            std::printf("Cannot save configuration [%s]: %s\n", path.c_str(), configError.c_str());
-            theStateMachine.Transition(0, 0);
-            return 1;
-        }
-        RedrawMainScreen();
-        FileReqDone = 1;
+        auto save = [&v](const char* path) { return v.SaveSettings(path, &configError) != 0; };
+        if (!OnConfigFile("save", save)) return 1;
+        CloseRequester();
         return 0;
     }
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-};
-
-// ------------------------------------------------------------- state 702
-
-class StateSavingConfigFail : public BaseState {
-  public:
-    int Enter(uintptr_t arg) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        if (arg == 1) {
-            r.AddButton(101, W() - 192, H() - 96, "No");
-            r.AddButton(102, 128, H() - 96, "Yes");
-            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
-        } else {
-            r.AddButton(2, W() - 64, H() - 64, "OK");
-            r.AddLabel(103, 350, H() - 64, "Error saving file!");
-            std::snprintf(reason, sizeof reason, "%s", configError.c_str());
-            if (reason[0]) r.AddLabel(104, 350, H() - 44, reason);
-        }
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32 id, i32, char*) override {
-        if (id == 102) {
-            theStateMachine.Transition(0, 0);
-        } else if (id == 101) {
-            Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
-            FileReqDone = 1;
-            return 0;
-        }
-        return 1;
-    }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
 };
 
 // ------------------------------------------------------ states 1000, 1050
@@ -334,14 +226,8 @@ std::string ParentPath(TreeNode* node) {
 }
 
 void ProjectWidgets(const char* path) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(103, 0, H() - 64, "Cancel");
-    r.AddTextField(4, 64, H() - 48, W() - 128, path);
-    r.AddTextField(5, 64, H() - 16, W() - 128, "");
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Project Name");
+    // The action button says "Cancel" until a folder is on show.
+    ChooseWidgets(103, "Cancel", path, "", W() - 128, "Project Name");
     QueueWholeScreen();
 }
 
@@ -355,8 +241,7 @@ int TakeProject(const char* name, const std::string& path) {
     std::memcpy(v.ProjectName, name, n);
     v.ProjectName[n] = 0;
     std::snprintf(r.ProjectFolder, sizeof r.ProjectFolder, "%s", path.c_str());
-    RedrawMainScreen();
-    FileReqDone = 1;
+    CloseRequester();
     return 0;
 }
 
@@ -489,18 +374,12 @@ class StateNewProject : public ProjectState {
 } // namespace
 
 void RegisterConfigProjectStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
-        owned.emplace_back(s);
-        theStateMachine.AddState(id, s);
-        for (u32 t : targets)
-            theStateMachine.AddTransition(id, t);
-    };
-    add(600, new StateLoadConfig, {601});
-    add(601, new StateLoadingConfig, {602});
-    add(602, new StateLoadingConfigFail, {});
-    add(700, new StateSaveConfig, {701, 702});
-    add(701, new StateSavingConfig, {702});
-    add(702, new StateSavingConfigFail, {701});
-    add(1000, new StateSetProject, {});
-    add(1050, new StateNewProject, {});
+    AddState(owned, 600, new StateLoadConfig, {601});
+    AddState(owned, 601, new StateLoadingConfig, {602});
+    AddState(owned, 602, new FileErrorState("Error loading file!", 1102, &configError), {});
+    AddState(owned, 700, new StateSaveConfig, {701, 702});
+    AddState(owned, 701, new StateSavingConfig, {702});
+    AddState(owned, 702, new SaveQuestionState(&configError), {701});
+    AddState(owned, 1000, new StateSetProject, {});
+    AddState(owned, 1050, new StateNewProject, {});
 }

@@ -5,8 +5,6 @@
 // 502).
 #include "filereq/image_states.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +16,14 @@
 #include "filereq/image_file.h"
 #include "filereq/image_sequence.h"
 #include "filereq/layout_image.h"
+#include "filereq/state_kit.h"
 #include "functions/number_input.h"
 #include "sheet/key_marks.h"
 #include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
+
+using namespace reqkit;
 
 FrameExportSettings frameExportSettings;
 u8 LayoutClearAllOption = 0;
@@ -31,56 +32,6 @@ const char* const FileTypeNames[kFileTypeCount] = {"KEL", "VEL", "TGA", "JPG",  
                                                    "GIF", "PSD", "TIF", "DivX", "Cinpak"};
 
 namespace {
-
-i32 W() {
-    return i32(screenWidth);
-}
-i32 H() {
-    return i32(screenHeight);
-}
-
-CFileReq& Req() {
-    return *theFileReq;
-}
-
-void QueueWholeScreen() {
-    Req().AddDirtyRect(0, 0, W(), H(), true);
-}
-
-void QueueMainView() {
-    Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
-}
-
-// The folder part of an entry's path, with its final "/".
-std::string FolderOfEntry(TreeNode* node) {
-    std::string p = Req().BuildEntryPath(node);
-    return p.substr(0, p.find_last_of('/') + 1);
-}
-
-void WorkingWidgets(const char* text) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddLabel(1001, 16, H() - 126, text);
-    QueueWholeScreen();
-}
-
-// The entry of a finished file click (press and release on one row), or
-// null; the click is not consumed.
-TreeNode* ClickedEntry() {
-    CFileReq& r = Req();
-    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return nullptr;
-    return r.FileReleased;
-}
-
-// Takes the click: the entry becomes the selected one.
-void TakeClick(TreeNode* node, bool doubleClicks) {
-    CFileReq& r = Req();
-    r.SelectedEntry = node;
-    if (doubleClicks) r.DetectDoubleClick(node);
-    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", node->data->name);
-    r.FilePressed = r.FileReleased = nullptr;
-}
 
 // A number typed into a field: its decimal value, negative values as -1.
 long long FieldNumber(const char* text) {
@@ -92,18 +43,6 @@ void ShowNumber(u32 id, i32 x, i32 y, long long value) {
     char text[24];
     std::snprintf(text, sizeof text, "%lld", value);
     Req().AddTextField(id, x, y, 48, text);
-}
-
-// A fail state: the message, the reason under it and "OK".
-void ErrorWidgets(u32 labelId, const char* message, char* reason, size_t reasonSize) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "OK");
-    r.AddLabel(labelId, 350, H() - 64, message);
-    // Labels keep the text by pointer: the reason is copied into the state.
-    std::snprintf(reason, reasonSize, "%s", FileErrorReason.c_str());
-    if (reason[0]) r.AddLabel(labelId + 1, 350, H() - 44, reason);
-    QueueWholeScreen();
 }
 
 // --------------------------------------------------------------- state 2
@@ -525,53 +464,17 @@ class StateSavingAnimFrames : public BaseState {
     u32 handled = 0;
 };
 
-// ------------------------------------------------------------- state 202
-
-// A frame that could not be written ends the export with its reason; the
-// files written before it stay.
-class StateSavingAnimFramesFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        ErrorWidgets(103, "Error saving file!", reason, sizeof reason);
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
 // ------------------------------------------------------ states 400 and 500
 
 // What the two layout choose states share: the widgets, and a click on a
 // picture fills the path and name.
 void LayoutChooseWidgets(const char* action) {
-    CFileReq& r = Req();
-    r.ClearWidgets();
-    r.AddButton(2, W() - 64, H() - 64, "Cancel");
-    r.AddButton(103, 0, H() - 64, action);
-    r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
-    r.AddTextField(5, 64, H() - 16, W() - 208, "");
-    r.AddLabel(206, 68, H() - 60, "Path");
-    r.AddLabel(207, 68, H() - 28, "Filename");
+    ChooseWidgets(103, action, Req().Folder, "", W() - 208);
 }
 
 void TakeLayoutClick() {
-    TreeNode* node = ClickedEntry();
-    if (!node) return;
-    TakeClick(node, true);
-    if (node->data->fileKind != 4) return;
-    CFileReq& r = Req();
-    const std::string folder = FolderOfEntry(node);
-    r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
-    r.AddTextField(5, 64, H() - 16, W() - 208, node->data->name);
-    std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
-    std::snprintf(r.FileName, sizeof r.FileName, "%s", node->data->name);
+    TreeNode* node = TakeFileClick();
+    if (node && node->data->fileKind == 4) ShowChosenFile(FolderOfEntry(node), node->data->name);
 }
 
 class StateLoadLayout : public BaseState {
@@ -596,8 +499,7 @@ class StateLoadLayout : public BaseState {
         CFileReq& r = Req();
         if (id == 220) {
             LayoutClearAllOption = value ? 1 : 0;
-        } else if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        } else if (ActionConfirmed(id, 103)) {
             if (!r.SelectedEntry) {
                 const char* name = r.GetTextFieldText(5);
                 std::snprintf(r.FileName, sizeof r.FileName, "%s", name ? name : "");
@@ -675,26 +577,6 @@ class StateLoadingLayout : public BaseState {
     }
 };
 
-// ------------------------------------------------------------- state 402
-
-// A picture that cannot be read: said, and the layout stays.
-class StateLoadingLayoutFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        ErrorWidgets(1102, "Error loading file!", reason, sizeof reason);
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
 // ------------------------------------------------------------- state 500
 
 // The layout's file name: the name with the type's extension unless it has
@@ -725,8 +607,7 @@ class StateSaveLayout : public BaseState {
         CFileReq& r = Req();
         if (id == 210 && data && data[0]) {
             std::snprintf(frameExportSettings.type, sizeof frameExportSettings.type, "%s", data);
-        } else if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        } else if (ActionConfirmed(id, 103)) {
             GoOn(r.GetTextFieldText(5));
         } else if (id == 5 && data) {
             GoOn(data);
@@ -739,16 +620,11 @@ class StateSaveLayout : public BaseState {
   private:
     void GoOn(const char* typed) {
         CFileReq& r = Req();
-        if (const char* folder = r.GetTextFieldText(4))
-            std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
-        std::snprintf(r.FileName, sizeof r.FileName, "%s", typed ? typed : "");
+        TakeSaveFields(typed ? typed : "");
         std::string name;
-        struct stat st;
         // The question is asked about the file that will be written.
         if (LayoutName(&name) &&
-            stat(CFileReq::JoinPath(r.Folder, name.c_str()).c_str(), &st) == 0) {
-            if (TreeNode* listed = CFileReq::FindChild(r.CurrentFolder, name.c_str()))
-                r.SelectedEntry = listed;
+            FileWillBeReplaced(CFileReq::JoinPath(r.Folder, name.c_str()), name.c_str())) {
             theStateMachine.Transition(1, 1);
         } else {
             theStateMachine.Transition(0, reinterpret_cast<uintptr_t>(&frameExportSettings));
@@ -790,51 +666,6 @@ class StateSavingLayout : public BaseState {
         return 1;
     }
 };
-
-// ------------------------------------------------------------- state 502
-
-class StateSavingLayoutFail : public BaseState {
-  public:
-    int Enter(uintptr_t arg) override {
-        CFileReq& r = Req();
-        if (arg == 1) {
-            r.ClearWidgets();
-            r.AddButton(101, W() - 192, H() - 96, "No");
-            r.AddButton(102, 128, H() - 96, "Yes");
-            r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
-            QueueWholeScreen();
-        } else {
-            ErrorWidgets(103, "Error saving file!", reason, sizeof reason);
-        }
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32 id, i32, char*) override {
-        if (id == 102) {
-            theStateMachine.Transition(0, reinterpret_cast<uintptr_t>(&frameExportSettings));
-        } else if (id == 101) {
-            QueueMainView();
-            FileReqDone = 1;
-            return 0;
-        }
-        return 1;
-    }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
-void Add(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
-         std::initializer_list<u32> targets) {
-    owned.emplace_back(s);
-    theStateMachine.AddState(id, s);
-    for (u32 t : targets)
-        theStateMachine.AddTransition(id, t);
-}
 
 } // namespace
 
@@ -903,19 +734,24 @@ bool ClearAllForLayout(CVEL& v, u32 pictureWidth, u32 pictureHeight) {
 }
 
 void RegisterSequenceStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    // Transition 1 of state 2 has no target.
-    Add(owned, 2, new StateLoadAnimFrames, {4, 0, 1});
-    Add(owned, 4, new StateLoadingAnimFrames, {5});
-    Add(owned, 200, new StateSaveAnimFrames, {201, 100});
-    Add(owned, 201, new StateSavingAnimFrames, {202});
-    Add(owned, 202, new StateSavingAnimFramesFail, {});
+    // Transition 1 of state 2 has no target. A frame that could not be
+    // written ends the export with its reason (202); the files written
+    // before it stay.
+    AddState(owned, 2, new StateLoadAnimFrames, {4, 0, 1});
+    AddState(owned, 4, new StateLoadingAnimFrames, {5});
+    AddState(owned, 200, new StateSaveAnimFrames, {201, 100});
+    AddState(owned, 201, new StateSavingAnimFrames, {202});
+    AddState(owned, 202, new FileErrorState("Error saving file!", 103, &FileErrorReason), {});
 }
 
 void RegisterLayoutStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    Add(owned, 400, new StateLoadLayout, {401});
-    Add(owned, 401, new StateLoadingLayout, {402});
-    Add(owned, 402, new StateLoadingLayoutFail, {});
-    Add(owned, 500, new StateSaveLayout, {501, 502});
-    Add(owned, 501, new StateSavingLayout, {502});
-    Add(owned, 502, new StateSavingLayoutFail, {501});
+    AddState(owned, 400, new StateLoadLayout, {401});
+    AddState(owned, 401, new StateLoadingLayout, {402});
+    // A picture that cannot be read: said, and the layout stays.
+    AddState(owned, 402, new FileErrorState("Error loading file!", 1102, &FileErrorReason), {});
+    AddState(owned, 500, new StateSaveLayout, {501, 502});
+    AddState(owned, 501, new StateSavingLayout, {502});
+    // Yes to the question goes on with the layout's type.
+    const uintptr_t withType = reinterpret_cast<uintptr_t>(&frameExportSettings);
+    AddState(owned, 502, new SaveQuestionState(&FileErrorReason, withType), {501});
 }

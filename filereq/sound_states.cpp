@@ -8,68 +8,38 @@
 
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
+#include "filereq/state_kit.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/sound.h"
 
 namespace {
 
+using namespace reqkit;
+
 // Bytes of the data chunk read per tick.
 constexpr u32 kSoundSlice = 262144;
-
-i32 W() {
-    return i32(screenWidth);
-}
-i32 H() {
-    return i32(screenHeight);
-}
-
-CFileReq& Req() {
-    return *theFileReq;
-}
-
-void QueueWholeScreen() {
-    Req().AddDirtyRect(0, 0, W(), H(), true);
-}
 
 // --------------------------------------------------------------- state 300
 
 class StateLoadSound : public BaseState {
   public:
     int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "Cancel");
-        r.AddButton(103, 0, H() - 64, "Load");
-        r.AddTextField(4, 64, H() - 48, W() - 128, r.Folder);
-        r.AddTextField(5, 64, H() - 16, W() - 208, "");
-        r.AddLabel(206, 68, H() - 60, "Path");
-        r.AddLabel(207, 68, H() - 28, "Filename");
+        ChooseWidgets(103, "Load", Req().Folder, "", W() - 208);
         QueueWholeScreen();
         return 1;
     }
 
     int Update() override {
-        CFileReq& r = Req();
-        if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return 1;
-        r.SelectedEntry = r.FileReleased;
-        r.DetectDoubleClick(r.SelectedEntry);
-        std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", r.SelectedEntry->data->name);
-        r.FilePressed = r.FileReleased = nullptr;
-        if (r.SelectedEntry->data->fileKind != 1) return 1;
-        std::string folder = r.BuildEntryPath(r.SelectedEntry);
-        folder.resize(folder.find_last_of('/') + 1);
-        r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
-        r.AddTextField(5, 64, H() - 16, W() - 208, r.SelectedName);
-        std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
-        std::snprintf(r.FileName, sizeof r.FileName, "%s", r.SelectedName);
+        TreeNode* node = TakeFileClick();
+        if (node && node->data->fileKind == 1)
+            ShowChosenFile(FolderOfEntry(node), Req().SelectedName);
         return 1;
     }
 
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
-        if (id == 103 || (r.DoubleClicked && r.SelectedEntry)) {
-            r.DoubleClicked = 0;
+        if (ActionConfirmed(id, 103)) {
             if (r.SelectedEntry) {
                 GoOn();
             } else if (const char* text = r.GetTextFieldText(5)) {
@@ -104,11 +74,7 @@ class StateLoadSound : public BaseState {
 class StateLoadingSound : public BaseState {
   public:
     int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "Cancel");
-        r.AddLabel(1001, 16, H() - 126, "Loading sound... Please wait...");
-        QueueWholeScreen();
+        WorkingWidgets("Loading sound... Please wait...");
         DropPending();
         first = true;
         return 1;
@@ -191,7 +157,7 @@ class StateLoadingSound : public BaseState {
         }
         std::printf("Sound loaded [%s]: %u bytes\n", path.c_str(), sound->GetLength());
         r.Owner->ClearDirtyRects();
-        r.Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+        QueueMainView();
         FileReqDone = 1;
         return 0;
     }
@@ -217,42 +183,10 @@ class StateLoadingSound : public BaseState {
     std::string path;
 };
 
-// --------------------------------------------------------------- state 302
-
-class StateLoadingSoundFail : public BaseState {
-  public:
-    int Enter(uintptr_t) override {
-        CFileReq& r = Req();
-        r.ClearWidgets();
-        r.AddButton(2, W() - 64, H() - 64, "OK");
-        r.AddLabel(1102, 350, H() - 64, "Error loading file!");
-        // Labels keep the text by pointer: the reason is copied into the state.
-        std::snprintf(reason, sizeof reason, "%s", FileErrorReason.c_str());
-        if (reason[0]) r.AddLabel(1103, 350, H() - 44, reason);
-        QueueWholeScreen();
-        return 1;
-    }
-    int Update() override {
-        Req().DrawWarning();
-        return 1;
-    }
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override { return 1; }
-
-  private:
-    char reason[512] = {};
-};
-
 } // namespace
 
 void RegisterSoundStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    auto add = [&](u32 id, BaseState* s, std::initializer_list<u32> targets) {
-        owned.emplace_back(s);
-        theStateMachine.AddState(id, s);
-        for (u32 t : targets)
-            theStateMachine.AddTransition(id, t);
-    };
-    add(300, new StateLoadSound, {301});
-    add(301, new StateLoadingSound, {302});
-    add(302, new StateLoadingSoundFail, {});
+    AddState(owned, 300, new StateLoadSound, {301});
+    AddState(owned, 301, new StateLoadingSound, {302});
+    AddState(owned, 302, new FileErrorState("Error loading file!", 1102, &FileErrorReason), {});
 }

@@ -1,0 +1,186 @@
+#include "filereq/state_kit.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "filereq/anim_states.h"
+#include "filereq/file_req.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+
+namespace reqkit {
+
+i32 W() {
+    return i32(screenWidth);
+}
+i32 H() {
+    return i32(screenHeight);
+}
+
+CFileReq& Req() {
+    return *theFileReq;
+}
+
+void QueueWholeScreen() {
+    Req().AddDirtyRect(0, 0, W(), H(), true);
+}
+
+void QueueMainView() {
+    Req().Owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+}
+
+std::string FolderOfEntry(TreeNode* node) {
+    std::string p = Req().BuildEntryPath(node);
+    return p.substr(0, p.find_last_of('/') + 1);
+}
+
+void ChooseWidgets(u32 actionId, const char* action, const char* folder, const char* name,
+                   i32 nameWidth, const char* nameLabel) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddButton(actionId, 0, H() - 64, action);
+    r.AddTextField(4, 64, H() - 48, W() - 128, folder);
+    r.AddTextField(5, 64, H() - 16, nameWidth, name);
+    r.AddLabel(206, 68, H() - 60, "Path");
+    r.AddLabel(207, 68, H() - 28, nameLabel);
+}
+
+void WorkingWidgets(const char* text) {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "Cancel");
+    r.AddLabel(1001, 16, H() - 126, text);
+    QueueWholeScreen();
+}
+
+TreeNode* ClickedEntry() {
+    CFileReq& r = Req();
+    if (!r.FileReleased || r.FileReleased != r.FilePressed || r.ClickLock) return nullptr;
+    return r.FileReleased;
+}
+
+void TakeClick(TreeNode* node, bool doubleClicks) {
+    CFileReq& r = Req();
+    r.SelectedEntry = node;
+    if (doubleClicks) r.DetectDoubleClick(node);
+    std::snprintf(r.SelectedName, sizeof r.SelectedName, "%s", node->data->name);
+    r.FilePressed = r.FileReleased = nullptr;
+}
+
+TreeNode* TakeFileClick() {
+    TreeNode* node = ClickedEntry();
+    if (node) TakeClick(node, true);
+    return node;
+}
+
+bool ActionConfirmed(i32 id, u32 actionId) {
+    CFileReq& r = Req();
+    if (id != i32(actionId) && !(r.DoubleClicked && r.SelectedEntry)) return false;
+    r.DoubleClicked = 0;
+    return true;
+}
+
+void TakeSaveFields(const char* typed) {
+    CFileReq& r = Req();
+    if (const char* folder = r.GetTextFieldText(4))
+        std::snprintf(r.Folder, sizeof r.Folder, "%s", folder);
+    if (typed)
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", typed);
+    else if (const char* name = r.GetTextFieldText(5))
+        std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+}
+
+void ShowChosenFile(const std::string& folder, const char* name) {
+    CFileReq& r = Req();
+    r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
+    r.AddTextField(5, 64, H() - 16, W() - 208, name);
+    std::snprintf(r.Folder, sizeof r.Folder, "%s", folder.c_str());
+    std::snprintf(r.FileName, sizeof r.FileName, "%s", name);
+}
+
+bool FileWillBeReplaced(const std::string& path, const char* listedName) {
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    CFileReq& r = Req();
+    if (TreeNode* listed = CFileReq::FindChild(r.CurrentFolder, listedName))
+        r.SelectedEntry = listed;
+    return true;
+}
+
+void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
+              std::initializer_list<u32> targets) {
+    owned.emplace_back(s);
+    theStateMachine.AddState(id, s);
+    for (u32 t : targets)
+        theStateMachine.AddTransition(id, t);
+}
+
+void NoteLoadFailure(const std::string& path, const std::string& why) {
+    FileErrorReason = why;
+    std::printf("Cannot load [%s]: %s\n", path.c_str(), FileErrorReason.c_str());
+}
+
+void CloseRequester() {
+    Req().Owner->ClearDirtyRects();
+    QueueMainView();
+    FileReqDone = 1;
+}
+
+// ------------------------------------------------------------ error screen
+
+FileErrorState::FileErrorState(const char* message, u32 labelId, const std::string* reason)
+    : message(message), labelId(labelId), reasonSource(reason) {}
+
+int FileErrorState::Enter(uintptr_t) {
+    ShowError();
+    return 1;
+}
+
+int FileErrorState::Update() {
+    Req().DrawWarning();
+    return 1;
+}
+
+void FileErrorState::ShowError() {
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(2, W() - 64, H() - 64, "OK");
+    r.AddLabel(labelId, 350, H() - 64, message);
+    std::snprintf(reason, sizeof reason, "%s", reasonSource->c_str());
+    if (reason[0]) r.AddLabel(labelId + 1, 350, H() - 44, reason);
+    QueueWholeScreen();
+}
+
+// --------------------------------------------------------- save question
+
+SaveQuestionState::SaveQuestionState(const std::string* reason, uintptr_t yesArg)
+    : FileErrorState("Error saving file!", 103, reason), yesArg(yesArg) {}
+
+int SaveQuestionState::Enter(uintptr_t arg) {
+    if (arg != 1) {
+        ShowError();
+        return 1;
+    }
+    CFileReq& r = Req();
+    r.ClearWidgets();
+    r.AddButton(101, W() - 192, H() - 96, "No");
+    r.AddButton(102, 128, H() - 96, "Yes");
+    r.AddLabel(103, 350, H() - 64, "File exists, overwrite?");
+    QueueWholeScreen();
+    return 1;
+}
+
+int SaveQuestionState::OnEvent(i32 id, i32, char*) {
+    if (id == 102) {
+        theStateMachine.Transition(0, yesArg);
+    } else if (id == 101) {
+        QueueMainView();
+        FileReqDone = 1;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace reqkit

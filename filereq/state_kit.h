@@ -1,0 +1,143 @@
+// What the requester's load and save states have in common: the screen size,
+// the widget sets of the choose and working screens, taking a click on a
+// file, the error screen, the question before a file is replaced, and the
+// registration of a state with its transitions.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filereq/state_machine.h"
+#include "shell/types.h"
+
+class CFileReq;
+struct TreeNode;
+
+namespace reqkit {
+
+i32 W();
+i32 H();
+CFileReq& Req();
+
+// The requester is drawn afresh.
+void QueueWholeScreen();
+// The main view is drawn afresh when the requester closes.
+void QueueMainView();
+
+// The folder part of an entry's path, with its final "/".
+std::string FolderOfEntry(TreeNode* node);
+
+// The choose screen: Cancel (2), the action button, the path field (4)
+// showing folder and the name field (5) of nameWidth, with their labels.
+void ChooseWidgets(u32 actionId, const char* action, const char* folder, const char* name,
+                   i32 nameWidth, const char* nameLabel = "Filename");
+// The screen of a state that reads or writes over several ticks: Cancel and
+// the text.
+void WorkingWidgets(const char* text);
+
+// The entry of a finished file click (press and release on one row), or
+// null; the click is not consumed.
+TreeNode* ClickedEntry();
+// Takes the click: the entry becomes the selected one.
+void TakeClick(TreeNode* node, bool doubleClicks);
+// ClickedEntry and TakeClick with double clicks seen: the entry taken, or
+// null when there was no click to take.
+TreeNode* TakeFileClick();
+// The action button actionId, or a double click on the selected row (which
+// is used up): the choice of a choose screen is confirmed.
+bool ActionConfirmed(i32 id, u32 actionId);
+// Before a save: the folder is the one the path field shows, the name the
+// one typed, or else the one the name field shows.
+void TakeSaveFields(const char* typed);
+// The path and name fields, and the folder and file name, show a chosen
+// file; the name field leaves room at its right.
+void ShowChosenFile(const std::string& folder, const char* name);
+
+// Before a save: true when a file is at path, the one that will be written.
+// The entry listedName in the folder on show, when listed, becomes the
+// selected one. An empty path names no file.
+bool FileWillBeReplaced(const std::string& path, const char* listedName);
+
+// Adds state s (owned from now on) as id with its transitions 0, 1, ... to
+// targets.
+void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
+              std::initializer_list<u32> targets);
+
+// A load that failed: why is kept for the error screen and logged with the
+// path.
+void NoteLoadFailure(const std::string& path, const std::string& why);
+// The work is done: the requester closes and the main view is drawn afresh.
+void CloseRequester();
+
+// What a state shares that reads a file over several ticks with a Reader
+// (Close, Error): a failed read says why and goes on to the error screen, a
+// finished one closes the requester, Cancel drops what was read.
+template <class Reader> class FileReadingState : public BaseState {
+  public:
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+    void Abort() override {
+        reader.Close();
+        first = true;
+    }
+
+  protected:
+    int Failed() {
+        NoteLoadFailure(path, reader.Error());
+        reader.Close();
+        first = true;
+        theStateMachine.Transition(0, 0);
+        return 1;
+    }
+    int Loaded() {
+        reader.Close();
+        first = true;
+        CloseRequester();
+        return 0;
+    }
+
+    Reader reader;
+    bool first = true;
+    // Taken on entry: the tree and the fields may change while it is read.
+    std::string path;
+};
+
+// The screen that says a load or save failed: the message (label labelId),
+// the reason under it (labelId + 1) when there is one, and OK.
+class FileErrorState : public BaseState {
+  public:
+    // reason is read on every entry; it must outlive the state.
+    FileErrorState(const char* message, u32 labelId, const std::string* reason);
+    int Enter(uintptr_t) override;
+    int Update() override;
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override { return 1; }
+
+  protected:
+    void ShowError();
+
+  private:
+    const char* message;
+    u32 labelId;
+    const std::string* reasonSource;
+    // Labels keep the text by pointer: the reason is copied into the state.
+    char reason[512] = {};
+};
+
+// The last state of a save: entered with 1 it asks "File exists,
+// overwrite?" (Yes 102 goes on to the writing state with yesArg, No 101
+// closes the requester); entered otherwise it is the "Error saving file!"
+// screen.
+class SaveQuestionState : public FileErrorState {
+  public:
+    explicit SaveQuestionState(const std::string* reason, uintptr_t yesArg = 0);
+    int Enter(uintptr_t arg) override;
+    int OnEvent(i32 id, i32, char*) override;
+
+  private:
+    uintptr_t yesArg;
+};
+
+} // namespace reqkit

@@ -1,0 +1,116 @@
+// The error screens and the overwrite question every file kind of the
+// requester shows: each state's texts, label and button ids, where its
+// reason comes from, and where Yes and No lead.
+#include <string>
+
+#include "filereq/anim_states.h"
+#include "filereq/file_req.h"
+#include "shell/screen/widgets.h"
+#include "tests/functions/program_fixture.h"
+
+namespace {
+
+struct RequesterScreens : functions_test::Program {
+    i32 W() { return i32(screenWidth); }
+    i32 H() { return i32(screenHeight); }
+    bool Open() {
+        return vel->AppMode == AppModeFileRequester || vel->AppMode == AppModeSetupFileRequester;
+    }
+    const Widget* Find(u32 type, u32 id) {
+        for (u32 i = 0; i < theFileReq->widgetCount; i++)
+            if (theFileReq->widgets[i].type == type && theFileReq->widgets[i].id == id)
+                return &theFileReq->widgets[i];
+        return nullptr;
+    }
+    std::string Text(u32 type, u32 id) {
+        const Widget* w = Find(type, id);
+        return w && w->text ? w->text : "<none>";
+    }
+    // Opens the requester and shows state id as entered with arg.
+    void Show(u32 id, uintptr_t arg) {
+        vel->ExecuteFunction(FnLoadConfig, 0);
+        Tick(2);
+        ASSERT_TRUE(Open());
+        theStateMachine.SetStart(id);
+        ASSERT_EQ(theStateMachine.GetCurrentId(), id);
+        theStateMachine.GetCurrent()->Enter(arg);
+    }
+    // Closes the requester through the OK of a load error screen.
+    void CloseThroughOk() {
+        theStateMachine.SetStart(5);
+        theStateMachine.GetCurrent()->Enter(0);
+        session.MouseMove(W() - 32, H() - 32);
+        Tick();
+        session.MouseButton(1, true, W() - 32, H() - 32);
+        Tick();
+        session.MouseButton(1, false, W() - 32, H() - 32);
+        Tick();
+        EXPECT_FALSE(Open());
+    }
+};
+
+struct ErrorScreen {
+    u32 state;
+    const char* message;
+    u32 label;         // the reason is label + 1
+    bool sharedReason; // the reason is the one the file states keep
+};
+
+TEST_F(RequesterScreens, ErrorScreensShowTheirMessageAndReasonUnderOk) {
+    const ErrorScreen screens[] = {
+        {5, "Error loading file!", 1102, true},    {302, "Error loading file!", 1102, true},
+        {402, "Error loading file!", 1102, true},  {802, "Error loading file!", 103, true},
+        {602, "Error loading file!", 1102, false}, {202, "Error saving file!", 103, true},
+        {102, "Error saving file!", 103, true},    {502, "Error saving file!", 103, true},
+        {902, "Error saving file!", 103, true},    {702, "Error saving file!", 103, false},
+    };
+    for (const ErrorScreen& s : screens) {
+        SCOPED_TRACE(s.state);
+        FileErrorReason = "the disk is full";
+        Show(s.state, 0);
+        EXPECT_EQ(Text(WidgetLabel, s.label), s.message);
+        EXPECT_EQ(Text(WidgetIconButton, 2), "OK");
+        EXPECT_EQ(Find(WidgetIconButton, 101), nullptr) << "no question";
+        if (s.sharedReason) {
+            EXPECT_EQ(Text(WidgetLabel, s.label + 1), "the disk is full");
+            // The label keeps its own copy: a later failure does not change it.
+            FileErrorReason = "another reason";
+            EXPECT_EQ(Text(WidgetLabel, s.label + 1), "the disk is full");
+        } else {
+            EXPECT_NE(Text(WidgetLabel, s.label + 1), "the disk is full")
+                << "a configuration says why the configuration failed";
+        }
+        CloseThroughOk();
+    }
+    // No reason, no reason line.
+    FileErrorReason.clear();
+    Show(302, 0);
+    EXPECT_EQ(Find(WidgetLabel, 1103), nullptr);
+    CloseThroughOk();
+}
+
+TEST_F(RequesterScreens, TheOverwriteQuestionLeadsToTheWriterOrClosesTheRequester) {
+    const std::pair<u32, u32> questions[] = {{102, 101}, {502, 501}, {702, 701}, {902, 901}};
+    for (const auto& [question, writer] : questions) {
+        SCOPED_TRACE(question);
+        Show(question, 1);
+        EXPECT_EQ(Text(WidgetLabel, 103), "File exists, overwrite?");
+        EXPECT_EQ(Text(WidgetIconButton, 101), "No");
+        EXPECT_EQ(Text(WidgetIconButton, 102), "Yes");
+        EXPECT_EQ(Find(WidgetIconButton, 2), nullptr) << "no OK";
+        EXPECT_EQ(theStateMachine.GetCurrent()->OnEvent(102, 0, nullptr), 1);
+        EXPECT_EQ(theStateMachine.GetCurrentId(), writer) << "Yes writes";
+        theStateMachine.GetCurrent()->Abort();
+        CloseThroughOk();
+
+        Show(question, 1);
+        FileReqDone = 0;
+        EXPECT_EQ(theStateMachine.GetCurrent()->OnEvent(101, 0, nullptr), 0);
+        EXPECT_EQ(FileReqDone, 1) << "No closes the requester";
+        for (int i = 0; i < 10 && Open(); i++)
+            Tick();
+        EXPECT_FALSE(Open());
+    }
+}
+
+} // namespace
