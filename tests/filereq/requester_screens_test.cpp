@@ -6,13 +6,11 @@
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
 #include "shell/screen/widgets.h"
-#include "tests/functions/program_fixture.h"
+#include "tests/filereq/requester_fixture.h"
 
 namespace {
 
-struct RequesterScreens : functions_test::Program {
-    i32 W() { return i32(screenWidth); }
-    i32 H() { return i32(screenHeight); }
+struct RequesterScreens : filereq_test::Requester {
     bool Open() {
         return vel->AppMode == AppModeFileRequester || vel->AppMode == AppModeSetupFileRequester;
     }
@@ -39,12 +37,7 @@ struct RequesterScreens : functions_test::Program {
     void CloseThroughOk() {
         theStateMachine.SetStart(5);
         theStateMachine.GetCurrent()->Enter(0);
-        session.MouseMove(W() - 32, H() - 32);
-        Tick();
-        session.MouseButton(1, true, W() - 32, H() - 32);
-        Tick();
-        session.MouseButton(1, false, W() - 32, H() - 32);
-        Tick();
+        Click(W() - 32, H() - 32);
         EXPECT_FALSE(Open());
     }
 };
