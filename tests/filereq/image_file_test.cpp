@@ -306,6 +306,20 @@ TEST(ImageFileSave, RefusalsAndWriteFailuresAreReported) {
     EXPECT_EQ(theImageFile.Save(Temp("x.nosuchtype").c_str(), picture.data(), 2, 2), 0);
 }
 
+// Loads path and checks the colours (blue, green, red) of its top-left and
+// bottom-right pixels.
+void ExpectCorners(const std::string& path, const int (&topLeft)[3], const int (&bottomRight)[3],
+                   int tolerance) {
+    const u8* p = theImageFile.Load(path.c_str());
+    ASSERT_NE(p, nullptr) << theImageFile.error;
+    const u32 w = theImageFile.width, h = theImageFile.height;
+    const u8* last = p + (size_t(w) * h - 1) * 3;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(p[c], topLeft[c], tolerance) << "top-left channel " << c;
+        EXPECT_NEAR(last[c], bottomRight[c], tolerance) << "bottom-right channel " << c;
+    }
+}
+
 // Files made by ImageMagick's convert: each decodes to the expected corner
 // colours (blue, green, red of the top-left and bottom-right pixels).
 TEST(ImageFileLoad, ReadsFilesMadeByTheLibrary) {
@@ -374,14 +388,7 @@ TEST(ImageFileLoad, ReadsFilesMadeByTheLibrary) {
         const std::string path = Temp(mc.name);
         const std::string cmd = std::string("convert ") + mc.make + " '" + path + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const u8* p = theImageFile.Load(path.c_str());
-        ASSERT_NE(p, nullptr) << theImageFile.error;
-        const u32 w = theImageFile.width, h = theImageFile.height;
-        const u8* last = p + (size_t(w) * h - 1) * 3;
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(p[c], mc.topLeft[c], mc.tolerance) << "top-left channel " << c;
-            EXPECT_NEAR(last[c], mc.bottomRight[c], mc.tolerance) << "bottom-right channel " << c;
-        }
+        ExpectCorners(path, mc.topLeft, mc.bottomRight, mc.tolerance);
         std::remove(path.c_str());
     }
     EXPECT_EQ(theImageFile.Load(Temp("missing.png").c_str()), nullptr);
@@ -449,14 +456,7 @@ TEST(ImageFileLoad, ReadsFilesMadeByPillow) {
         std::fclose(f);
         const std::string cmd = "/usr/bin/python3 '" + script + "' '" + path + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        const u8* p = theImageFile.Load(path.c_str());
-        ASSERT_NE(p, nullptr) << theImageFile.error;
-        const u32 w = theImageFile.width, h = theImageFile.height;
-        const u8* last = p + (size_t(w) * h - 1) * 3;
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(p[c], pc.topLeft[c], pc.tolerance) << "top-left channel " << c;
-            EXPECT_NEAR(last[c], pc.bottomRight[c], pc.tolerance) << "bottom-right channel " << c;
-        }
+        ExpectCorners(path, pc.topLeft, pc.bottomRight, pc.tolerance);
         std::remove(path.c_str());
         std::remove(script.c_str());
     }
