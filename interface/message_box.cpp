@@ -4,10 +4,11 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
-#include <X11/Xlib.h>
+#include <FL/x.H>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "shell/platform/x_server.h"
 
 u32 MessageBoxResult;
 u8 MessageBoxRunning;
@@ -23,21 +24,16 @@ void WindowClosed(Fl_Widget* w, void*) {
     MessageBoxRunning = 0;
     w->hide();
 }
-
-// FLTK ends the process when it cannot reach a display, so look first.
-bool DisplayReachable() {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return false;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return false;
-    XCloseDisplay(d);
-    return true;
-}
 } // namespace
 
 u32 ShowMessage(const char* heading, const char* text) {
     MessageBoxResult = 0;
-    if (!DisplayReachable()) {
+    // FLTK ends the process when it cannot reach a display, so it is given
+    // a connection made here.
+    if (!fl_display) {
+        if (Display* d = OpenXDisplay()) fl_open_display(d);
+    }
+    if (!fl_display) {
         std::fprintf(stderr, "%s: %s\n", heading ? heading : "", text ? text : "");
         return MessageBoxResult;
     }

@@ -9,6 +9,7 @@
 
 #include "shell/app/globals.h"
 #include "shell/platform/tick_timer.h"
+#include "shell/platform/x_server.h"
 
 CSDLGS theGraphicsSystem;
 i32 currentCursor = -1;
@@ -112,7 +113,7 @@ SDL_Cursor* MakeCursor(const char* const* image, bool inverted) {
 } // namespace
 
 u32 CSDLGS::Init() {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+    if (InitSDLVideo() < 0) {
         std::fprintf(stderr, "Couldn't initialize SDL: %s\n", SDL_GetError());
         return 0;
     }

@@ -18,6 +18,23 @@ trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# A busy X server can turn a new connection away for a moment, so the X
+# tools try again when they could not connect; any other failure stands.
+x_retry() {
+  local i code err="$E2E_TMP/x_retry.$BASHPID.err"
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    code=0
+    command "$@" 2>"$err" || code=$?
+    [ "$code" -ne 0 ] && grep -qi "open display\|open X server" "$err" || break
+    sleep 0.2
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  return "$code"
+}
+xdotool() { x_retry xdotool "$@"; }
+import() { x_retry import "$@"; }
+
 # Starts Xvfb on a free display (of size $1, 1280x1024 when not given) and
 # exports DISPLAY.
 start_x() {
@@ -65,7 +82,7 @@ pixel() {
 # The close box: the request is noticed after the event that carried it, and
 # acted on at the next input event, so the pointer moves a little after it.
 close_window() {
-  "$X_SEND_CLOSE" "$1"
+  x_retry "$X_SEND_CLOSE" "$1"
   for i in 1 2 3 4 5; do
     sleep 0.1
     xdotool mousemove --window "$1" $((100 + i)) 100 2>/dev/null || true

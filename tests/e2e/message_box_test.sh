@@ -16,7 +16,7 @@ for how in button close; do
   if [ "$how" = button ]; then
     xdotool mousemove --window "$box" 50 250 click 1
   else
-    "$X_SEND_CLOSE" "$box"
+    x_retry "$X_SEND_CLOSE" "$box"
   fi
   code=$(wait_exit "$pid" 20)
   [ "$code" != "timeout" ] || fail "closing by $how left the program waiting"

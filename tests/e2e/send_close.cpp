@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     Display* d = XOpenDisplay(nullptr);
-    if (!d) return 1;
+    if (!d) {
+        std::fprintf(stderr, "send_close: can't open display\n");
+        return 1;
+    }
     Window w = Window(std::strtoul(argv[1], nullptr, 0));
     XEvent ev = {};
     ev.xclient.type = ClientMessage;

@@ -1,0 +1,17 @@
+#pragma once
+
+// Reaching the X server. A busy server can turn a new connection away for a
+// moment, so a first refusal is not taken as the answer.
+
+struct _XDisplay;
+
+// A connection to the server $DISPLAY names, made within a few tries spread
+// over about a second; null when there is none. The caller closes it.
+_XDisplay* OpenXDisplay();
+
+// Opens SDL's video subsystem on the X server when $DISPLAY is set and the
+// user named no video driver: SDL would otherwise go on without a window
+// (its off-screen driver) after a refused connection, and the program would
+// run unseen. Waits for the server and tries again after a refusal.
+// Returns SDL_Init's result.
+int InitSDLVideo();
