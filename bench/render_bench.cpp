@@ -10,25 +10,15 @@
 // 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
 #include <benchmark/benchmark.h>
 
-#include "bench/cold_cache.h"
-#include "tests/harness/pencil_drawing.h"
+#include "bench/memcpy_baseline.h"
+#include "bench/sheet_scene.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
-
-#include "sheet/key_marks.h"
-#include "sheet/sheet_state.h"
-#include "sheet/view.h"
-#include "shell/app/globals.h"
-#include "shell/platform/graphics_system.h"
 
 namespace {
 
-constexpr u32 kSheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
 constexpr u32 kFrames = 9; // the light slots reach 4 frames either way
 constexpr u32 kCurrent = 4;
 
@@ -41,36 +31,12 @@ struct Scene {
 
 Scene& SceneFor(int size) {
     static Scene scenes[2];
-    const u32* geometry = kSheets[size];
-    sheetWidth = geometry[0];
-    sheetHeight = geometry[1];
-    SetScreenGeometry(geometry[2], geometry[3]);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    static bool started = theGraphicsSystem.Init() == 1;
-    if (!started || theGraphicsSystem.GetWidth() != i32(geometry[2]) ||
-        theGraphicsSystem.GetHeight() != i32(geometry[3]))
-        theGraphicsSystem.SetVideoMode(i32(geometry[2]), i32(geometry[3]), 8);
+    UseBenchGeometry(kBenchSheets[size]);
     Scene& scene = scenes[size];
     if (scene.doc) return scene;
     scene.doc = std::make_unique<SheetState>();
     SheetState& s = *scene.doc;
-    if (!s.ResizePixelBuffers()) return scene;
-    for (u32 L = 0; L < kLayerCount; L++) {
-        if (!s.ResetLayer(L)) return scene;
-        ClearKeys(L);
-        LayerRecord& r = s.layers[L];
-        for (u32 f = 0; f < kFrames; f++) {
-            const std::vector<u8> img =
-                PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 100 * L + f);
-            r.frames[f] = FrameRef::Make();
-            if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
-        }
-        r.lastFrame = r.rangeEnd = kFrames - 1;
-        r.visible = 1;
-        s.activeLayer = L;
-        for (u32 f = 0; f < kFrames; f++)
-            if (!s.MakeThumbnail(f)) return scene;
-    }
+    if (!DrawBenchLayers(s, kFrames, 100, true)) return scene;
     const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
     std::memcpy(s.sheet, sheet.data(), sheet.size());
     s.activeLayer = 0;
@@ -119,16 +85,8 @@ BENCHMARK(BM_Redraw)
 // What a zoom-1 redraw is measured against: the bytes the view holds,
 // copied once, warm or cold.
 void BM_ViewMemcpy(benchmark::State& state) {
-    const u32* geometry = kSheets[state.range(0)];
-    const size_t bytes = size_t(geometry[2] - 80) * (geometry[3] - 24);
-    const bool cold = state.range(1) != 0;
-    std::vector<u8> from(bytes, 127), to(bytes);
-    for (auto _ : state) {
-        MaybeEvict(state, cold);
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+    const u32* geometry = kBenchSheets[state.range(0)];
+    MeasureMemcpy(state, size_t(geometry[2] - 80) * (geometry[3] - 24), state.range(1) != 0);
 }
 BENCHMARK(BM_ViewMemcpy)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -184,12 +142,7 @@ void BM_PlaybackStep(benchmark::State& state) {
     SheetState& s = *scene.doc;
     SetView(0);
     const bool presentation = state.range(1) != 0, cold = state.range(2) != 0;
-    if (presentation) {
-        viewX = viewY = 0;
-        viewWidth = screenWidth;
-        viewHeight = screenHeight;
-        viewZoom = std::min(f64(screenWidth) / sheetWidth, f64(screenHeight) / sheetHeight);
-    }
+    if (presentation) FitSheetToScreen();
     s.activeLayer = 0;
     s.lightOn = 0;
     LayerRecord& r = s.layers[0];
@@ -237,16 +190,8 @@ BENCHMARK(BM_CompositeRebuild)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark:
 
 // The sheet's bytes, copied once.
 void BM_SheetMemcpy(benchmark::State& state) {
-    const u32* geometry = kSheets[state.range(0)];
-    const size_t bytes = size_t(geometry[0]) * geometry[1];
-    const bool cold = state.range(1) != 0;
-    std::vector<u8> from(bytes, 127), to(bytes);
-    for (auto _ : state) {
-        MaybeEvict(state, cold);
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+    const u32* geometry = kBenchSheets[state.range(0)];
+    MeasureMemcpy(state, size_t(geometry[0]) * geometry[1], state.range(1) != 0);
 }
 BENCHMARK(BM_SheetMemcpy)
     ->ArgsProduct({{0, 1}, {0, 1}})
