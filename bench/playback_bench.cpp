@@ -18,24 +18,15 @@ namespace {
 
 constexpr u32 kPlayFrames = 6;
 
-struct PlayScene {
-    std::unique_ptr<SheetState> doc;
-    bool ok = false;
-};
-
-PlayScene& PlaySceneFor(int size) {
-    static PlayScene scenes[2];
-    UseBenchGeometry(kBenchSheets[size]);
-    PlayScene& scene = scenes[size];
-    if (scene.doc) return scene;
-    scene.doc = std::make_unique<SheetState>();
-    SheetState& s = *scene.doc;
-    if (!DrawBenchLayers(s, kPlayFrames, 50, false)) return scene;
-    s.activeLayer = 0;
-    s.SetCurrentFrame(0);
-    s.lightOn = 0;
-    scene.ok = true;
-    return scene;
+BenchScene& PlaySceneFor(int size) {
+    static BenchScene scenes[2];
+    return BenchSceneFor(scenes, size, [](SheetState& s) {
+        if (!DrawBenchLayers(s, kPlayFrames, 50, false)) return false;
+        s.activeLayer = 0;
+        s.SetCurrentFrame(0);
+        s.lightOn = 0;
+        return true;
+    });
 }
 
 void PlayView(int view) {
@@ -48,7 +39,7 @@ void PlayView(int view) {
 }
 
 void BM_PlaybackFrameTick(benchmark::State& state) {
-    PlayScene& scene = PlaySceneFor(int(state.range(0)));
+    BenchScene& scene = PlaySceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     PlayView(int(state.range(1)));

@@ -24,34 +24,25 @@ constexpr u32 kCurrent = 4;
 
 // One document per size, built once: six layers of nine drawn frames, the
 // other five layers shown, the light table on with all eight slots.
-struct Scene {
-    std::unique_ptr<SheetState> doc;
-    bool ok = false;
-};
-
-Scene& SceneFor(int size) {
-    static Scene scenes[2];
-    UseBenchGeometry(kBenchSheets[size]);
-    Scene& scene = scenes[size];
-    if (scene.doc) return scene;
-    scene.doc = std::make_unique<SheetState>();
-    SheetState& s = *scene.doc;
-    if (!DrawBenchLayers(s, kFrames, 100, true)) return scene;
-    const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
-    std::memcpy(s.sheet, sheet.data(), sheet.size());
-    s.activeLayer = 0;
-    s.SetCurrentFrame(kCurrent);
-    s.lightOn = 1;
-    s.countFrames = 1;
-    const i32 offsets[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
-    for (int i = 0; i < 8; i++) {
-        s.lightTable.on[i] = 1;
-        s.lightTable.frameOffset[i] = offsets[i];
-        s.lightTable.fade[i] = s.lightTable.fadeInverse[i] = 0.5f + 0.05f * i;
-    }
-    s.BuildLightTables();
-    scene.ok = true;
-    return scene;
+BenchScene& SceneFor(int size) {
+    static BenchScene scenes[2];
+    return BenchSceneFor(scenes, size, [](SheetState& s) {
+        if (!DrawBenchLayers(s, kFrames, 100, true)) return false;
+        const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
+        std::memcpy(s.sheet, sheet.data(), sheet.size());
+        s.activeLayer = 0;
+        s.SetCurrentFrame(kCurrent);
+        s.lightOn = 1;
+        s.countFrames = 1;
+        const i32 offsets[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
+        for (int i = 0; i < 8; i++) {
+            s.lightTable.on[i] = 1;
+            s.lightTable.frameOffset[i] = offsets[i];
+            s.lightTable.fade[i] = s.lightTable.fadeInverse[i] = 0.5f + 0.05f * i;
+        }
+        s.BuildLightTables();
+        return true;
+    });
 }
 
 void SetView(int kind) {
@@ -63,7 +54,7 @@ void SetView(int kind) {
 // A full redraw of the view with the composite already built: the
 // sheet laid over the composite (zoom 1), or resampled.
 void BM_Redraw(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(int(state.range(1)));
@@ -100,7 +91,7 @@ BENCHMARK(BM_ViewMemcpy)
 // rendered, which rebuilds the composite of the five other layers and the
 // eight light slots and redraws every view pixel.
 void BM_FrameChange(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);
@@ -137,7 +128,7 @@ BENCHMARK(BM_FrameChange)
 // View 0: the playing kinds that keep the interface (zoom 1 in the sheet
 // view); view 1: presentation, the whole screen with the sheet fitted.
 void BM_PlaybackStep(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);
@@ -172,7 +163,7 @@ BENCHMARK(BM_PlaybackStep)
 // The composite alone: the five other layers and the eight light slots are
 // composed again (the smallest render triggers it).
 void BM_CompositeRebuild(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);

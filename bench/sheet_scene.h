@@ -3,6 +3,7 @@
 // pencil drawings that differ frame by frame.
 #pragma once
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "sheet/key_marks.h"
@@ -60,4 +61,22 @@ inline void FitSheetToScreen() {
     viewHeight = screenHeight;
     const f64 across = f64(screenWidth) / sheetWidth, down = f64(screenHeight) / sheetHeight;
     viewZoom = across < down ? across : down;
+}
+
+// One document per size, built the first time that size is asked for.
+struct BenchScene {
+    std::unique_ptr<SheetState> doc;
+    bool ok = false; // false when memory ran out while building it
+};
+
+// Brings the sheet and the screen to `size` and gives its scene, built by
+// `build` (which says whether it succeeded) when it does not exist yet.
+template <typename Build>
+BenchScene& BenchSceneFor(BenchScene (&scenes)[2], int size, Build build) {
+    UseBenchGeometry(kBenchSheets[size]);
+    BenchScene& scene = scenes[size];
+    if (scene.doc) return scene;
+    scene.doc = std::make_unique<SheetState>();
+    scene.ok = build(*scene.doc);
+    return scene;
 }
