@@ -14,33 +14,16 @@
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/pen_input.h"
+#include "tests/harness/fake_surface.h"
 
 namespace {
-
-class Screen : public CAbstractGraphicsSystem {
-  public:
-    Screen(i32 w, i32 h) : w(w), h(h), bytes(size_t(w) * h, 200) {}
-    u32 Flip() override { return 1; }
-    u32 Init() override { return 1; }
-    u32 Shutdown() override { return 1; }
-    u8* Lock() override { return bytes.data(); }
-    u32 Unlock() override { return 1; }
-    u32 SetVideoMode(i32, i32, u8) override { return 1; }
-    u32 SetPalette(const u8*, u32, u32) override { return 1; }
-    u32 GetPalette(u8*, u32, u32) override { return 1; }
-    i32 GetWidth() override { return w; }
-    i32 GetHeight() override { return h; }
-    i32 GetPitch() override { return w; }
-    i32 w, h;
-    std::vector<u8> bytes;
-};
 
 void BM_CutoutPreview(benchmark::State& state) {
     const u32 oldW = sheetWidth, oldH = sheetHeight;
     sheetWidth = 4096;
     sheetHeight = 1744;
     SetScreenGeometry(1920, 1200);
-    Screen screen(1920, 1200);
+    harness::FakeSurface screen(1920, 1200);
     auto t = std::make_unique<SheetTools>();
     if (!t->ResizePixelBuffers()) {
         state.SkipWithError("no memory");

@@ -4,6 +4,8 @@
 // and 4096 x 1744 with a typical pencil drawing.
 #include <benchmark/benchmark.h>
 
+#include "bench/memcpy_baseline.h"
+
 #include <cstring>
 #include <vector>
 
@@ -51,13 +53,7 @@ void BM_ApplyInkFunction(benchmark::State& state) {
 BENCHMARK(BM_ApplyInkFunction)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_InkJobMemcpy(benchmark::State& state) {
-    const size_t n = size_t(state.range(0)) * size_t(state.range(1));
-    std::vector<u8> a(n, 127), b(n);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(n));
+    MeasureMemcpy(state, size_t(state.range(0)) * size_t(state.range(1)));
 }
 BENCHMARK(BM_InkJobMemcpy)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 

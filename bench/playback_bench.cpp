@@ -8,63 +8,25 @@
 // (the whole sheet fitted to the whole screen).
 #include <benchmark/benchmark.h>
 
-#include "tests/harness/pencil_drawing.h"
-
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "sheet/key_marks.h"
-#include "sheet/sheet_state.h"
-#include "sheet/view.h"
-#include "shell/app/globals.h"
-#include "shell/platform/graphics_system.h"
+#include "bench/sheet_scene.h"
 
 namespace {
 
-constexpr u32 kPlaySheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
 constexpr u32 kPlayFrames = 6;
 
-struct PlayScene {
-    std::unique_ptr<SheetState> doc;
-    bool ok = false;
-};
-
-PlayScene& PlaySceneFor(int size) {
-    static PlayScene scenes[2];
-    const u32* geometry = kPlaySheets[size];
-    sheetWidth = geometry[0];
-    sheetHeight = geometry[1];
-    SetScreenGeometry(geometry[2], geometry[3]);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    static bool started = theGraphicsSystem.Init() == 1;
-    if (!started || theGraphicsSystem.GetWidth() != i32(geometry[2]) ||
-        theGraphicsSystem.GetHeight() != i32(geometry[3]))
-        theGraphicsSystem.SetVideoMode(i32(geometry[2]), i32(geometry[3]), 8);
-    PlayScene& scene = scenes[size];
-    if (scene.doc) return scene;
-    scene.doc = std::make_unique<SheetState>();
-    SheetState& s = *scene.doc;
-    if (!s.ResizePixelBuffers()) return scene;
-    for (u32 L = 0; L < kLayerCount; L++) {
-        if (!s.ResetLayer(L)) return scene;
-        ClearKeys(L);
-        LayerRecord& r = s.layers[L];
-        for (u32 f = 0; f < kPlayFrames; f++) {
-            const std::vector<u8> img =
-                PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 50 * L + f);
-            r.frames[f] = FrameRef::Make();
-            if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
-        }
-        r.lastFrame = r.rangeEnd = kPlayFrames - 1;
-        r.visible = 1;
-    }
-    s.activeLayer = 0;
-    s.SetCurrentFrame(0);
-    s.lightOn = 0;
-    scene.ok = true;
-    return scene;
+BenchScene& PlaySceneFor(int size) {
+    static BenchScene scenes[2];
+    return BenchSceneFor(scenes, size, [](SheetState& s) {
+        if (!DrawBenchLayers(s, kPlayFrames, 50, false)) return false;
+        s.activeLayer = 0;
+        s.SetCurrentFrame(0);
+        s.lightOn = 0;
+        return true;
+    });
 }
 
 void PlayView(int view) {
@@ -73,15 +35,11 @@ void PlayView(int view) {
         viewZoom = 1.0;
         return;
     }
-    viewX = viewY = 0;
-    viewWidth = screenWidth;
-    viewHeight = screenHeight;
-    const f64 across = f64(screenWidth) / sheetWidth, down = f64(screenHeight) / sheetHeight;
-    viewZoom = across < down ? across : down;
+    FitSheetToScreen();
 }
 
 void BM_PlaybackFrameTick(benchmark::State& state) {
-    PlayScene& scene = PlaySceneFor(int(state.range(0)));
+    BenchScene& scene = PlaySceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     PlayView(int(state.range(1)));
@@ -105,7 +63,7 @@ BENCHMARK(BM_PlaybackFrameTick)
 
 // The same bytes moved by memcpy: the sheet once and the view once.
 void BM_PlaybackMemcpy(benchmark::State& state) {
-    const u32* geometry = kPlaySheets[state.range(0)];
+    const u32* geometry = kBenchSheets[state.range(0)];
     const size_t sheetBytes = size_t(geometry[0]) * geometry[1];
     const size_t viewBytes = state.range(1) == 0 ? size_t(geometry[2] - 80) * (geometry[3] - 24)
                                                  : size_t(geometry[2]) * geometry[3];

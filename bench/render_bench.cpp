@@ -10,82 +10,39 @@
 // 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
 #include <benchmark/benchmark.h>
 
-#include "bench/cold_cache.h"
-#include "tests/harness/pencil_drawing.h"
+#include "bench/memcpy_baseline.h"
+#include "bench/sheet_scene.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
-
-#include "sheet/key_marks.h"
-#include "sheet/sheet_state.h"
-#include "sheet/view.h"
-#include "shell/app/globals.h"
-#include "shell/platform/graphics_system.h"
 
 namespace {
 
-constexpr u32 kSheets[2][4] = {{720, 576, 800, 600}, {4096, 1744, 3000, 2500}};
 constexpr u32 kFrames = 9; // the light slots reach 4 frames either way
 constexpr u32 kCurrent = 4;
 
 // One document per size, built once: six layers of nine drawn frames, the
 // other five layers shown, the light table on with all eight slots.
-struct Scene {
-    std::unique_ptr<SheetState> doc;
-    bool ok = false;
-};
-
-Scene& SceneFor(int size) {
-    static Scene scenes[2];
-    const u32* geometry = kSheets[size];
-    sheetWidth = geometry[0];
-    sheetHeight = geometry[1];
-    SetScreenGeometry(geometry[2], geometry[3]);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    static bool started = theGraphicsSystem.Init() == 1;
-    if (!started || theGraphicsSystem.GetWidth() != i32(geometry[2]) ||
-        theGraphicsSystem.GetHeight() != i32(geometry[3]))
-        theGraphicsSystem.SetVideoMode(i32(geometry[2]), i32(geometry[3]), 8);
-    Scene& scene = scenes[size];
-    if (scene.doc) return scene;
-    scene.doc = std::make_unique<SheetState>();
-    SheetState& s = *scene.doc;
-    if (!s.ResizePixelBuffers()) return scene;
-    for (u32 L = 0; L < kLayerCount; L++) {
-        if (!s.ResetLayer(L)) return scene;
-        ClearKeys(L);
-        LayerRecord& r = s.layers[L];
-        for (u32 f = 0; f < kFrames; f++) {
-            const std::vector<u8> img =
-                PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 100 * L + f);
-            r.frames[f] = FrameRef::Make();
-            if (!r.frames[f] || !r.frames[f]->Pack(img.data(), u32(img.size()))) return scene;
+BenchScene& SceneFor(int size) {
+    static BenchScene scenes[2];
+    return BenchSceneFor(scenes, size, [](SheetState& s) {
+        if (!DrawBenchLayers(s, kFrames, 100, true)) return false;
+        const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
+        std::memcpy(s.sheet, sheet.data(), sheet.size());
+        s.activeLayer = 0;
+        s.SetCurrentFrame(kCurrent);
+        s.lightOn = 1;
+        s.countFrames = 1;
+        const i32 offsets[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
+        for (int i = 0; i < 8; i++) {
+            s.lightTable.on[i] = 1;
+            s.lightTable.frameOffset[i] = offsets[i];
+            s.lightTable.fade[i] = s.lightTable.fadeInverse[i] = 0.5f + 0.05f * i;
         }
-        r.lastFrame = r.rangeEnd = kFrames - 1;
-        r.visible = 1;
-        s.activeLayer = L;
-        for (u32 f = 0; f < kFrames; f++)
-            if (!s.MakeThumbnail(f)) return scene;
-    }
-    const std::vector<u8> sheet = PencilDrawingOfDensity(sheetWidth, sheetHeight, 10000, 999);
-    std::memcpy(s.sheet, sheet.data(), sheet.size());
-    s.activeLayer = 0;
-    s.SetCurrentFrame(kCurrent);
-    s.lightOn = 1;
-    s.countFrames = 1;
-    const i32 offsets[8] = {-4, -3, -2, -1, 4, 3, 2, 1};
-    for (int i = 0; i < 8; i++) {
-        s.lightTable.on[i] = 1;
-        s.lightTable.frameOffset[i] = offsets[i];
-        s.lightTable.fade[i] = s.lightTable.fadeInverse[i] = 0.5f + 0.05f * i;
-    }
-    s.BuildLightTables();
-    scene.ok = true;
-    return scene;
+        s.BuildLightTables();
+        return true;
+    });
 }
 
 void SetView(int kind) {
@@ -97,7 +54,7 @@ void SetView(int kind) {
 // A full redraw of the view with the composite already built: the
 // sheet laid over the composite (zoom 1), or resampled.
 void BM_Redraw(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(int(state.range(1)));
@@ -119,16 +76,8 @@ BENCHMARK(BM_Redraw)
 // What a zoom-1 redraw is measured against: the bytes the view holds,
 // copied once, warm or cold.
 void BM_ViewMemcpy(benchmark::State& state) {
-    const u32* geometry = kSheets[state.range(0)];
-    const size_t bytes = size_t(geometry[2] - 80) * (geometry[3] - 24);
-    const bool cold = state.range(1) != 0;
-    std::vector<u8> from(bytes, 127), to(bytes);
-    for (auto _ : state) {
-        MaybeEvict(state, cold);
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+    const u32* geometry = kBenchSheets[state.range(0)];
+    MeasureMemcpy(state, size_t(geometry[2] - 80) * (geometry[3] - 24), state.range(1) != 0);
 }
 BENCHMARK(BM_ViewMemcpy)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -142,7 +91,7 @@ BENCHMARK(BM_ViewMemcpy)
 // rendered, which rebuilds the composite of the five other layers and the
 // eight light slots and redraws every view pixel.
 void BM_FrameChange(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);
@@ -179,17 +128,12 @@ BENCHMARK(BM_FrameChange)
 // View 0: the playing kinds that keep the interface (zoom 1 in the sheet
 // view); view 1: presentation, the whole screen with the sheet fitted.
 void BM_PlaybackStep(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);
     const bool presentation = state.range(1) != 0, cold = state.range(2) != 0;
-    if (presentation) {
-        viewX = viewY = 0;
-        viewWidth = screenWidth;
-        viewHeight = screenHeight;
-        viewZoom = std::min(f64(screenWidth) / sheetWidth, f64(screenHeight) / sheetHeight);
-    }
+    if (presentation) FitSheetToScreen();
     s.activeLayer = 0;
     s.lightOn = 0;
     LayerRecord& r = s.layers[0];
@@ -219,7 +163,7 @@ BENCHMARK(BM_PlaybackStep)
 // The composite alone: the five other layers and the eight light slots are
 // composed again (the smallest render triggers it).
 void BM_CompositeRebuild(benchmark::State& state) {
-    Scene& scene = SceneFor(int(state.range(0)));
+    BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
     SheetState& s = *scene.doc;
     SetView(0);
@@ -237,16 +181,8 @@ BENCHMARK(BM_CompositeRebuild)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark:
 
 // The sheet's bytes, copied once.
 void BM_SheetMemcpy(benchmark::State& state) {
-    const u32* geometry = kSheets[state.range(0)];
-    const size_t bytes = size_t(geometry[0]) * geometry[1];
-    const bool cold = state.range(1) != 0;
-    std::vector<u8> from(bytes, 127), to(bytes);
-    for (auto _ : state) {
-        MaybeEvict(state, cold);
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(bytes));
+    const u32* geometry = kBenchSheets[state.range(0)];
+    MeasureMemcpy(state, size_t(geometry[0]) * geometry[1], state.range(1) != 0);
 }
 BENCHMARK(BM_SheetMemcpy)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -7,6 +7,8 @@
 // iteration of the resize by 1000 for the time per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/memcpy_baseline.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -69,13 +71,7 @@ BENCHMARK(BM_Resize1000Frames)
     ->Iterations(1);
 
 void BM_ResizeMemcpyFrame(benchmark::State& state) {
-    const size_t n = size_t(state.range(0)) * size_t(state.range(1));
-    std::vector<u8> a(n, 127), b(n);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::DoNotOptimize(b.data());
-    }
-    state.SetBytesProcessed(i64(state.iterations()) * i64(n));
+    MeasureMemcpy(state, size_t(state.range(0)) * size_t(state.range(1)));
 }
 BENCHMARK(BM_ResizeMemcpyFrame)
     ->Args({kNewW, kNewH})

@@ -13,40 +13,21 @@
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
 #include "tests/harness/harness.h"
+#include "tests/settings/setup_fixture.h"
 
 namespace {
 
-struct LightSetupScreen : ::testing::Test {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel{new CVEL};
+struct LightSetupScreen : settingstest::SetupProgram {
     CLightSetup* light = nullptr;
 
     void SetUp() override {
-        sheetWidth = 720;
-        sheetHeight = 576;
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(vel->Init(), 1u);
-        testing::internal::GetCapturedStdout();
+        StartProgram();
         light = vel->lightSetupScreen;
         ASSERT_NE(light, nullptr);
         for (i32& on : vel->lightTable.on)
             on = 1;
     }
-    void TearDown() override {
-        std::memset(keyState, 0, sizeof keyState);
-        penDown = 0;
-        vel->Shutdown();
-    }
-    void Open() {
-        vel->ExecuteFunction(FnLightSetup, 0);
-        ASSERT_EQ(vel->AppMode, u32(AppModeLightSetup));
-        Tick(400, 20, 0);
-    }
-    void Tick(i32 x, i32 y, u32 down) {
-        pointerX = x, pointerY = y, penDown = down;
-        vel->Run();
-    }
+    void Open() { OpenScreen(FnLightSetup, AppModeLightSetup, 400, 20); }
     void Click(i32 x, i32 y) {
         Tick(x, y, 0);
         Tick(x, y, 1);

@@ -17,40 +17,21 @@
 #include "shell/platform/pen_input.h"
 #include "shell/screen/raw.h"
 #include "tests/harness/harness.h"
+#include "tests/settings/setup_fixture.h"
 
 namespace {
 
-struct SetupScreen : ::testing::Test {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel{new CVEL};
+struct SetupScreen : settingstest::SetupProgram {
     CSetup* setup = nullptr;
 
-    explicit SetupScreen(u32 w = 800, u32 h = 600) : session(w, h) {}
+    explicit SetupScreen(u32 w = 800, u32 h = 600) : SetupProgram(w, h) {}
     void SetUp() override {
-        sheetWidth = 720;
-        sheetHeight = 576;
-        testing::internal::CaptureStdout();
-        ASSERT_EQ(vel->Init(), 1u);
-        testing::internal::GetCapturedStdout();
+        StartProgram();
         setup = vel->setupScreen;
         ASSERT_NE(setup, nullptr);
         Open();
     }
-    void TearDown() override {
-        std::memset(keyState, 0, sizeof keyState);
-        penDown = 0;
-        vel->Shutdown();
-    }
-    void Open() {
-        vel->ExecuteFunction(FnSetup, 0);
-        ASSERT_EQ(vel->AppMode, u32(AppModeSetup));
-        Tick(700, 580, 0);
-    }
-    void Tick(i32 x, i32 y, u32 down) {
-        pointerX = x, pointerY = y, penDown = down;
-        vel->Run();
-    }
+    void Open() { OpenScreen(FnSetup, AppModeSetup, 700, 580); }
     void Click(i32 x, i32 y) {
         Tick(x, y, 1);
         Tick(x, y, 0);

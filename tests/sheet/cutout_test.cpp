@@ -14,6 +14,7 @@
 #include "settings/options.h"
 #include "sheet/cutout.h"
 #include "shell/platform/graphics_system.h"
+#include "tests/harness/fake_surface.h"
 #include "tests/sheet/pen_tools_fixture.h"
 #include "tests/sheet/sheet_fixture.h"
 
@@ -22,24 +23,9 @@ namespace {
 constexpr u8 kBackground = 200;
 
 // A plain 8-bit surface with padded rows.
-class Surface : public CAbstractGraphicsSystem {
-  public:
-    Surface(i32 w, i32 h) : w(w), h(h), bytes(size_t(w + 8) * h, kBackground) {}
-    u32 Flip() override { return 1; }
-    u32 Init() override { return 1; }
-    u32 Shutdown() override { return 1; }
-    u8* Lock() override { return bytes.data(); }
-    u32 Unlock() override { return 1; }
-    u32 SetVideoMode(i32, i32, u8) override { return 1; }
-    u32 SetPalette(const u8*, u32, u32) override { return 1; }
-    u32 GetPalette(u8*, u32, u32) override { return 1; }
-    i32 GetWidth() override { return w; }
-    i32 GetHeight() override { return h; }
-    i32 GetPitch() override { return w + 8; }
-    u8 At(i32 x, i32 y) const { return bytes[size_t(y) * size_t(w + 8) + size_t(x)]; }
-    void Clear() { std::fill(bytes.begin(), bytes.end(), kBackground); }
-    i32 w, h;
-    std::vector<u8> bytes;
+struct Surface : harness::FakeSurface {
+    Surface(i32 w, i32 h) : FakeSurface(w, h, w + 8, kBackground) {}
+    void Clear() { Fill(kBackground); }
 };
 
 struct CutTools : PenTools {

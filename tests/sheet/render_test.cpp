@@ -4,6 +4,7 @@
 // writes to the screen.
 #include <gtest/gtest.h>
 
+#include "tests/harness/fake_surface.h"
 #include "tests/harness/pencil_drawing.h"
 
 #include <algorithm>
@@ -33,24 +34,9 @@ struct TestSheet : SheetState {
 
 // A screen surface of exactly its size, so that the sanitizer build catches
 // any write past it.
-class ExactSurface : public CAbstractGraphicsSystem {
-  public:
-    ExactSurface(i32 w, i32 h) : w(w), h(h), bytes(size_t(w) * h, 200) {}
-    u32 Flip() override { return 1; }
-    u32 Init() override { return 1; }
-    u32 Shutdown() override { return 1; }
-    u8* Lock() override { return lockFails ? nullptr : bytes.data(); }
-    u32 Unlock() override { return 1; }
-    u32 SetVideoMode(i32, i32, u8) override { return 1; }
-    u32 SetPalette(const u8*, u32, u32) override { return 1; }
-    u32 GetPalette(u8*, u32, u32) override { return 1; }
-    i32 GetWidth() override { return w; }
-    i32 GetHeight() override { return h; }
-    i32 GetPitch() override { return w; }
+struct ExactSurface : harness::FakeSurface {
+    using FakeSurface::FakeSurface;
     int Count(u8 v) const { return int(std::count(bytes.begin(), bytes.end(), v)); }
-    i32 w, h;
-    std::vector<u8> bytes;
-    bool lockFails = false;
 };
 
 constexpr u8 kUntouched = 200; // a value the renderer never writes

@@ -47,18 +47,33 @@ struct WatchedVel : CVEL {
     }
 };
 
-TEST(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
+// A started program whose ticks are watched.
+struct PresentedScreen : ::testing::Test {
     harness::Session session;
     harness::Installation installation;
-    sheetWidth = 720;
-    sheetHeight = 576;
-    auto vel = std::make_unique<WatchedVel>();
-    testing::internal::CaptureStdout();
-    bool started = vel->Init() == 1;
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started);
-    theGraphicsSystem.Flip();
-    vel->shown = Surface();
+    std::unique_ptr<WatchedVel> vel = std::make_unique<WatchedVel>();
+
+    void SetUp() override {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        testing::internal::CaptureStdout();
+        bool started = vel->Init() == 1;
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started);
+    }
+    void TearDown() override {
+        vel->Shutdown();
+        viewZoom = 1.0; // the view is process-wide; leave it as the next test expects
+    }
+    // The whole surface sent at once: what the screen shows from here on.
+    void TakeShownScreen() {
+        theGraphicsSystem.Flip();
+        vel->shown = Surface();
+    }
+};
+
+TEST_F(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
+    TakeShownScreen();
 
     session.Pass(*vel);
     session.MouseMove(300, 200);
@@ -76,20 +91,9 @@ TEST(PresentedScreen, EachTickSendsWhatItChangedAndNothingWhenIdle) {
     session.Pass(*vel);
     EXPECT_TRUE(vel->lastRects.empty());
     EXPECT_EQ(vel->mismatches, 0);
-    vel->Shutdown();
-    viewZoom = 1.0; // the view is process-wide; leave it as the next test expects
 }
 
-TEST(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
-    harness::Session session;
-    harness::Installation installation;
-    sheetWidth = 720;
-    sheetHeight = 576;
-    auto vel = std::make_unique<WatchedVel>();
-    testing::internal::CaptureStdout();
-    bool started = vel->Init() == 1;
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started);
+TEST_F(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     // Four frames, each filled with its own ink.
     LayerRecord& layer = vel->Active();
     std::vector<u8> image(vel->SheetBytes());
@@ -102,8 +106,7 @@ TEST(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     layer.lastFrame = 3;
     layer.rangeStart = 0;
     layer.rangeEnd = 3;
-    theGraphicsSystem.Flip();
-    vel->shown = Surface();
+    TakeShownScreen();
 
     vel->ExecuteFunction(FnPlayLoop, 0);
     ASSERT_EQ(vel->AppMode, u32(AppModePlayback));
@@ -120,8 +123,6 @@ TEST(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     }
     EXPECT_EQ(vel->mismatches, 0);
     ASSERT_GE(seen.size(), 5u) << "the frames did not change on screen";
-    vel->Shutdown();
-    viewZoom = 1.0;
 }
 
 } // namespace

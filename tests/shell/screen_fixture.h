@@ -1,6 +1,4 @@
-// Off-screen surfaces and synthetic pictures for the screen tests: drawing
-// lands in a plain buffer of exactly the surface's size, so any write past
-// it is caught by the sanitizer build.
+// Off-screen surfaces and synthetic pictures for the screen tests.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,50 +8,15 @@
 #include <vector>
 
 #include "gfx/regions.h"
+#include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/screen/raw.h"
 #include "shell/screen/refreshable.h"
+#include "tests/harness/fake_surface.h"
 
 namespace screentest {
 
-class FakeSurface : public CAbstractGraphicsSystem {
-  public:
-    FakeSurface(i32 w, i32 h, i32 pitch = 0, u8 fill = 200)
-        : w(w), h(h), pitch(pitch ? pitch : w), bytes(size_t(this->pitch) * h, fill) {}
-    u32 Flip() override { return 1; }
-    u32 Init() override { return 1; }
-    u32 Shutdown() override { return 1; }
-    u8* Lock() override {
-        ++locks;
-        return lockFails ? nullptr : bytes.data();
-    }
-    u32 Unlock() override {
-        ++unlocks;
-        return 1;
-    }
-    u32 SetVideoMode(i32, i32, u8) override { return 1; }
-    u32 SetPalette(const u8*, u32, u32) override { return 1; }
-    u32 GetPalette(u8*, u32, u32) override { return 1; }
-    i32 GetWidth() override { return w; }
-    i32 GetHeight() override { return h; }
-    i32 GetPitch() override { return pitch; }
-
-    u8 At(i32 x, i32 y) const { return bytes[size_t(y) * pitch + x]; }
-    void Fill(u8 v) { std::fill(bytes.begin(), bytes.end(), v); }
-    // How many bytes differ from v inside the rectangle.
-    int CountNot(u8 v, i32 x, i32 y, i32 rw, i32 rh) const {
-        int n = 0;
-        for (i32 r = y; r < y + rh; ++r)
-            for (i32 c = x; c < x + rw; ++c)
-                n += At(c, r) != v;
-        return n;
-    }
-
-    i32 w, h, pitch;
-    std::vector<u8> bytes;
-    bool lockFails = false;
-    int locks = 0, unlocks = 0;
-};
+using FakeSurface = harness::FakeSurface;
 
 // A picture of the given size whose pixels come from f(x, y).
 template <typename F>
@@ -98,6 +61,19 @@ class RecordingScreen : public CRefreshable {
         return 1;
     }
     std::vector<DirtyRect> refreshed;
+};
+
+// An 800 x 600 screen whose widgets draw with a blank skin onto a surface
+// filled with `kSkinnedBackground`; tests paint the skin pieces they look for.
+constexpr u8 kSkinnedBackground = 200;
+struct SkinnedScreen : ::testing::Test {
+    FakeSurface surface{800, 600, 0, kSkinnedBackground};
+    std::unique_ptr<CRaw> skin = BlankSkin(&surface);
+    RecordingScreen screen;
+    void SetUp() override {
+        SetScreenGeometry(800, 600);
+        screen.skin = skin.get();
+    }
 };
 
 } // namespace screentest

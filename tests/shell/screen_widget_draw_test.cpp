@@ -7,27 +7,17 @@
 #include "shell/app/globals.h"
 #include "tests/shell/screen_fixture.h"
 
-using screentest::BlankSkin;
-using screentest::FakeSurface;
 using screentest::Paint;
-using screentest::RecordingScreen;
 namespace rg = gfxregion;
 
 namespace {
 
-constexpr u8 kBackground = 200;
+constexpr u8 kBackground = screentest::kSkinnedBackground;
 constexpr u8 kInk = 60;
 constexpr u8 kCursor = 70;
 constexpr u8 kBody = 7;
 
-struct ScreenWidgetDrawTest : ::testing::Test {
-    FakeSurface surface{800, 600, 0, kBackground};
-    std::unique_ptr<CRaw> skin = BlankSkin(&surface);
-    RecordingScreen screen;
-    void SetUp() override {
-        SetScreenGeometry(800, 600);
-        screen.skin = skin.get();
-    }
+struct ScreenWidgetDrawTest : screentest::SkinnedScreen {
     u8 At(i32 x, i32 y) { return surface.At(x, y); }
     // Paints every column of a rectangle with base + its offset from left,
     // so a screen byte tells which column of the piece it came from.

@@ -12,15 +12,12 @@
 #include "tests/harness/harness.h"
 #include "tests/shell/screen_fixture.h"
 
-using screentest::BlankSkin;
-using screentest::FakeSurface;
 using screentest::Paint;
-using screentest::RecordingScreen;
 namespace rg = gfxregion;
 
 namespace {
 
-constexpr u8 kBackground = 200;
+constexpr u8 kBackground = screentest::kSkinnedBackground;
 
 struct Event {
     u32 id, value;
@@ -33,16 +30,11 @@ std::ostream& operator<<(std::ostream& o, const Event& e) {
     return o << "{" << e.id << "," << e.value << ",\"" << e.text << "\"}";
 }
 
-struct ScreenWidgetsTest : ::testing::Test {
-    FakeSurface surface{800, 600, 0, kBackground};
-    std::unique_ptr<CRaw> skin = BlankSkin(&surface);
-    RecordingScreen screen;
-
+struct ScreenWidgetsTest : screentest::SkinnedScreen {
     void SetUp() override {
         harness::ResetShellState();
-        SetScreenGeometry(800, 600);
         lastTextKey = 0;
-        screen.skin = skin.get();
+        SkinnedScreen::SetUp();
     }
     void TearDown() override { harness::ResetShellState(); }
 
