@@ -333,11 +333,7 @@ class StateSaveAnimVEL : public BaseState {
         // the typed folder points, not about the folder on show.
         std::string name;
         CFileReq::EnsureExtension(&name, r.FileName, SavingKel() ? ".KEL" : ".VEL");
-        if (r.FileName[0] && FileWillBeReplaced(SavePath(), name.c_str())) {
-            theStateMachine.Transition(2, 1);
-        } else {
-            theStateMachine.Transition(0, 0);
-        }
+        GoOnToSave(r.FileName[0] ? SavePath() : std::string(), name.c_str(), 2);
         r.ClickLock = 1;
     }
 };
@@ -380,8 +376,7 @@ class StateSavingAnimVEL : public BaseState {
         r.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
         if (!writer.Finish()) return Failed();
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
+        CloseRequester();
         std::snprintf(v.QuickSavePath, sizeof v.QuickSavePath, "%s", path.c_str());
         if (SavingKel()) {
             v.QuickSaveReady = 1;
@@ -390,7 +385,6 @@ class StateSavingAnimVEL : public BaseState {
             v.QuickSaveReady = 0;
         }
         first = true;
-        FileReqDone = 1;
         const std::string title(r.FileName);
         std::snprintf(v.animationTitle, sizeof v.animationTitle, "%s", title.c_str());
         theGraphicsSystem.SetCaption(v.animationTitle);
@@ -407,12 +401,10 @@ class StateSavingAnimVEL : public BaseState {
 
   private:
     int Failed() {
-        if (!writer.Error().empty()) FileErrorReason = writer.Error();
-        std::printf("Save failed: %s\n", FileErrorReason.c_str());
+        const std::string why = writer.Error().empty() ? FileErrorReason : writer.Error();
         writer.Abandon();
         first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure("Save failed", why.c_str());
     }
     AnimFileWriter writer;
     bool first = true;

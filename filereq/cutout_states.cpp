@@ -154,11 +154,7 @@ class StateSaveCutout : public BaseState {
         // wherever the typed folder points, not only about the listed ones.
         std::string name;
         CFileReq::EnsureExtension(&name, r.FileName, kCutoutExt);
-        if (FileWillBeReplaced(CutoutPath(), name.c_str())) {
-            theStateMachine.Transition(1, 1);
-        } else {
-            theStateMachine.Transition(0, 0);
-        }
+        GoOnToSave(CutoutPath(), name.c_str(), 1);
     }
 };
 
@@ -192,9 +188,7 @@ class StateSavingCutout : public BaseState {
         if (!writer.Finish()) return Failed(true);
         first = true;
         v.CutoutFrame = 0;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
@@ -208,12 +202,10 @@ class StateSavingCutout : public BaseState {
 
   private:
     int Failed(bool writerError) {
-        if (writerError) FileErrorReason = writer.Error();
-        std::printf("Save failed: %s\n", FileErrorReason.c_str());
+        const std::string why = writerError ? writer.Error() : FileErrorReason;
         writer.Abandon();
         first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure("Save failed", why.c_str());
     }
     CutoutFileWriter writer;
     bool first = true;

@@ -238,20 +238,16 @@ class StateLoadingAnimFrames : public BaseState {
         r.DrawProgress(import->Done(), import->Total());
         if (more) return 1;
         if (import->Failed() || !import->Finish(v)) {
-            FileErrorReason = import->Error();
-            std::printf("Cannot import: %s\n", FileErrorReason.c_str());
+            const std::string why = import->Error();
             import.reset();
-            theStateMachine.Transition(0, 0);
-            return 1;
+            return ShowFailure("Cannot import", why.c_str());
         }
         import.reset();
         // Keys named frames of the layer that is gone.
         ClearKeys(v.activeLayer);
         v.modified = 1;
         v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
@@ -438,9 +434,7 @@ class StateSavingAnimFrames : public BaseState {
         r.DrawProgress(handled, settings.toFrame - settings.fromFrame + 1);
         if (more) return 1;
         job.reset();
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
@@ -453,11 +447,9 @@ class StateSavingAnimFrames : public BaseState {
 
   private:
     int Failed(const char* why) {
-        FileErrorReason = why;
-        std::printf("Export failed: %s\n", why);
+        const std::string reason = why;
         job.reset();
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure("Export failed", reason.c_str());
     }
     FrameExportSettings settings;
     std::unique_ptr<SequenceExport> job;
@@ -536,6 +528,10 @@ void DropLayoutUndo(SheetState& s) {
     }
 }
 
+// What the log says before why a layout load or save failed.
+const char kLayoutLoadFailed[] = "Cannot load the layout";
+const char kLayoutSaveFailed[] = "Layout save failed";
+
 class StateLoadingLayout : public BaseState {
   public:
     int Enter(uintptr_t) override {
@@ -548,33 +544,25 @@ class StateLoadingLayout : public BaseState {
         CVEL& v = *r.Owner;
         const std::string path = CFileReq::JoinPath(r.Folder, r.FileName);
         const u8* picture = theImageFile.Load(path.c_str());
-        if (!picture) return Failed(theImageFile.error);
+        if (!picture) return ShowFailure(kLayoutLoadFailed, theImageFile.error);
         const u32 iw = theImageFile.width, ih = theImageFile.height;
         // Everything that can fail is over before the animation is cleared.
         if (LayoutClearAllOption && !ClearAllForLayout(v, iw, ih))
-            return Failed("Not enough memory for the picture's sheet size.");
-        if (!LayoutFromLoadedPicture(v, picture, iw, ih)) return Failed("Not enough memory.");
+            return ShowFailure(kLayoutLoadFailed,
+                               "Not enough memory for the picture's sheet size.");
+        if (!LayoutFromLoadedPicture(v, picture, iw, ih))
+            return ShowFailure(kLayoutLoadFailed, "Not enough memory.");
         // Undoing an older layout stroke would bring the replaced layout
         // back: the layout's copies go, the frames' stay.
         DropLayoutUndo(v);
         v.modified = 1;
         v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-
-  private:
-    int Failed(const char* why) {
-        FileErrorReason = why ? why : "";
-        std::printf("Cannot load the layout: %s\n", FileErrorReason.c_str());
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
 };
 
 // ------------------------------------------------------------- state 500
@@ -623,12 +611,9 @@ class StateSaveLayout : public BaseState {
         TakeSaveFields(typed ? typed : "");
         std::string name;
         // The question is asked about the file that will be written.
-        if (LayoutName(&name) &&
-            FileWillBeReplaced(CFileReq::JoinPath(r.Folder, name.c_str()), name.c_str())) {
-            theStateMachine.Transition(1, 1);
-        } else {
-            theStateMachine.Transition(0, reinterpret_cast<uintptr_t>(&frameExportSettings));
-        }
+        const std::string path =
+            LayoutName(&name) ? CFileReq::JoinPath(r.Folder, name.c_str()) : std::string();
+        GoOnToSave(path, name.c_str(), 1, reinterpret_cast<uintptr_t>(&frameExportSettings));
         r.ClickLock = 1;
     }
 };
@@ -645,26 +630,17 @@ class StateSavingLayout : public BaseState {
     int Update() override {
         CFileReq& r = Req();
         std::string name;
-        if (!LayoutName(&name)) return Failed("No file name.");
+        if (!LayoutName(&name)) return ShowFailure(kLayoutSaveFailed, "No file name.");
         const std::string path = CFileReq::JoinPath(r.Folder, name.c_str());
         std::printf("Going to save [%s]\n", path.c_str());
-        if (!SaveLayoutPicture(*r.Owner, path.c_str())) return Failed(theImageFile.error);
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        if (!SaveLayoutPicture(*r.Owner, path.c_str()))
+            return ShowFailure(kLayoutSaveFailed, theImageFile.error);
+        CloseRequester();
         return 0;
     }
 
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-
-  private:
-    int Failed(const char* why) {
-        FileErrorReason = why ? why : "";
-        std::printf("Layout save failed: %s\n", FileErrorReason.c_str());
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
 };
 
 } // namespace

@@ -156,17 +156,13 @@ class StateLoadingSound : public BaseState {
             return 1;
         }
         std::printf("Sound loaded [%s]: %u bytes\n", path.c_str(), sound->GetLength());
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
     bool Fail(const std::string& why) {
-        FileErrorReason = why;
-        std::printf("Cannot load sound [%s]: %s\n", path.c_str(), why.c_str());
         first = true;
-        theStateMachine.Transition(0, 0);
+        ShowFailure(("Cannot load sound [" + path + "]").c_str(), why.c_str());
         return false;
     }
 

@@ -117,9 +117,20 @@ void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState*
         theStateMachine.AddTransition(id, t);
 }
 
-void NoteLoadFailure(const std::string& path, const std::string& why) {
-    FileErrorReason = why;
-    std::printf("Cannot load [%s]: %s\n", path.c_str(), FileErrorReason.c_str());
+int ShowFailure(const char* what, const char* why) {
+    // Copied first: why may be the reason kept before.
+    const std::string reason = why ? why : "";
+    FileErrorReason = reason;
+    std::printf("%s: %s\n", what, FileErrorReason.c_str());
+    theStateMachine.Transition(0, 0);
+    return 1;
+}
+
+void GoOnToSave(const std::string& path, const char* listedName, u32 question, uintptr_t writeArg) {
+    if (FileWillBeReplaced(path, listedName))
+        theStateMachine.Transition(question, 1);
+    else
+        theStateMachine.Transition(0, writeArg);
 }
 
 void CloseRequester() {

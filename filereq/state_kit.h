@@ -65,9 +65,16 @@ bool FileWillBeReplaced(const std::string& path, const char* listedName);
 void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
               std::initializer_list<u32> targets);
 
-// A load that failed: why is kept for the error screen and logged with the
-// path.
-void NoteLoadFailure(const std::string& path, const std::string& why);
+// A load or save that failed: why is kept for the error screen and logged
+// after what (null says nothing), and the state goes on to the error screen
+// (its transition 0). Returns 1, what the state's Update returns then.
+int ShowFailure(const char* what, const char* why);
+// Goes on from a save's choose screen: to the question (transition
+// question, entered with 1) when path names a file that will be replaced
+// (listedName, when listed in the folder on show, becomes the selected
+// entry), else to the writing state (transition 0) entered with writeArg.
+void GoOnToSave(const std::string& path, const char* listedName, u32 question,
+                uintptr_t writeArg = 0);
 // The work is done: the requester closes and the main view is drawn afresh.
 void CloseRequester();
 
@@ -85,11 +92,10 @@ template <class Reader> class FileReadingState : public BaseState {
 
   protected:
     int Failed() {
-        NoteLoadFailure(path, reader.Error());
+        const std::string why = reader.Error();
         reader.Close();
         first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure(("Cannot load [" + path + "]").c_str(), why.c_str());
     }
     int Loaded() {
         reader.Close();
