@@ -315,11 +315,7 @@ class StateSaveAnimVEL : public BaseState {
             theStateMachine.Transition(1, reinterpret_cast<uintptr_t>(type));
             return 1;
         }
-        if (ActionConfirmed(id, 503)) {
-            GoOn(nullptr);
-        } else if (id == 5 && data) {
-            GoOn(data);
-        }
+        SaveChoice(id, data, 503, [this](const char* typed) { GoOn(typed); });
         return 1;
     }
 

@@ -56,26 +56,17 @@ class StateLoadCutout : public BaseState {
         return 1;
     }
     int OnEvent(i32 id, i32, char* data) override {
-        CFileReq& r = Req();
-        if (ActionConfirmed(id, 103)) {
-            if (r.SelectedEntry) {
-                GoOn();
-            } else if (const char* text = r.GetTextFieldText(5)) {
-                if (*text) {
-                    std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
-                    GoOn();
-                }
-            }
-        } else if (id == 5 && data && *data) {
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+        LoadChoice(id, data, 103, GoOn, [](const char* text) {
+            if (!*text) return;
+            std::snprintf(Req().FileName, sizeof Req().FileName, "%s", text);
             GoOn();
-        }
+        });
         return 1;
     }
     int Exit() override { return 1; }
 
   private:
-    void GoOn() {
+    static void GoOn() {
         CFileReq& r = Req();
         // The folder is the one the path field shows: a click on a cutout
         // put its folder there, and a folder typed there was navigated to.
@@ -136,17 +127,13 @@ class StateSaveCutout : public BaseState {
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
         if (id == 4 && data) std::snprintf(r.Folder, sizeof r.Folder, "%s", data);
-        if (ActionConfirmed(id, 103)) {
-            GoOn(nullptr);
-        } else if (id == 5 && data) {
-            GoOn(data);
-        }
+        SaveChoice(id, data, 103, GoOn);
         return 1;
     }
     int Exit() override { return 1; }
 
   private:
-    void GoOn(const char* typed) {
+    static void GoOn(const char* typed) {
         CFileReq& r = Req();
         TakeSaveFields(typed);
         r.ClickLock = 1;

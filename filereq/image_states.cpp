@@ -592,13 +592,10 @@ class StateSaveLayout : public BaseState {
     }
 
     int OnEvent(i32 id, i32, char* data) override {
-        CFileReq& r = Req();
         if (id == 210 && data && data[0]) {
             std::snprintf(frameExportSettings.type, sizeof frameExportSettings.type, "%s", data);
-        } else if (ActionConfirmed(id, 103)) {
-            GoOn(r.GetTextFieldText(5));
-        } else if (id == 5 && data) {
-            GoOn(data);
+        } else {
+            SaveChoice(id, data, 103, GoOn);
         }
         return 1;
     }
@@ -606,8 +603,11 @@ class StateSaveLayout : public BaseState {
     int Exit() override { return 1; }
 
   private:
-    void GoOn(const char* typed) {
+    // The action button takes the name field as it stands, empty when it
+    // is gone.
+    static void GoOn(const char* typed) {
         CFileReq& r = Req();
+        if (!typed) typed = r.GetTextFieldText(5);
         TakeSaveFields(typed ? typed : "");
         std::string name;
         // The question is asked about the file that will be written.

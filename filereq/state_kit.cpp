@@ -82,6 +82,14 @@ bool ActionConfirmed(i32 id, u32 actionId) {
     return true;
 }
 
+bool EntrySelected() {
+    return Req().SelectedEntry != nullptr;
+}
+
+const char* NameFieldText() {
+    return Req().GetTextFieldText(5);
+}
+
 void TakeSaveFields(const char* typed) {
     CFileReq& r = Req();
     if (const char* folder = r.GetTextFieldText(4))

@@ -48,6 +48,34 @@ TreeNode* TakeFileClick();
 // The action button actionId, or a double click on the selected row (which
 // is used up): the choice of a choose screen is confirmed.
 bool ActionConfirmed(i32 id, u32 actionId);
+// A row of the tree is the selected one.
+bool EntrySelected();
+// The text of the name field (5), or null when there is none.
+const char* NameFieldText();
+// The choice on a load's choose screen: the action button actionId (or a
+// double click) goes on with the selected entry (selected()) or else with
+// the text of the name field (typed(text)); Enter in the name field goes on
+// with what was typed there.
+template <class Selected, class Typed>
+void LoadChoice(i32 id, const char* data, u32 actionId, Selected selected, Typed typed) {
+    if (ActionConfirmed(id, actionId)) {
+        if (EntrySelected())
+            selected();
+        else if (const char* text = NameFieldText())
+            typed(text);
+    } else if (id == 5 && data) {
+        typed(data);
+    }
+}
+// The choice on a save's choose screen: the action button actionId (or a
+// double click) goes on with goOn(nullptr), the name in the name field
+// being the one to write; Enter in the name field with goOn(what was typed).
+template <class GoOn> void SaveChoice(i32 id, const char* data, u32 actionId, GoOn goOn) {
+    if (ActionConfirmed(id, actionId))
+        goOn(nullptr);
+    else if (id == 5 && data)
+        goOn(data);
+}
 // Before a save: the folder is the one the path field shows, the name the
 // one typed, or else the one the name field shows.
 void TakeSaveFields(const char* typed);
