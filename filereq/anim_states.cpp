@@ -336,7 +336,7 @@ class StateSaveAnimVEL : public BaseState {
 
 // ------------------------------------------------------------- state 101
 
-class StateSavingAnimVEL : public BaseState {
+class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
   public:
     int Enter(uintptr_t) override {
         // Labels keep the text by pointer: it lives in the state.
@@ -356,7 +356,7 @@ class StateSavingAnimVEL : public BaseState {
             path = SavePath();
             if (std::strlen(r.FileName) == 0 || path.size() < 3) {
                 FileErrorReason = "No file name.";
-                return Failed();
+                return WriteFailed();
             }
             std::printf("Going to save [%s]\n", path.c_str());
             AnimSaveSource src;
@@ -366,12 +366,12 @@ class StateSavingAnimVEL : public BaseState {
             src.soundMarker = SoundMarkerFor(v.SoundOffset);
             src.sheetWidth = sheetWidth;
             src.sheetHeight = sheetHeight;
-            if (!writer.Begin(path.c_str(), SavingKel(), src)) return Failed();
+            if (!writer.Begin(path.c_str(), SavingKel(), src)) return WriteFailed();
         }
-        if (!writer.Step(32)) return Failed();
+        if (!writer.Step(32)) return WriteFailed();
         r.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
-        if (!writer.Finish()) return Failed();
+        if (!writer.Finish()) return WriteFailed();
         CloseRequester();
         std::snprintf(v.QuickSavePath, sizeof v.QuickSavePath, "%s", path.c_str());
         if (SavingKel()) {
@@ -387,23 +387,9 @@ class StateSavingAnimVEL : public BaseState {
         return 0;
     }
 
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override {
-        writer.Abandon();
-        first = true;
-        return 1;
-    }
-    void Abort() override { Exit(); }
-
   private:
-    int Failed() {
-        const std::string why = writer.Error().empty() ? FileErrorReason : writer.Error();
-        writer.Abandon();
-        first = true;
-        return ShowFailure("Save failed", why.c_str());
-    }
-    AnimFileWriter writer;
-    bool first = true;
+    // The writer's error, when it has one, says why.
+    int WriteFailed() { return Failed(writer.Error().empty() ? FileErrorReason : writer.Error()); }
     std::string path;
     char message[128] = {};
 };

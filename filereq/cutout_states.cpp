@@ -147,7 +147,7 @@ class StateSaveCutout : public BaseState {
 
 // ------------------------------------------------------------- state 901
 
-class StateSavingCutout : public BaseState {
+class StateSavingCutout : public FileWritingState<CutoutFileWriter> {
   public:
     int Enter(uintptr_t) override {
         WorkingWidgets("Saving Cutout... Please wait...");
@@ -162,40 +162,19 @@ class StateSavingCutout : public BaseState {
         if (first) {
             first = false;
             const std::string path = CutoutPath();
-            if (path.empty()) {
-                FileErrorReason = "No file name.";
-                return Failed(false);
-            }
+            if (path.empty()) return Failed("No file name.");
             std::printf("Going to save [%s]\n", path.c_str());
-            if (!writer.Begin(path.c_str(), v)) return Failed(true);
+            if (!writer.Begin(path.c_str(), v)) return Failed(writer.Error());
         }
-        if (!writer.Step(1)) return Failed(true);
+        if (!writer.Step(1)) return Failed(writer.Error());
         r.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
-        if (!writer.Finish()) return Failed(true);
+        if (!writer.Finish()) return Failed(writer.Error());
         first = true;
         v.CutoutFrame = 0;
         CloseRequester();
         return 0;
     }
-
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override {
-        writer.Abandon();
-        first = true;
-        return 1;
-    }
-    void Abort() override { Exit(); }
-
-  private:
-    int Failed(bool writerError) {
-        const std::string why = writerError ? writer.Error() : FileErrorReason;
-        writer.Abandon();
-        first = true;
-        return ShowFailure("Save failed", why.c_str());
-    }
-    CutoutFileWriter writer;
-    bool first = true;
 };
 
 } // namespace

@@ -138,6 +138,32 @@ template <class Reader> class FileReadingState : public BaseState {
     std::string path;
 };
 
+// What a state shares that writes a file over several ticks with a Writer
+// (Abandon): leaving the state abandons what was written, and a failed
+// write, abandoned too, says why and goes on to the error screen.
+template <class Writer> class FileWritingState : public BaseState {
+  public:
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override {
+        writer.Abandon();
+        first = true;
+        return 1;
+    }
+    void Abort() override { Exit(); }
+
+  protected:
+    int Failed(const std::string& why) {
+        // Copied first: why may be the writer's own.
+        const std::string reason = why;
+        writer.Abandon();
+        first = true;
+        return ShowFailure("Save failed", reason.c_str());
+    }
+
+    Writer writer;
+    bool first = true;
+};
+
 // The screen that says a load or save failed: the message (label labelId),
 // the reason under it (labelId + 1) when there is one, and OK.
 class FileErrorState : public BaseState {
