@@ -342,8 +342,7 @@ class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
         // Labels keep the text by pointer: it lives in the state.
         std::snprintf(message, sizeof message, "Saving %s file. Please wait...", SaveFileType);
         WorkingWidgets(message);
-        writer.Abandon();
-        first = true;
+        Restart();
         return 1;
     }
 

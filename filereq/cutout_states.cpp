@@ -27,12 +27,10 @@ void CutoutChooseWidgets(const char* action, const char* name) {
 }
 
 // A click on a cutout file's row selects it and fills the path and name
-// fields; true when one was taken.
-bool TakeCutoutClick() {
+// fields.
+void TakeCutoutClick() {
     TreeNode* node = TakeFileClick();
-    if (!node || node->data->fileKind != 2) return false;
-    ShowChosenFile(FolderOfEntry(node), node->data->name);
-    return true;
+    if (node && node->data->fileKind == 2) ShowChosenFile(FolderOfEntry(node), node->data->name);
 }
 
 // Folder and name joined, ".CUT" added unless the name has it.
@@ -45,14 +43,11 @@ std::string CutoutPath() {
 
 // ------------------------------------------------------------- state 800
 
-class StateLoadCutout : public BaseState {
+class StateLoadCutout : public ChooseState {
   public:
+    StateLoadCutout() : ChooseState(TakeCutoutClick) {}
     int Enter(uintptr_t) override {
         CutoutChooseWidgets("Load", "");
-        return 1;
-    }
-    int Update() override {
-        TakeCutoutClick();
         return 1;
     }
     int OnEvent(i32 id, i32, char* data) override {
@@ -63,7 +58,6 @@ class StateLoadCutout : public BaseState {
         });
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
     static void GoOn() {
@@ -112,16 +106,13 @@ class StateLoadingCutout : public FileReadingState<CutoutFileReader> {
 
 // ------------------------------------------------------------- state 900
 
-class StateSaveCutout : public BaseState {
+class StateSaveCutout : public ChooseState {
   public:
+    StateSaveCutout() : ChooseState(TakeCutoutClick) {}
     int Enter(uintptr_t) override {
         CFileReq& r = Req();
         std::snprintf(r.FileName, sizeof r.FileName, "Untitled.CUT");
         CutoutChooseWidgets("Save", r.FileName);
-        return 1;
-    }
-    int Update() override {
-        TakeCutoutClick();
         return 1;
     }
     int OnEvent(i32 id, i32, char* data) override {
@@ -130,7 +121,6 @@ class StateSaveCutout : public BaseState {
         SaveChoice(id, data, 103, GoOn);
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
     static void GoOn(const char* typed) {
@@ -151,8 +141,7 @@ class StateSavingCutout : public FileWritingState<CutoutFileWriter> {
   public:
     int Enter(uintptr_t) override {
         WorkingWidgets("Saving Cutout... Please wait...");
-        writer.Abandon();
-        first = true;
+        Restart();
         return 1;
     }
 

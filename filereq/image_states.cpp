@@ -469,8 +469,9 @@ void TakeLayoutClick() {
     if (node && node->data->fileKind == 4) ShowChosenFile(FolderOfEntry(node), node->data->name);
 }
 
-class StateLoadLayout : public BaseState {
+class StateLoadLayout : public ChooseState {
   public:
+    StateLoadLayout() : ChooseState(TakeLayoutClick) {}
     int Enter(uintptr_t) override {
         LayoutChooseWidgets("Load");
         Req().AddCheckbox(220, 4, H() - 124,
@@ -479,11 +480,6 @@ class StateLoadLayout : public BaseState {
                           0);
         LayoutClearAllOption = 0;
         QueueWholeScreen();
-        return 1;
-    }
-
-    int Update() override {
-        TakeLayoutClick();
         return 1;
     }
 
@@ -505,8 +501,6 @@ class StateLoadLayout : public BaseState {
         }
         return 1;
     }
-
-    int Exit() override { return 1; }
 };
 
 // ------------------------------------------------------------- state 401
@@ -574,8 +568,9 @@ bool LayoutName(std::string* name) {
     return CFileReq::EnsureExtension(name, Req().FileName, ext.c_str());
 }
 
-class StateSaveLayout : public BaseState {
+class StateSaveLayout : public ChooseState {
   public:
+    StateSaveLayout() : ChooseState(TakeLayoutClick) {}
     int Enter(uintptr_t) override {
         LayoutChooseWidgets("Save");
         CFileReq& r = Req();
@@ -583,11 +578,6 @@ class StateSaveLayout : public BaseState {
         r.AddDropDown(210, W() - 144, H() - 16, 80, "JPG\n");
         std::snprintf(frameExportSettings.type, sizeof frameExportSettings.type, "TGA");
         QueueWholeScreen();
-        return 1;
-    }
-
-    int Update() override {
-        TakeLayoutClick();
         return 1;
     }
 
@@ -599,8 +589,6 @@ class StateSaveLayout : public BaseState {
         }
         return 1;
     }
-
-    int Exit() override { return 1; }
 
   private:
     // The action button takes the name field as it stands, empty when it

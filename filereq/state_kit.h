@@ -106,6 +106,21 @@ void GoOnToSave(const std::string& path, const char* listedName, u32 question,
 // The work is done: the requester closes and the main view is drawn afresh.
 void CloseRequester();
 
+// A choose screen: on every tick a finished click on a file is taken by
+// takeClick.
+class ChooseState : public BaseState {
+  public:
+    explicit ChooseState(void (*takeClick)()) : takeClick(takeClick) {}
+    int Update() override {
+        takeClick();
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    void (*takeClick)();
+};
+
 // What a state shares that reads a file over several ticks with a Reader
 // (Close, Error): a failed read says why and goes on to the error screen, a
 // finished one closes the requester, Cancel drops what was read.
@@ -145,18 +160,21 @@ template <class Writer> class FileWritingState : public BaseState {
   public:
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override {
-        writer.Abandon();
-        first = true;
+        Restart();
         return 1;
     }
-    void Abort() override { Exit(); }
+    void Abort() override { Restart(); }
 
   protected:
+    // What an earlier write left is abandoned; the next tick begins anew.
+    void Restart() {
+        writer.Abandon();
+        first = true;
+    }
     int Failed(const std::string& why) {
         // Copied first: why may be the writer's own.
         const std::string reason = why;
-        writer.Abandon();
-        first = true;
+        Restart();
         return ShowFailure("Save failed", reason.c_str());
     }
 
