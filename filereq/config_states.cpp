@@ -366,12 +366,8 @@ class StateNewProject : public ProjectState {
 } // namespace
 
 void RegisterConfigProjectStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 600, new StateLoadConfig, {601});
-    AddState(owned, 601, new StateLoadingConfig, {602});
-    AddState(owned, 602, new FileErrorState("Error loading file!", 1102, &configError), {});
-    AddState(owned, 700, new StateSaveConfig, {701, 702});
-    AddState(owned, 701, new StateSavingConfig, {702});
-    AddState(owned, 702, new SaveQuestionState(&configError), {701});
+    AddLoadStates(owned, 600, new StateLoadConfig, new StateLoadingConfig, 1102, &configError);
+    AddSaveStates(owned, 700, new StateSaveConfig, new StateSavingConfig, &configError);
     AddState(owned, 1000, new StateSetProject, {});
     AddState(owned, 1050, new StateNewProject, {});
 }

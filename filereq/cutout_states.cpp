@@ -169,11 +169,7 @@ class StateSavingCutout : public FileWritingState<CutoutFileWriter> {
 } // namespace
 
 void RegisterCutoutStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 800, new StateLoadCutout, {801});
-    AddState(owned, 801, new StateLoadingCutout, {802});
     // The cutout's load error keeps the label ids of the save error.
-    AddState(owned, 802, new FileErrorState("Error loading file!", 103, &FileErrorReason), {});
-    AddState(owned, 900, new StateSaveCutout, {901, 902});
-    AddState(owned, 901, new StateSavingCutout, {902});
-    AddState(owned, 902, new SaveQuestionState(&FileErrorReason), {901});
+    AddLoadStates(owned, 800, new StateLoadCutout, new StateLoadingCutout, 103, &FileErrorReason);
+    AddSaveStates(owned, 900, new StateSaveCutout, new StateSavingCutout, &FileErrorReason);
 }

@@ -709,13 +709,10 @@ void RegisterSequenceStates(std::vector<std::unique_ptr<BaseState>>& owned) {
 }
 
 void RegisterLayoutStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 400, new StateLoadLayout, {401});
-    AddState(owned, 401, new StateLoadingLayout, {402});
     // A picture that cannot be read: said, and the layout stays.
-    AddState(owned, 402, new FileErrorState("Error loading file!", 1102, &FileErrorReason), {});
-    AddState(owned, 500, new StateSaveLayout, {501, 502});
-    AddState(owned, 501, new StateSavingLayout, {502});
+    AddLoadStates(owned, 400, new StateLoadLayout, new StateLoadingLayout, 1102, &FileErrorReason);
     // Yes to the question goes on with the layout's type.
     const uintptr_t withType = reinterpret_cast<uintptr_t>(&frameExportSettings);
-    AddState(owned, 502, new SaveQuestionState(&FileErrorReason, withType), {501});
+    AddSaveStates(owned, 500, new StateSaveLayout, new StateSavingLayout, &FileErrorReason,
+                  withType);
 }

@@ -125,6 +125,20 @@ void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState*
         theStateMachine.AddTransition(id, t);
 }
 
+void AddLoadStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* reading, u32 labelId, const std::string* reason) {
+    AddState(owned, id, choose, {id + 1});
+    AddState(owned, id + 1, reading, {id + 2});
+    AddState(owned, id + 2, new FileErrorState("Error loading file!", labelId, reason), {});
+}
+
+void AddSaveStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* writing, const std::string* reason, uintptr_t yesArg) {
+    AddState(owned, id, choose, {id + 1, id + 2});
+    AddState(owned, id + 1, writing, {id + 2});
+    AddState(owned, id + 2, new SaveQuestionState(reason, yesArg), {id + 1});
+}
+
 int ShowFailure(const char* what, const char* why) {
     // Copied first: why may be the reason kept before.
     const std::string reason = why ? why : "";

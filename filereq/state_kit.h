@@ -103,6 +103,18 @@ int ShowFailure(const char* what, const char* why);
 // entry), else to the writing state (transition 0) entered with writeArg.
 void GoOnToSave(const std::string& path, const char* listedName, u32 question,
                 uintptr_t writeArg = 0);
+// The states of a load: the choose screen (id) goes on to the reading
+// state (id + 1), which goes on to the error screen (id + 2) that says
+// "Error loading file!" (label labelId) and why (reason).
+void AddLoadStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* reading, u32 labelId, const std::string* reason);
+// The states of a save: the choose screen (id) goes on to the writing state
+// (id + 1) or to the question (id + 2); the writing state goes on to the
+// question's error screen; Yes to the question to the writing state with
+// yesArg.
+void AddSaveStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* writing, const std::string* reason, uintptr_t yesArg = 0);
+
 // The work is done: the requester closes and the main view is drawn afresh.
 void CloseRequester();
 
