@@ -315,11 +315,7 @@ class StateSaveAnimVEL : public BaseState {
             theStateMachine.Transition(1, reinterpret_cast<uintptr_t>(type));
             return 1;
         }
-        if (ActionConfirmed(id, 503)) {
-            GoOn(nullptr);
-        } else if (id == 5 && data) {
-            GoOn(data);
-        }
+        SaveChoice(id, data, 503, [this](const char* typed) { GoOn(typed); });
         return 1;
     }
 
@@ -333,25 +329,20 @@ class StateSaveAnimVEL : public BaseState {
         // the typed folder points, not about the folder on show.
         std::string name;
         CFileReq::EnsureExtension(&name, r.FileName, SavingKel() ? ".KEL" : ".VEL");
-        if (r.FileName[0] && FileWillBeReplaced(SavePath(), name.c_str())) {
-            theStateMachine.Transition(2, 1);
-        } else {
-            theStateMachine.Transition(0, 0);
-        }
+        GoOnToSave(r.FileName[0] ? SavePath() : std::string(), name.c_str(), 2);
         r.ClickLock = 1;
     }
 };
 
 // ------------------------------------------------------------- state 101
 
-class StateSavingAnimVEL : public BaseState {
+class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
   public:
     int Enter(uintptr_t) override {
         // Labels keep the text by pointer: it lives in the state.
         std::snprintf(message, sizeof message, "Saving %s file. Please wait...", SaveFileType);
         WorkingWidgets(message);
-        writer.Abandon();
-        first = true;
+        Restart();
         return 1;
     }
 
@@ -364,7 +355,7 @@ class StateSavingAnimVEL : public BaseState {
             path = SavePath();
             if (std::strlen(r.FileName) == 0 || path.size() < 3) {
                 FileErrorReason = "No file name.";
-                return Failed();
+                return WriteFailed();
             }
             std::printf("Going to save [%s]\n", path.c_str());
             AnimSaveSource src;
@@ -374,14 +365,13 @@ class StateSavingAnimVEL : public BaseState {
             src.soundMarker = SoundMarkerFor(v.SoundOffset);
             src.sheetWidth = sheetWidth;
             src.sheetHeight = sheetHeight;
-            if (!writer.Begin(path.c_str(), SavingKel(), src)) return Failed();
+            if (!writer.Begin(path.c_str(), SavingKel(), src)) return WriteFailed();
         }
-        if (!writer.Step(32)) return Failed();
+        if (!writer.Step(32)) return WriteFailed();
         r.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
-        if (!writer.Finish()) return Failed();
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
+        if (!writer.Finish()) return WriteFailed();
+        CloseRequester();
         std::snprintf(v.QuickSavePath, sizeof v.QuickSavePath, "%s", path.c_str());
         if (SavingKel()) {
             v.QuickSaveReady = 1;
@@ -390,32 +380,15 @@ class StateSavingAnimVEL : public BaseState {
             v.QuickSaveReady = 0;
         }
         first = true;
-        FileReqDone = 1;
         const std::string title(r.FileName);
         std::snprintf(v.animationTitle, sizeof v.animationTitle, "%s", title.c_str());
         theGraphicsSystem.SetCaption(v.animationTitle);
         return 0;
     }
 
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override {
-        writer.Abandon();
-        first = true;
-        return 1;
-    }
-    void Abort() override { Exit(); }
-
   private:
-    int Failed() {
-        if (!writer.Error().empty()) FileErrorReason = writer.Error();
-        std::printf("Save failed: %s\n", FileErrorReason.c_str());
-        writer.Abandon();
-        first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
-    AnimFileWriter writer;
-    bool first = true;
+    // The writer's error, when it has one, says why.
+    int WriteFailed() { return Failed(writer.Error().empty() ? FileErrorReason : writer.Error()); }
     std::string path;
     char message[128] = {};
 };

@@ -80,14 +80,11 @@ void TakeConfigClick() {
 
 // ------------------------------------------------------------- state 600
 
-class StateLoadConfig : public BaseState {
+class StateLoadConfig : public ChooseState {
   public:
+    StateLoadConfig() : ChooseState(TakeConfigClick) {}
     int Enter(uintptr_t) override {
         ConfigChooseWidgets("Load");
-        return 1;
-    }
-    int Update() override {
-        TakeConfigClick();
         return 1;
     }
     int OnEvent(i32 id, i32, char* data) override {
@@ -108,7 +105,6 @@ class StateLoadConfig : public BaseState {
         }
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
     // An empty name names no file: nothing happens.
@@ -143,14 +139,11 @@ class StateLoadingConfig : public BaseState {
 
 // ------------------------------------------------------------- state 700
 
-class StateSaveConfig : public BaseState {
+class StateSaveConfig : public ChooseState {
   public:
+    StateSaveConfig() : ChooseState(TakeConfigClick) {}
     int Enter(uintptr_t) override {
         ConfigChooseWidgets("Save");
-        return 1;
-    }
-    int Update() override {
-        TakeConfigClick();
         return 1;
     }
     int OnEvent(i32 id, i32, char* data) override {
@@ -164,7 +157,6 @@ class StateSaveConfig : public BaseState {
         }
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
     // Asks before a file is replaced: one at the path that will be written,
@@ -374,12 +366,8 @@ class StateNewProject : public ProjectState {
 } // namespace
 
 void RegisterConfigProjectStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 600, new StateLoadConfig, {601});
-    AddState(owned, 601, new StateLoadingConfig, {602});
-    AddState(owned, 602, new FileErrorState("Error loading file!", 1102, &configError), {});
-    AddState(owned, 700, new StateSaveConfig, {701, 702});
-    AddState(owned, 701, new StateSavingConfig, {702});
-    AddState(owned, 702, new SaveQuestionState(&configError), {701});
+    AddLoadStates(owned, 600, new StateLoadConfig, new StateLoadingConfig, 1102, &configError);
+    AddSaveStates(owned, 700, new StateSaveConfig, new StateSavingConfig, &configError);
     AddState(owned, 1000, new StateSetProject, {});
     AddState(owned, 1050, new StateNewProject, {});
 }

@@ -27,12 +27,10 @@ void CutoutChooseWidgets(const char* action, const char* name) {
 }
 
 // A click on a cutout file's row selects it and fills the path and name
-// fields; true when one was taken.
-bool TakeCutoutClick() {
+// fields.
+void TakeCutoutClick() {
     TreeNode* node = TakeFileClick();
-    if (!node || node->data->fileKind != 2) return false;
-    ShowChosenFile(FolderOfEntry(node), node->data->name);
-    return true;
+    if (node && node->data->fileKind == 2) ShowChosenFile(FolderOfEntry(node), node->data->name);
 }
 
 // Folder and name joined, ".CUT" added unless the name has it.
@@ -45,37 +43,24 @@ std::string CutoutPath() {
 
 // ------------------------------------------------------------- state 800
 
-class StateLoadCutout : public BaseState {
+class StateLoadCutout : public ChooseState {
   public:
+    StateLoadCutout() : ChooseState(TakeCutoutClick) {}
     int Enter(uintptr_t) override {
         CutoutChooseWidgets("Load", "");
         return 1;
     }
-    int Update() override {
-        TakeCutoutClick();
-        return 1;
-    }
     int OnEvent(i32 id, i32, char* data) override {
-        CFileReq& r = Req();
-        if (ActionConfirmed(id, 103)) {
-            if (r.SelectedEntry) {
-                GoOn();
-            } else if (const char* text = r.GetTextFieldText(5)) {
-                if (*text) {
-                    std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
-                    GoOn();
-                }
-            }
-        } else if (id == 5 && data && *data) {
-            std::snprintf(r.FileName, sizeof r.FileName, "%s", data);
+        LoadChoice(id, data, 103, GoOn, [](const char* text) {
+            if (!*text) return;
+            std::snprintf(Req().FileName, sizeof Req().FileName, "%s", text);
             GoOn();
-        }
+        });
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
-    void GoOn() {
+    static void GoOn() {
         CFileReq& r = Req();
         // The folder is the one the path field shows: a click on a cutout
         // put its folder there, and a folder typed there was navigated to.
@@ -121,32 +106,24 @@ class StateLoadingCutout : public FileReadingState<CutoutFileReader> {
 
 // ------------------------------------------------------------- state 900
 
-class StateSaveCutout : public BaseState {
+class StateSaveCutout : public ChooseState {
   public:
+    StateSaveCutout() : ChooseState(TakeCutoutClick) {}
     int Enter(uintptr_t) override {
         CFileReq& r = Req();
         std::snprintf(r.FileName, sizeof r.FileName, "Untitled.CUT");
         CutoutChooseWidgets("Save", r.FileName);
         return 1;
     }
-    int Update() override {
-        TakeCutoutClick();
-        return 1;
-    }
     int OnEvent(i32 id, i32, char* data) override {
         CFileReq& r = Req();
         if (id == 4 && data) std::snprintf(r.Folder, sizeof r.Folder, "%s", data);
-        if (ActionConfirmed(id, 103)) {
-            GoOn(nullptr);
-        } else if (id == 5 && data) {
-            GoOn(data);
-        }
+        SaveChoice(id, data, 103, GoOn);
         return 1;
     }
-    int Exit() override { return 1; }
 
   private:
-    void GoOn(const char* typed) {
+    static void GoOn(const char* typed) {
         CFileReq& r = Req();
         TakeSaveFields(typed);
         r.ClickLock = 1;
@@ -154,22 +131,17 @@ class StateSaveCutout : public BaseState {
         // wherever the typed folder points, not only about the listed ones.
         std::string name;
         CFileReq::EnsureExtension(&name, r.FileName, kCutoutExt);
-        if (FileWillBeReplaced(CutoutPath(), name.c_str())) {
-            theStateMachine.Transition(1, 1);
-        } else {
-            theStateMachine.Transition(0, 0);
-        }
+        GoOnToSave(CutoutPath(), name.c_str(), 1);
     }
 };
 
 // ------------------------------------------------------------- state 901
 
-class StateSavingCutout : public BaseState {
+class StateSavingCutout : public FileWritingState<CutoutFileWriter> {
   public:
     int Enter(uintptr_t) override {
         WorkingWidgets("Saving Cutout... Please wait...");
-        writer.Abandon();
-        first = true;
+        Restart();
         return 1;
     }
 
@@ -179,54 +151,25 @@ class StateSavingCutout : public BaseState {
         if (first) {
             first = false;
             const std::string path = CutoutPath();
-            if (path.empty()) {
-                FileErrorReason = "No file name.";
-                return Failed(false);
-            }
+            if (path.empty()) return Failed("No file name.");
             std::printf("Going to save [%s]\n", path.c_str());
-            if (!writer.Begin(path.c_str(), v)) return Failed(true);
+            if (!writer.Begin(path.c_str(), v)) return Failed(writer.Error());
         }
-        if (!writer.Step(1)) return Failed(true);
+        if (!writer.Step(1)) return Failed(writer.Error());
         r.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
-        if (!writer.Finish()) return Failed(true);
+        if (!writer.Finish()) return Failed(writer.Error());
         first = true;
         v.CutoutFrame = 0;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
-
-    int OnEvent(i32, i32, char*) override { return 1; }
-    int Exit() override {
-        writer.Abandon();
-        first = true;
-        return 1;
-    }
-    void Abort() override { Exit(); }
-
-  private:
-    int Failed(bool writerError) {
-        if (writerError) FileErrorReason = writer.Error();
-        std::printf("Save failed: %s\n", FileErrorReason.c_str());
-        writer.Abandon();
-        first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
-    CutoutFileWriter writer;
-    bool first = true;
 };
 
 } // namespace
 
 void RegisterCutoutStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 800, new StateLoadCutout, {801});
-    AddState(owned, 801, new StateLoadingCutout, {802});
     // The cutout's load error keeps the label ids of the save error.
-    AddState(owned, 802, new FileErrorState("Error loading file!", 103, &FileErrorReason), {});
-    AddState(owned, 900, new StateSaveCutout, {901, 902});
-    AddState(owned, 901, new StateSavingCutout, {902});
-    AddState(owned, 902, new SaveQuestionState(&FileErrorReason), {901});
+    AddLoadStates(owned, 800, new StateLoadCutout, new StateLoadingCutout, 103, &FileErrorReason);
+    AddSaveStates(owned, 900, new StateSaveCutout, new StateSavingCutout, &FileErrorReason);
 }

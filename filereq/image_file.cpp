@@ -287,11 +287,15 @@ u8* CImageFile::Refuse(const char* why) {
     return nullptr;
 }
 
-u8* CImageFile::LoadTGA8(const char* path) {
+u8* CImageFile::LoadWhole(const char* path, u8* (CImageFile::*decode)(const u8*, size_t)) {
     FreePixels();
     std::vector<u8> data;
     if (!ReadWholeFile(path, data)) return Refuse("The file cannot be read.");
-    return DecodeTGA8(data.data(), data.size());
+    return (this->*decode)(data.data(), data.size());
+}
+
+u8* CImageFile::LoadTGA8(const char* path) {
+    return LoadWhole(path, &CImageFile::DecodeTGA8);
 }
 
 u8* CImageFile::DecodeTGA8(const u8* data, size_t size) {
@@ -313,10 +317,7 @@ u8* CImageFile::DecodeTGA8(const u8* data, size_t size) {
 }
 
 u8* CImageFile::LoadTGA(const char* path) {
-    FreePixels();
-    std::vector<u8> data;
-    if (!ReadWholeFile(path, data)) return Refuse("The file cannot be read.");
-    return DecodeTGA(data.data(), data.size());
+    return LoadWhole(path, &CImageFile::DecodeTGA);
 }
 
 u8* CImageFile::DecodeTGA(const u8* data, size_t size) {

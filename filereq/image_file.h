@@ -51,6 +51,8 @@ class CImageFile {
   private:
     void FreePixels();
     u8* Refuse(const char* why);
+    // Reads the whole file at path and decodes it with decode.
+    u8* LoadWhole(const char* path, u8* (CImageFile::*decode)(const u8*, size_t));
 };
 
 extern CImageFile theImageFile;

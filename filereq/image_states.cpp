@@ -238,20 +238,16 @@ class StateLoadingAnimFrames : public BaseState {
         r.DrawProgress(import->Done(), import->Total());
         if (more) return 1;
         if (import->Failed() || !import->Finish(v)) {
-            FileErrorReason = import->Error();
-            std::printf("Cannot import: %s\n", FileErrorReason.c_str());
+            const std::string why = import->Error();
             import.reset();
-            theStateMachine.Transition(0, 0);
-            return 1;
+            return ShowFailure("Cannot import", why.c_str());
         }
         import.reset();
         // Keys named frames of the layer that is gone.
         ClearKeys(v.activeLayer);
         v.modified = 1;
         v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
@@ -438,9 +434,7 @@ class StateSavingAnimFrames : public BaseState {
         r.DrawProgress(handled, settings.toFrame - settings.fromFrame + 1);
         if (more) return 1;
         job.reset();
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
@@ -453,11 +447,9 @@ class StateSavingAnimFrames : public BaseState {
 
   private:
     int Failed(const char* why) {
-        FileErrorReason = why;
-        std::printf("Export failed: %s\n", why);
+        const std::string reason = why;
         job.reset();
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure("Export failed", reason.c_str());
     }
     FrameExportSettings settings;
     std::unique_ptr<SequenceExport> job;
@@ -477,8 +469,9 @@ void TakeLayoutClick() {
     if (node && node->data->fileKind == 4) ShowChosenFile(FolderOfEntry(node), node->data->name);
 }
 
-class StateLoadLayout : public BaseState {
+class StateLoadLayout : public ChooseState {
   public:
+    StateLoadLayout() : ChooseState(TakeLayoutClick) {}
     int Enter(uintptr_t) override {
         LayoutChooseWidgets("Load");
         Req().AddCheckbox(220, 4, H() - 124,
@@ -487,11 +480,6 @@ class StateLoadLayout : public BaseState {
                           0);
         LayoutClearAllOption = 0;
         QueueWholeScreen();
-        return 1;
-    }
-
-    int Update() override {
-        TakeLayoutClick();
         return 1;
     }
 
@@ -513,8 +501,6 @@ class StateLoadLayout : public BaseState {
         }
         return 1;
     }
-
-    int Exit() override { return 1; }
 };
 
 // ------------------------------------------------------------- state 401
@@ -536,6 +522,10 @@ void DropLayoutUndo(SheetState& s) {
     }
 }
 
+// What the log says before why a layout load or save failed.
+const char kLayoutLoadFailed[] = "Cannot load the layout";
+const char kLayoutSaveFailed[] = "Layout save failed";
+
 class StateLoadingLayout : public BaseState {
   public:
     int Enter(uintptr_t) override {
@@ -548,33 +538,25 @@ class StateLoadingLayout : public BaseState {
         CVEL& v = *r.Owner;
         const std::string path = CFileReq::JoinPath(r.Folder, r.FileName);
         const u8* picture = theImageFile.Load(path.c_str());
-        if (!picture) return Failed(theImageFile.error);
+        if (!picture) return ShowFailure(kLayoutLoadFailed, theImageFile.error);
         const u32 iw = theImageFile.width, ih = theImageFile.height;
         // Everything that can fail is over before the animation is cleared.
         if (LayoutClearAllOption && !ClearAllForLayout(v, iw, ih))
-            return Failed("Not enough memory for the picture's sheet size.");
-        if (!LayoutFromLoadedPicture(v, picture, iw, ih)) return Failed("Not enough memory.");
+            return ShowFailure(kLayoutLoadFailed,
+                               "Not enough memory for the picture's sheet size.");
+        if (!LayoutFromLoadedPicture(v, picture, iw, ih))
+            return ShowFailure(kLayoutLoadFailed, "Not enough memory.");
         // Undoing an older layout stroke would bring the replaced layout
         // back: the layout's copies go, the frames' stay.
         DropLayoutUndo(v);
         v.modified = 1;
         v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
-        v.ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-
-  private:
-    int Failed(const char* why) {
-        FileErrorReason = why ? why : "";
-        std::printf("Cannot load the layout: %s\n", FileErrorReason.c_str());
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
 };
 
 // ------------------------------------------------------------- state 500
@@ -586,8 +568,9 @@ bool LayoutName(std::string* name) {
     return CFileReq::EnsureExtension(name, Req().FileName, ext.c_str());
 }
 
-class StateSaveLayout : public BaseState {
+class StateSaveLayout : public ChooseState {
   public:
+    StateSaveLayout() : ChooseState(TakeLayoutClick) {}
     int Enter(uintptr_t) override {
         LayoutChooseWidgets("Save");
         CFileReq& r = Req();
@@ -598,37 +581,27 @@ class StateSaveLayout : public BaseState {
         return 1;
     }
 
-    int Update() override {
-        TakeLayoutClick();
-        return 1;
-    }
-
     int OnEvent(i32 id, i32, char* data) override {
-        CFileReq& r = Req();
         if (id == 210 && data && data[0]) {
             std::snprintf(frameExportSettings.type, sizeof frameExportSettings.type, "%s", data);
-        } else if (ActionConfirmed(id, 103)) {
-            GoOn(r.GetTextFieldText(5));
-        } else if (id == 5 && data) {
-            GoOn(data);
+        } else {
+            SaveChoice(id, data, 103, GoOn);
         }
         return 1;
     }
 
-    int Exit() override { return 1; }
-
   private:
-    void GoOn(const char* typed) {
+    // The action button takes the name field as it stands, empty when it
+    // is gone.
+    static void GoOn(const char* typed) {
         CFileReq& r = Req();
+        if (!typed) typed = r.GetTextFieldText(5);
         TakeSaveFields(typed ? typed : "");
         std::string name;
         // The question is asked about the file that will be written.
-        if (LayoutName(&name) &&
-            FileWillBeReplaced(CFileReq::JoinPath(r.Folder, name.c_str()), name.c_str())) {
-            theStateMachine.Transition(1, 1);
-        } else {
-            theStateMachine.Transition(0, reinterpret_cast<uintptr_t>(&frameExportSettings));
-        }
+        const std::string path =
+            LayoutName(&name) ? CFileReq::JoinPath(r.Folder, name.c_str()) : std::string();
+        GoOnToSave(path, name.c_str(), 1, reinterpret_cast<uintptr_t>(&frameExportSettings));
         r.ClickLock = 1;
     }
 };
@@ -645,26 +618,17 @@ class StateSavingLayout : public BaseState {
     int Update() override {
         CFileReq& r = Req();
         std::string name;
-        if (!LayoutName(&name)) return Failed("No file name.");
+        if (!LayoutName(&name)) return ShowFailure(kLayoutSaveFailed, "No file name.");
         const std::string path = CFileReq::JoinPath(r.Folder, name.c_str());
         std::printf("Going to save [%s]\n", path.c_str());
-        if (!SaveLayoutPicture(*r.Owner, path.c_str())) return Failed(theImageFile.error);
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        if (!SaveLayoutPicture(*r.Owner, path.c_str()))
+            return ShowFailure(kLayoutSaveFailed, theImageFile.error);
+        CloseRequester();
         return 0;
     }
 
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
-
-  private:
-    int Failed(const char* why) {
-        FileErrorReason = why ? why : "";
-        std::printf("Layout save failed: %s\n", FileErrorReason.c_str());
-        theStateMachine.Transition(0, 0);
-        return 1;
-    }
 };
 
 } // namespace
@@ -745,13 +709,10 @@ void RegisterSequenceStates(std::vector<std::unique_ptr<BaseState>>& owned) {
 }
 
 void RegisterLayoutStates(std::vector<std::unique_ptr<BaseState>>& owned) {
-    AddState(owned, 400, new StateLoadLayout, {401});
-    AddState(owned, 401, new StateLoadingLayout, {402});
     // A picture that cannot be read: said, and the layout stays.
-    AddState(owned, 402, new FileErrorState("Error loading file!", 1102, &FileErrorReason), {});
-    AddState(owned, 500, new StateSaveLayout, {501, 502});
-    AddState(owned, 501, new StateSavingLayout, {502});
+    AddLoadStates(owned, 400, new StateLoadLayout, new StateLoadingLayout, 1102, &FileErrorReason);
     // Yes to the question goes on with the layout's type.
     const uintptr_t withType = reinterpret_cast<uintptr_t>(&frameExportSettings);
-    AddState(owned, 502, new SaveQuestionState(&FileErrorReason, withType), {501});
+    AddSaveStates(owned, 500, new StateSaveLayout, new StateSavingLayout, &FileErrorReason,
+                  withType);
 }

@@ -38,16 +38,7 @@ class StateLoadSound : public BaseState {
     }
 
     int OnEvent(i32 id, i32, char* data) override {
-        CFileReq& r = Req();
-        if (ActionConfirmed(id, 103)) {
-            if (r.SelectedEntry) {
-                GoOn();
-            } else if (const char* text = r.GetTextFieldText(5)) {
-                Typed(text);
-            }
-        } else if (id == 5 && data) {
-            Typed(data);
-        }
+        LoadChoice(id, data, 103, GoOn, Typed);
         return 1;
     }
 
@@ -55,7 +46,7 @@ class StateLoadSound : public BaseState {
 
   private:
     // A typed name is read from the folder on show, whatever was clicked.
-    void Typed(const char* text) {
+    static void Typed(const char* text) {
         CFileReq& r = Req();
         if (!*text) return;
         std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
@@ -63,7 +54,7 @@ class StateLoadSound : public BaseState {
         GoOn();
     }
 
-    void GoOn() {
+    static void GoOn() {
         theStateMachine.Transition(0, 0);
         Req().ClickLock = 1;
     }
@@ -156,17 +147,13 @@ class StateLoadingSound : public BaseState {
             return 1;
         }
         std::printf("Sound loaded [%s]: %u bytes\n", path.c_str(), sound->GetLength());
-        r.Owner->ClearDirtyRects();
-        QueueMainView();
-        FileReqDone = 1;
+        CloseRequester();
         return 0;
     }
 
     bool Fail(const std::string& why) {
-        FileErrorReason = why;
-        std::printf("Cannot load sound [%s]: %s\n", path.c_str(), why.c_str());
         first = true;
-        theStateMachine.Transition(0, 0);
+        ShowFailure(("Cannot load sound [" + path + "]").c_str(), why.c_str());
         return false;
     }
 

@@ -82,6 +82,14 @@ bool ActionConfirmed(i32 id, u32 actionId) {
     return true;
 }
 
+bool EntrySelected() {
+    return Req().SelectedEntry != nullptr;
+}
+
+const char* NameFieldText() {
+    return Req().GetTextFieldText(5);
+}
+
 void TakeSaveFields(const char* typed) {
     CFileReq& r = Req();
     if (const char* folder = r.GetTextFieldText(4))
@@ -117,9 +125,34 @@ void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState*
         theStateMachine.AddTransition(id, t);
 }
 
-void NoteLoadFailure(const std::string& path, const std::string& why) {
-    FileErrorReason = why;
-    std::printf("Cannot load [%s]: %s\n", path.c_str(), FileErrorReason.c_str());
+void AddLoadStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* reading, u32 labelId, const std::string* reason) {
+    AddState(owned, id, choose, {id + 1});
+    AddState(owned, id + 1, reading, {id + 2});
+    AddState(owned, id + 2, new FileErrorState("Error loading file!", labelId, reason), {});
+}
+
+void AddSaveStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* writing, const std::string* reason, uintptr_t yesArg) {
+    AddState(owned, id, choose, {id + 1, id + 2});
+    AddState(owned, id + 1, writing, {id + 2});
+    AddState(owned, id + 2, new SaveQuestionState(reason, yesArg), {id + 1});
+}
+
+int ShowFailure(const char* what, const char* why) {
+    // Copied first: why may be the reason kept before.
+    const std::string reason = why ? why : "";
+    FileErrorReason = reason;
+    std::printf("%s: %s\n", what, FileErrorReason.c_str());
+    theStateMachine.Transition(0, 0);
+    return 1;
+}
+
+void GoOnToSave(const std::string& path, const char* listedName, u32 question, uintptr_t writeArg) {
+    if (FileWillBeReplaced(path, listedName))
+        theStateMachine.Transition(question, 1);
+    else
+        theStateMachine.Transition(0, writeArg);
 }
 
 void CloseRequester() {

@@ -48,6 +48,34 @@ TreeNode* TakeFileClick();
 // The action button actionId, or a double click on the selected row (which
 // is used up): the choice of a choose screen is confirmed.
 bool ActionConfirmed(i32 id, u32 actionId);
+// A row of the tree is the selected one.
+bool EntrySelected();
+// The text of the name field (5), or null when there is none.
+const char* NameFieldText();
+// The choice on a load's choose screen: the action button actionId (or a
+// double click) goes on with the selected entry (selected()) or else with
+// the text of the name field (typed(text)); Enter in the name field goes on
+// with what was typed there.
+template <class Selected, class Typed>
+void LoadChoice(i32 id, const char* data, u32 actionId, Selected selected, Typed typed) {
+    if (ActionConfirmed(id, actionId)) {
+        if (EntrySelected())
+            selected();
+        else if (const char* text = NameFieldText())
+            typed(text);
+    } else if (id == 5 && data) {
+        typed(data);
+    }
+}
+// The choice on a save's choose screen: the action button actionId (or a
+// double click) goes on with goOn(nullptr), the name in the name field
+// being the one to write; Enter in the name field with goOn(what was typed).
+template <class GoOn> void SaveChoice(i32 id, const char* data, u32 actionId, GoOn goOn) {
+    if (ActionConfirmed(id, actionId))
+        goOn(nullptr);
+    else if (id == 5 && data)
+        goOn(data);
+}
 // Before a save: the folder is the one the path field shows, the name the
 // one typed, or else the one the name field shows.
 void TakeSaveFields(const char* typed);
@@ -65,11 +93,45 @@ bool FileWillBeReplaced(const std::string& path, const char* listedName);
 void AddState(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* s,
               std::initializer_list<u32> targets);
 
-// A load that failed: why is kept for the error screen and logged with the
-// path.
-void NoteLoadFailure(const std::string& path, const std::string& why);
+// A load or save that failed: why is kept for the error screen and logged
+// after what (null says nothing), and the state goes on to the error screen
+// (its transition 0). Returns 1, what the state's Update returns then.
+int ShowFailure(const char* what, const char* why);
+// Goes on from a save's choose screen: to the question (transition
+// question, entered with 1) when path names a file that will be replaced
+// (listedName, when listed in the folder on show, becomes the selected
+// entry), else to the writing state (transition 0) entered with writeArg.
+void GoOnToSave(const std::string& path, const char* listedName, u32 question,
+                uintptr_t writeArg = 0);
+// The states of a load: the choose screen (id) goes on to the reading
+// state (id + 1), which goes on to the error screen (id + 2) that says
+// "Error loading file!" (label labelId) and why (reason).
+void AddLoadStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* reading, u32 labelId, const std::string* reason);
+// The states of a save: the choose screen (id) goes on to the writing state
+// (id + 1) or to the question (id + 2); the writing state goes on to the
+// question's error screen; Yes to the question to the writing state with
+// yesArg.
+void AddSaveStates(std::vector<std::unique_ptr<BaseState>>& owned, u32 id, BaseState* choose,
+                   BaseState* writing, const std::string* reason, uintptr_t yesArg = 0);
+
 // The work is done: the requester closes and the main view is drawn afresh.
 void CloseRequester();
+
+// A choose screen: on every tick a finished click on a file is taken by
+// takeClick.
+class ChooseState : public BaseState {
+  public:
+    explicit ChooseState(void (*takeClick)()) : takeClick(takeClick) {}
+    int Update() override {
+        takeClick();
+        return 1;
+    }
+    int Exit() override { return 1; }
+
+  private:
+    void (*takeClick)();
+};
 
 // What a state shares that reads a file over several ticks with a Reader
 // (Close, Error): a failed read says why and goes on to the error screen, a
@@ -85,11 +147,10 @@ template <class Reader> class FileReadingState : public BaseState {
 
   protected:
     int Failed() {
-        NoteLoadFailure(path, reader.Error());
+        const std::string why = reader.Error();
         reader.Close();
         first = true;
-        theStateMachine.Transition(0, 0);
-        return 1;
+        return ShowFailure(("Cannot load [" + path + "]").c_str(), why.c_str());
     }
     int Loaded() {
         reader.Close();
@@ -102,6 +163,35 @@ template <class Reader> class FileReadingState : public BaseState {
     bool first = true;
     // Taken on entry: the tree and the fields may change while it is read.
     std::string path;
+};
+
+// What a state shares that writes a file over several ticks with a Writer
+// (Abandon): leaving the state abandons what was written, and a failed
+// write, abandoned too, says why and goes on to the error screen.
+template <class Writer> class FileWritingState : public BaseState {
+  public:
+    int OnEvent(i32, i32, char*) override { return 1; }
+    int Exit() override {
+        Restart();
+        return 1;
+    }
+    void Abort() override { Restart(); }
+
+  protected:
+    // What an earlier write left is abandoned; the next tick begins anew.
+    void Restart() {
+        writer.Abandon();
+        first = true;
+    }
+    int Failed(const std::string& why) {
+        // Copied first: why may be the writer's own.
+        const std::string reason = why;
+        Restart();
+        return ShowFailure("Save failed", reason.c_str());
+    }
+
+    Writer writer;
+    bool first = true;
 };
 
 // The screen that says a load or save failed: the message (label labelId),

@@ -18,11 +18,15 @@
 #include "filereq/file_req.h"
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
+#include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using filereq_test::Bytes;
+using filereq_test::GetU32;
+using filereq_test::ReadAll;
+using filereq_test::WriteAll;
 
 void PutU32(Bytes& b, u32 v) {
     for (int i = 0; i < 4; i++)
@@ -39,17 +43,6 @@ void PutChunk(Bytes& b, const Bytes& raw) {
     b.insert(b.end(), {'F', 'R', 'M', 'E'});
     PutU32(b, p.packedSize);
     b.insert(b.end(), p.data, p.data + p.packedSize);
-}
-u32 GetU32(const Bytes& b, size_t at) {
-    return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
-}
-
-Bytes ReadAll(const std::string& path) {
-    std::string s = harness::ReadFile(path);
-    return Bytes(s.begin(), s.end());
-}
-void WriteAll(const std::string& path, const Bytes& b) {
-    harness::WriteFile(path, std::string(b.begin(), b.end()));
 }
 
 // Reads a whole file with the reader; the error text, or "" when it loaded.

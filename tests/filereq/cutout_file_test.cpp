@@ -13,25 +13,19 @@
 #include "filereq/cutout_file.h"
 #include "filereq/file_req.h"
 #include "shell/platform/files.h"
+#include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<u8>;
+using filereq_test::Bytes;
+using filereq_test::GetU32;
+using filereq_test::ReadAll;
+using filereq_test::WriteAll;
 
 void PutU32(Bytes& b, size_t at, u32 v) {
     for (int i = 0; i < 4; i++)
         b[at + size_t(i)] = u8(v >> (8 * i));
-}
-u32 GetU32(const Bytes& b, size_t at) {
-    return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
-}
-Bytes ReadAll(const std::string& path) {
-    std::string s = harness::ReadFile(path);
-    return Bytes(s.begin(), s.end());
-}
-void WriteAll(const std::string& path, const Bytes& b) {
-    harness::WriteFile(path, std::string(b.begin(), b.end()));
 }
 
 // A version 1 file with the same cutout as a version 2 file: no version

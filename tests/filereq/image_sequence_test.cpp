@@ -13,6 +13,7 @@
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "tests/filereq/small_sheet_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -21,15 +22,11 @@ using Bytes = std::vector<u8>;
 
 constexpr u32 W = 40, H = 32;
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public filereq_test::SmallSheetTest<W, H> {
   protected:
     void SetUp() override {
-        savedW = sheetWidth;
-        savedH = sheetHeight;
-        sheetWidth = W;
-        sheetHeight = H;
-        s = std::make_unique<SheetState>();
-        ASSERT_TRUE(s->ResizePixelBuffers());
+        SmallSheetTest::SetUp();
+        if (HasFatalFailure()) return;
         for (u32 L = 0; L < kLayerCount; L++)
             ASSERT_TRUE(s->ResetLayer(L));
         // Blue ink shade k shows as grey 4k + 2, paper as white, so that
@@ -42,9 +39,7 @@ class SequenceTest : public ::testing::Test {
         dir = harness::ProcessTempDir();
     }
     void TearDown() override {
-        s.reset();
-        sheetWidth = savedW;
-        sheetHeight = savedH;
+        SmallSheetTest::TearDown();
         for (const std::string& p : made)
             std::remove(p.c_str());
     }
@@ -80,10 +75,8 @@ class SequenceTest : public ::testing::Test {
         return imp.Finish(*s);
     }
 
-    std::unique_ptr<SheetState> s;
     std::string dir;
     std::vector<std::string> made;
-    u32 savedW = 0, savedH = 0;
 };
 
 TEST_F(SequenceTest, ImportOrdersByNumberAndFillsGapsWithClones) {

@@ -21,6 +21,19 @@ namespace {
 
 using Bytes = std::vector<u8>;
 
+// Types each step's text into its field of state s, as the Enter that ends
+// the typing hands it over; check(step) then looks at what it left.
+template <class Step, size_t N, class Check>
+void TypeEach(BaseState* s, const Step (&steps)[N], Check check) {
+    for (const Step& st : steps) {
+        SCOPED_TRACE(std::string(st.text) + " in " + std::to_string(st.field));
+        char text[16];
+        std::snprintf(text, sizeof text, "%s", st.text);
+        s->OnEvent(st.field, 0, text);
+        check(st);
+    }
+}
+
 bool HaveConvert() {
     return std::system("convert -version > /dev/null 2>&1") == 0;
 }
@@ -254,15 +267,11 @@ TEST_F(PictureStates, TheImportOptionsAreHeldWithinTheSequenceAndTheLayer) {
         {313, "9997", 3, 6, 1},    // ... and no further
         {313, "-4", 3, 6, 1},
     };
-    for (const auto& st : steps) {
-        SCOPED_TRACE(std::string(st.text) + " in " + std::to_string(st.field));
-        char text[16];
-        std::snprintf(text, sizeof text, "%s", st.text);
-        s->OnEvent(st.field, 0, text);
+    TypeEach(s, steps, [](const auto& st) {
         EXPECT_EQ(animLoadOptions.fromNumber, st.from);
         EXPECT_EQ(animLoadOptions.throughNumber, st.through);
         EXPECT_EQ(animLoadOptions.importAt, st.at);
-    }
+    });
     session.Tap(SDLK_ESCAPE);
     EXPECT_TRUE(TickUntilClosed());
 }
@@ -415,11 +424,7 @@ TEST_F(PictureStates, TheExportOptionsAreHeldWithinTheLayerAndClonesAreWrittenWh
         {1313, "-3", 1, 4, 0},  // file numbers are not negative
         {1311, "3", 1, 3, 0},
     };
-    for (const auto& st : steps) {
-        SCOPED_TRACE(std::string(st.text) + " in " + std::to_string(st.field));
-        char text[16];
-        std::snprintf(text, sizeof text, "%s", st.text);
-        s->OnEvent(st.field, 0, text);
+    TypeEach(s, steps, [&e](const auto& st) {
         EXPECT_EQ(e.fromFrame, st.from);
         EXPECT_EQ(e.toFrame, st.to);
         EXPECT_EQ(e.startNumber, st.start);
@@ -428,7 +433,7 @@ TEST_F(PictureStates, TheExportOptionsAreHeldWithinTheLayerAndClonesAreWrittenWh
                                                     : e.toFrame),
                   theFileReq->GetTextFieldText(u32(st.field)))
             << "the field shows what is taken";
-    }
+    });
     Click(149, H() - 119); // "Export clones"
     EXPECT_EQ(e.exportClones, 1);
     Click(W() - 395, H() - 87); // "##"

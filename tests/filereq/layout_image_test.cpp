@@ -11,6 +11,7 @@
 #include "filereq/layout_image.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "tests/filereq/small_sheet_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -19,26 +20,15 @@ using Bytes = std::vector<u8>;
 
 constexpr u32 W = 48, H = 36;
 
-class LayoutImageTest : public ::testing::Test {
+class LayoutImageTest : public filereq_test::SmallSheetTest<W, H> {
   protected:
     void SetUp() override {
-        savedW = sheetWidth;
-        savedH = sheetHeight;
-        sheetWidth = W;
-        sheetHeight = H;
-        s = std::make_unique<SheetState>();
-        ASSERT_TRUE(s->ResizePixelBuffers());
+        SmallSheetTest::SetUp();
+        if (HasFatalFailure()) return;
         s->FillStartupRamps();
         std::fill(s->layoutSheet.data(), s->layoutSheet.data() + W * H, u8(127));
     }
-    void TearDown() override {
-        s.reset();
-        sheetWidth = savedW;
-        sheetHeight = savedH;
-    }
     Bytes Layout() { return Bytes(s->layoutSheet.data(), s->layoutSheet.data() + W * H); }
-    std::unique_ptr<SheetState> s;
-    u32 savedW = 0, savedH = 0;
 };
 
 TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
