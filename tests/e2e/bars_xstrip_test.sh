@@ -6,25 +6,12 @@
 source "$(dirname "$0")/lib.sh"
 start_x 3100x2600
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-shot="$E2E_TMP/shot.png"
-
-nudge() {
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$1" $((300 + i)) 300 2>/dev/null || true
-  done
-}
+lay_out_install
 
 run_at() {
   local W=$1 H=$2
   echo "$W $H 720 576 0" >"$install/resolution.cfg"
-  (cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-  pid=$!
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-  sleep 0.5
+  launch
   xdotool mousemove --window "$win" 400 300
   # 23 new frames after the first: 24 in all, the last one current.
   for _ in $(seq 23); do
@@ -60,12 +47,7 @@ run_at() {
   end=$(pixel "$shot" 20 $((H - 30)))
   [ "$cell" != "$end" ] || fail "${W}x${H}: no cell for the current frame ($cell)"
 
-  xdotool key --window "$win" F12
-  sleep 0.3
-  xdotool key --window "$win" y
-  nudge "$win"
-  code=$(wait_exit "$pid" 20)
-  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+  quit_program
 }
 
 run_at 800 600

@@ -21,17 +21,9 @@ shot_until_differ "$win" "$E2E_TMP/before.png" 350 300 20 200 || true
 paper=$(pixel "$E2E_TMP/before.png" 350 300)
 
 # One stroke from (200, 300) to (500, 300), in small steps as a hand moves.
-xdotool mousedown --window "$win" 1
-for x in $(seq 204 4 500); do
-  xdotool mousemove --window "$win" "$x" 300
-done
-sleep 0.1
-xdotool mouseup --window "$win" 1
+drag_right 200 500 300
 # A rectangle reaches the screen a tick or two after it was drawn.
-for i in 1 2 3; do
-  sleep 0.1
-  xdotool mousemove --window "$win" $((600 + i)) 100
-done
+settle 600 100
 
 # Dark (summed channels below half of white) somewhere in the rows at the
 # pen's height, at every step along the path.

@@ -6,40 +6,10 @@ source "$(dirname "$0")/lib.sh"
 start_x
 
 start_program
-shot="$E2E_TMP/shot.png"
-keep() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
-
-# The loop ticks on input: a small pointer move after each key.
-nudge() {
-  sleep 0.2
-  xdotool mousemove --window "$win" 701 301
-  sleep 0.1
-  xdotool mousemove --window "$win" 700 300
-  sleep 0.1
-}
-key() { xdotool key --window "$win" "$1"; nudge; }
-type_text() { xdotool type --window "$win" --delay 80 "$1"; nudge; nudge; }
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.1
-  xdotool click 1; nudge
-}
-# Pixels of the current-folder row colour (99,122,168) in the last shot.
-tree_pixels() { [ -s "$shot" ] || { echo 0; return; }
-  convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true; }
-until_tree() { for _ in $(seq 50); do
-  import -window "$win" "$shot" 2>/dev/null || true
-  [ "$(tree_pixels)" -gt 100 ] && return 0
-  nudge
-done; return 1; }
-until_drawing() { for _ in $(seq 50); do
-  import -window "$win" "$shot" 2>/dev/null || true
-  [ "$(tree_pixels)" -lt 100 ] && return 0
-  nudge
-done; return 1; }
 
 key ctrl+o
 until_tree || fail "Ctrl+O did not show the folder tree"
-keep requester_load
+keep_shot requester_load
 key Escape
 until_drawing || fail "Esc did not close the requester"
 
@@ -58,7 +28,7 @@ until_drawing || fail "the requester did not close after saving"
 # Load finds it: the name typed in the name field.
 key ctrl+o
 until_tree || fail "Ctrl+O did not show the requester again"
-keep requester_listed
+keep_shot requester_listed
 click 200 589
 type_text "e2ewalk"
 key Return
@@ -70,11 +40,6 @@ loaded || fail "not loaded: $(xdotool getwindowname "$win")"
 grep -q "Cannot load" "$E2E_TMP/out.txt" && fail "load reported an error"
 
 close_window "$win"
-xdotool key --window "$win" y
-for i in 1 2 3; do
-  sleep 0.1
-  xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-done
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+answer_yes
+expect_exit0
 echo "PASS"

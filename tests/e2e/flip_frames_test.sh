@@ -7,52 +7,14 @@ start_x
 
 start_program
 
-white="255,255,255"
-shot="$E2E_TMP/shot.png"
+# The pointer rests below the drawings.
+rest_y=560
 # Two places on the sheet (window pixels): drawing A on frame 0, B on frame 1.
 ax=225 ay=150 bx=525 by=400
 
-# A horizontal stroke through (x, y) with the left button.
-stroke() {
-  local x=$1 y=$2 i
-  xdotool mousemove --window "$win" $((x - 60)) "$y"
-  sleep 0.1
-  xdotool mousedown 1
-  for i in $(seq -60 10 60); do
-    xdotool mousemove --window "$win" $((x + i)) "$y"
-    sleep 0.02
-  done
-  xdotool mouseup 1
-  sleep 0.1
-  xdotool mousemove --window "$win" 700 560
-}
-
-key() {
-  xdotool key --window "$win" "$1"
-  sleep 0.2
-  # The loop ticks on input; a pointer move makes sure a tick follows the key.
-  xdotool mousemove --window "$win" 701 561
-  sleep 0.1
-  xdotool mousemove --window "$win" 700 560
-}
-
-# Shots until (x, y) shows ink (is not paper), at most $3 of them (50).
-until_ink() { for _ in $(seq "${3:-50}"); do
-  import -window "$win" "$shot" 2>/dev/null || true
-  [ -s "$shot" ] && [ "$(pixel "$shot" "$1" "$2")" != "$white" ] && return 0
-  sleep 0.1
-done; return 1; }
-until_paper() { shot_until "$win" "$shot" "$1" "$2" "$white"; }
-keep() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
-
-stroke $ax $ay
-if ! until_ink $ax $ay 10; then
-  # The pen stroke step draws the ink; without it there is nothing to flip.
-  echo "SKIP: the pen draws nothing in this build"
-  kill "$pid" 2>/dev/null || true
-  exit 77
-fi
-keep drawn_a
+# The pen stroke step draws the ink; without it there is nothing to flip.
+stroke_or_skip $ax $ay
+keep_shot drawn_a
 key Insert
 until_paper $ax $ay || fail "Insert did not show a blank frame"
 stroke $bx $by
@@ -63,7 +25,7 @@ for back in 1 Left; do
   key "$back"
   until_ink $ax $ay || fail "$back: drawing A not shown"
   until_paper $bx $by || fail "$back: drawing B still shown"
-  keep "back_$back"
+  keep_shot "back_$back"
   key 2
   until_ink $bx $by || fail "2: drawing B not shown"
   until_paper $ax $ay || fail "2: drawing A still shown"
@@ -77,7 +39,7 @@ ink_b=$(pixel "$shot" $bx $by)
 # Space: frame 0 shows lighter beneath frame 1.
 key space
 until_ink $ax $ay || fail "Space: no light table"
-keep light
+keep_shot light
 light_a=$(pixel "$shot" $ax $ay)
 [ "$light_a" != "$ink_b" ] || fail "the light table shows frame 0 at full strength ($light_a)"
 key space

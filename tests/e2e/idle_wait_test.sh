@@ -4,14 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp "$VEL_SHELL_E2E" "$install/vel"
-touch "$install/magicvel40.txt"
-
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-win=$(wait_window "Velloma") || fail "no window"
+lay_out_shell_install
+launch
 xdotool mousemove --window "$win" 200 200
 wait_line "$E2E_TMP/out.txt" "pointer 200 200" || fail "no first pointer move"
 sleep 0.5
@@ -30,6 +24,5 @@ xdotool mousemove --window "$win" 321 123
 wait_line "$E2E_TMP/out.txt" "pointer 321 123" || fail "input did not wake the loop"
 
 close_window "$win"
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+expect_exit0
 echo "idle wait: all checks passed"

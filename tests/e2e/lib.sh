@@ -122,30 +122,189 @@ wait_line() {
   return 1
 }
 
+# Lays out an installation folder at $install ($E2E_TMP/install when not set):
+# the program $1 (the real one when not given) as vel, beside the marker file
+# and the pictures.
+lay_out_install() {
+  install="${install:-$E2E_TMP/install}"
+  mkdir -p "$install"
+  cp -r "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+  cp "${1:-$VEL_INSTALL_DIR/vel}" "$install/vel"
+}
+
+# An installation folder at $E2E_TMP/install for the test program that stands
+# in for the central object: the program and an empty marker file.
+lay_out_shell_install() {
+  install="$E2E_TMP/install"
+  mkdir -p "$install"
+  cp "$VEL_SHELL_E2E" "$install/vel"
+  touch "$install/magicvel40.txt"
+}
+
+# Names the run in launch's failure (a window size, say); empty for one run.
+run_name=""
+
+# Starts the program laid out in $install with the given arguments, its
+# output in out.txt and err.txt; sets pid and win (the program's window).
+launch() {
+  (cd "$install" && exec ./vel "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
+  pid=$!
+  win=$(wait_window "Velloma") || {
+    cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"
+    fail "no window${run_name:+ at $run_name}"
+  }
+  sleep 0.5
+}
+
 # Lays out an installation folder of its own under $E2E_TMP/install and
 # starts the program there with the given arguments; sets install, pid and
 # win (the program's window). Its output goes to out.txt and err.txt.
 start_program() {
   install="$E2E_TMP/install"
-  mkdir -p "$install"
-  cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-  (cd "$install" && exec ./vel "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-  pid=$!
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-  sleep 0.5
+  lay_out_install
+  launch "$@"
 }
 
-# Quits the program started by start_program through F12 and Y, and checks
-# that it ends with exit code 0.
-quit_program() {
-  local i code
-  xdotool key --window "$win" F12
-  sleep 0.3
+# Runs the program laid out in $install to its end in the foreground, with
+# the environment's assignments given (NAME=value ...); its output and errors
+# go to out.txt, its exit code to code.
+run_to_end() {
+  code=0
+  (cd "$install" && exec env "$@" ./vel >"$E2E_TMP/out.txt" 2>&1) || code=$?
+}
+
+# Answers the quit question with Y. The program ends at the tick after the
+# answer; a few pointer moves make one even when the key's own events were
+# the last.
+answer_yes() {
+  local i
   xdotool key --window "$win" y
   for i in 1 2 3; do
     sleep 0.1
     xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
   done
-  code=$(wait_exit "$pid" 20)
-  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
 }
+
+# Waits for the program started by launch to end and checks that its exit
+# code is 0; $1, when given, leads the failure message.
+expect_exit0() {
+  local code
+  code=$(wait_exit "$pid" 20)
+  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "${1:+$1 }exit code $code"; }
+}
+
+# Quits the program started by launch through key $1 (F12 when not given)
+# and Y, and checks that it ends with exit code 0; $2 as for expect_exit0.
+quit_program() {
+  xdotool key --window "$win" "${1:-F12}"
+  sleep 0.3
+  answer_yes
+  expect_exit0 "${2:-}"
+}
+
+# Small pointer moves that let the loop tick and the screen catch up, about
+# ($1, $2) and to its right.
+settle() {
+  local i
+  for i in 1 2 3; do
+    sleep 0.1
+    xdotool mousemove --window "$win" $(($1 + i)) "$2"
+  done
+}
+
+# A left-button drag from the pointer's place ($1, $3) to ($2, $3) in small
+# steps, as a hand moves.
+drag_right() {
+  local x
+  xdotool mousedown --window "$win" 1
+  for x in $(seq $(($1 + 4)) 4 "$2"); do
+    xdotool mousemove --window "$win" "$x" "$3"
+  done
+  sleep 0.1
+  xdotool mouseup --window "$win" 1
+}
+
+# --- Keys, clicks and screenshots while drawing ---
+
+# Where the pointer rests between actions (window pixels).
+rest_x=700
+rest_y=300
+shot="$E2E_TMP/shot.png"
+white="255,255,255"
+
+# The loop ticks on input: a small pointer move after each key.
+nudge() {
+  sleep 0.2
+  xdotool mousemove --window "$win" $((rest_x + 1)) $((rest_y + 1))
+  sleep 0.1
+  xdotool mousemove --window "$win" "$rest_x" "$rest_y"
+  sleep 0.1
+}
+key() { xdotool key --window "$win" "$1"; nudge; }
+type_text() { xdotool type --window "$win" --delay 80 "$1"; nudge; nudge; }
+click() {
+  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.1
+  xdotool click 1; nudge
+}
+
+# Copies the last shot to $VEL_E2E_KEEP/$1.png when that folder is set.
+keep_shot() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
+
+# A horizontal stroke through ($1, $2) with the left button; the pointer then
+# rests again.
+stroke() {
+  local x=$1 y=$2 i
+  xdotool mousemove --window "$win" $((x - 60)) "$y"
+  sleep 0.1
+  xdotool mousedown 1
+  for i in $(seq -60 10 60); do
+    xdotool mousemove --window "$win" $((x + i)) "$y"
+    sleep 0.02
+  done
+  xdotool mouseup 1
+  sleep 0.1
+  xdotool mousemove --window "$win" "$rest_x" "$rest_y"
+}
+
+# Shots until ($1, $2) shows ink (is not paper), at most $3 of them (50).
+until_ink() {
+  for _ in $(seq "${3:-50}"); do
+    import -window "$win" "$shot" 2>/dev/null || true
+    [ -s "$shot" ] && [ "$(pixel "$shot" "$1" "$2")" != "$white" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+until_paper() { shot_until "$win" "$shot" "$1" "$2" "$white"; }
+
+# A stroke through ($1, $2); when no ink shows there the pen stroke step draws
+# nothing in this build, and with nothing drawn the script is skipped.
+stroke_or_skip() {
+  stroke "$1" "$2"
+  if ! until_ink "$1" "$2" 10; then
+    echo "SKIP: the pen draws nothing in this build"
+    kill "$pid" 2>/dev/null || true
+    exit 77
+  fi
+}
+
+# --- The file requester ---
+
+# Pixels of the requester's current-folder row colour (99,122,168) in the
+# last shot.
+tree_pixels() {
+  [ -s "$shot" ] || { echo 0; return; }
+  convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true
+}
+# Shots until the count of those pixels compares to 100 by the test $1
+# (-gt: the requester is open, -lt: it has gone again).
+tree_shots() {
+  for _ in $(seq 50); do
+    import -window "$win" "$shot" 2>/dev/null || true
+    [ "$(tree_pixels)" "$1" 100 ] && return 0
+    nudge
+  done
+  return 1
+}
+until_tree() { tree_shots -gt; }
+until_drawing() { tree_shots -lt; }

@@ -7,13 +7,6 @@ start_x
 
 start_program
 
-# Nudges the pointer so that the program ticks and the screen catches up.
-settle() {
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$win" $(($1 + i)) "$2"
-  done
-}
 # Dark (summed channels below half of white) somewhere in a 1 x 7 column
 # around ($2, $3) of image $1.
 dark_near() {
@@ -26,12 +19,7 @@ dark_near() {
 # A line from (200, 300) to (300, 300).
 xdotool mousemove --window "$win" 200 300
 sleep 0.2
-xdotool mousedown --window "$win" 1
-for x in $(seq 204 4 300); do
-  xdotool mousemove --window "$win" "$x" 300
-done
-sleep 0.1
-xdotool mouseup --window "$win" 1
+drag_right 200 300 300
 settle 600 100
 for i in $(seq 50); do
   import -window "$win" "$E2E_TMP/before.png" 2>/dev/null || true

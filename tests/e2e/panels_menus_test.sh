@@ -16,7 +16,7 @@ keep() {
 }
 
 # A few small moves so that the loop ticks and the screen is presented.
-nudge() {
+nudge_at() {
   local i
   for i in 1 2 3; do
     sleep 0.1
@@ -31,16 +31,13 @@ shot() {
 }
 
 run_at() {
-  local w=$1 h=$2 tag=$1x$2 i
+  local w=$1 h=$2 tag=$1x$2
   install="$E2E_TMP/install_$tag"
-  mkdir -p "$install"
-  cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+  lay_out_install
   echo "$w $h 720 576 0" >"$install/resolution.cfg"
-  (cd "$install" && exec ./vel >"$E2E_TMP/out_$tag.txt" 2>"$E2E_TMP/err_$tag.txt") &
-  pid=$!
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out_$tag.txt"; fail "no window at $tag"; }
-  sleep 0.5
-  nudge 600 500
+  run_name=$tag
+  launch
+  nudge_at 600 500
 
   # The panels as the factory settings place them: panel 3's two rows of
   # seven icons under its title bar at (48, 12), the last cell empty, and
@@ -75,14 +72,14 @@ run_at() {
   [ "$(colours "$E2E_TMP/popup_$tag.png" 80x16+400+532)" -gt 2 ] || fail "$tag: pop-up caption"
 
   # The marking menu around the pointer while the comma is held.
-  nudge 600 250
+  nudge_at 600 250
   xdotool mousemove --window "$win" 600 250
   sleep 0.1
   xdotool keydown --window "$win" comma
-  nudge 640 250
+  nudge_at 640 250
   shot "menu_$tag.png"
   xdotool keyup --window "$win" comma
-  nudge 600 250
+  nudge_at 600 250
   [ "$(colours "$E2E_TMP/menu_$tag.png" 150x150+523+173)" -gt 2 ] || fail "$tag: marking menu"
 
   # F1 to F4 close the panels: the sheet shows through as paper.
@@ -90,19 +87,11 @@ run_at() {
     xdotool key --window "$win" "$k"
     sleep 0.1
   done
-  nudge 600 500
+  nudge_at 600 500
   shot "closed_$tag.png"
   [ "$(colours "$E2E_TMP/closed_$tag.png" 96x32+64+428)" = "1" ] || fail "$tag: panel 0 still shown"
 
-  xdotool key --window "$win" F12
-  sleep 0.3
-  xdotool key --window "$win" y
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-  done
-  code=$(wait_exit "$pid" 20)
-  [ "$code" = "0" ] || { cat "$E2E_TMP/out_$tag.txt" "$E2E_TMP/err_$tag.txt"; fail "$tag: exit $code"; }
+  quit_program F12 "$tag:"
 }
 
 run_at 800 600

@@ -4,24 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-
-# The program ends at the tick after the answer; a pointer move makes one
-# even when the key's own events were the last.
-nudge() {
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$1" $((300 + i)) 300 2>/dev/null || true
-  done
-}
+lay_out_install
 
 run_vel() {
-  (cd "$install" && exec ./vel "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-  pid=$!
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-  sleep 0.5
+  launch "$@"
   xdotool mousemove --window "$win" 400 300
   sleep 0.2
 }
@@ -45,31 +31,18 @@ sleep 0.3
 xdotool key --window "$win" n
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "ended after No"
-xdotool key --window "$win" F12
-sleep 0.3
-xdotool key --window "$win" y
-nudge "$win"
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "F12 exit code $code"; }
+quit_program F12 F12
 [ "$(cat "$install/resolution.cfg")" = "800 600 720 576 0" ] || fail "resolution.cfg"
 grep -q "init debug 9" "$E2E_TMP/out.txt" || fail "init did not finish"
 [ -d "$install/Scratch/anims" ] || fail "Scratch project"
 
 # --- Alt+F4 too
 run_vel
-xdotool key --window "$win" alt+F4
-sleep 0.3
-xdotool key --window "$win" y
-nudge "$win"
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || fail "Alt+F4 exit code $code"
+quit_program alt+F4 Alt+F4
 
 # --- a missing picture ends start-up with -1
 rm "$install/gfx/zoom.raw"
-set +e
-(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>&1)
-code=$?
-set -e
+run_to_end
 [ "$code" = "255" ] || fail "missing picture exit $code"
 grep -q "debug test 2a" "$E2E_TMP/out.txt" || fail "init failure line"
 

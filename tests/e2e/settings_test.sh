@@ -6,35 +6,16 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+lay_out_install
 cfg="$install/vel_pro.cfg"
 message="Could not load config... loading factory settings"
 
-nudge() {
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$1" $((300 + i)) 300 2>/dev/null || true
-  done
-}
-
 # Starts the program, quits it through F12 and Y, and checks the exit code.
 run_and_quit() {
-  (cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-  local pid=$!
-  local win
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-  sleep 0.5
+  launch
   xdotool mousemove --window "$win" 400 300
   sleep 0.2
-  xdotool key --window "$win" F12
-  sleep 0.3
-  xdotool key --window "$win" y
-  nudge "$win"
-  local code
-  code=$(wait_exit "$pid" 20)
-  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+  quit_program
 }
 
 # The byte at offset $1 of the settings file, in decimal.

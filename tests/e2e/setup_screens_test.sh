@@ -6,52 +6,23 @@
 source "$(dirname "$0")/lib.sh"
 
 # A screen large enough for a 1920 x 1080 window.
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$E2E_TMP/display" 2>/dev/null &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$E2E_TMP/display" ] && break
-  sleep 0.05
-done
-[ -s "$E2E_TMP/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+start_x 2048x1536
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
-cp "$VEL_SETUP_E2E" "$install/vel"
+lay_out_install "$VEL_SETUP_E2E"
 cfg="$install/vel_pro.cfg"
 
 byte_at() { od -An -tu1 -j "$1" -N1 "$cfg" | tr -d ' '; }
 
-nudge() {
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$1" $((300 + i)) 300 2>/dev/null || true
-  done
-}
-
 # Starts the program on screen $1 ("setup" or "light") at size $2 x $3.
 start_on() {
   echo "$2 $3 720 576 0" >"$install/resolution.cfg"
-  (cd "$install" && VEL_OPEN_SCREEN=$1 exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-  pid=$!
-  win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-  sleep 0.5
+  VEL_OPEN_SCREEN=$1 launch
   xdotool mousemove --window "$win" 300 300
   sleep 0.3
 }
 
-quit_program() {
-  xdotool key --window "$win" F12
-  sleep 0.3
-  xdotool key --window "$win" y
-  nudge "$win"
-  local code
-  code=$(wait_exit "$pid" 20)
-  [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
-}
-
-click() {
+# A click held a moment, on the setup screen's switches and buttons.
+press_at() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.2
   xdotool mousedown --window "$win" 1
@@ -82,13 +53,13 @@ start_on setup 800 600
 rm -f "$cfg"
 before="$E2E_TMP/before.png"
 import -window "$win" "$before"
-click 611 50
+press_at 611 50
 after="$E2E_TMP/after.png"
 sleep 0.3
 import -window "$win" "$after"
 box() { convert "$1" -crop 16x16+604+43 +repage -format "%#" info:; }
 [ "$(box "$before")" != "$(box "$after")" ] || fail "the switch box did not change"
-click 600 5 # "Save & Use"
+press_at 600 5 # "Save & Use"
 [ -s "$cfg" ] || fail "Save & Use wrote no settings file"
 [ "$(byte_at 3768)" = "1" ] || fail "the side-button switch was not saved"
 [ "$(byte_at 3780)" = "0" ] || fail "the marking menu stayed on beside the side buttons"

@@ -4,15 +4,10 @@
 source "$(dirname "$0")/lib.sh"
 start_x
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp "$VEL_SHELL_E2E" "$install/vel"
-touch "$install/magicvel40.txt"
+lay_out_shell_install
 
 # --- a normal run: window, palette, close box, resolution.cfg
-(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-win=$(wait_window "Velloma") || fail "no window"
+launch
 shot_until "$win" "$E2E_TMP/shot.png" 75 300 "16,239,16" || true
 size=$(identify -format "%wx%h" "$E2E_TMP/shot.png")
 [ "$size" = "800x600" ] || fail "window is $size"
@@ -35,8 +30,7 @@ wait_line "$E2E_TMP/out.txt" "pointer 123 234 down 1 pressure 255" || fail "mous
 wait_line "$E2E_TMP/out.txt" "^key 30$" || fail "key a"
 wait_line "$E2E_TMP/out.txt" "^key 200$" || fail "keypad 8"
 close_window "$win"
-code=$(wait_exit "$pid" 20)
-[ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
+expect_exit0
 [ "$(cat "$install/resolution.cfg")" = "800 600 720 576 0" ] || fail "resolution.cfg: $(cat "$install/resolution.cfg")"
 grep -q "No resolution file. Using defaults" "$E2E_TMP/out.txt" || fail "defaults line"
 for line in "VEL starting up..." "debug test 0" "debug test 0a" "debug test 1" "debug test 2" "debug test 3"; do
@@ -58,19 +52,13 @@ code=$(wait_exit "$pid" 20)
 
 # --- sizes outside their limits end the start with a failure code
 echo "799 600 720 576 0" >"$install/resolution.cfg"
-set +e
-(cd "$install" && ./vel >"$E2E_TMP/out.txt" 2>&1)
-code=$?
-set -e
+run_to_end
 [ "$code" = "2" ] || fail "invalid params exit $code"
 grep -q "Invalid params: 799,600,720,576" "$E2E_TMP/out.txt" || fail "invalid params line"
 rm "$install/resolution.cfg"
 
 # --- the graphics system cannot start: -1
-set +e
-(cd "$install" && SDL_VIDEODRIVER=nosuchdriver ./vel >"$E2E_TMP/out.txt" 2>&1)
-code=$?
-set -e
+run_to_end SDL_VIDEODRIVER=nosuchdriver
 [ "$code" = "255" ] || fail "graphics failure exit $code"
 grep -q "Couldn't initialize SDL" "$E2E_TMP/out.txt" || fail "graphics failure message"
 

@@ -16,34 +16,6 @@ sox -R -D -q -n -r 22050 -c 2 -b 16 "$install/Scratch/misc/tone.wav" synth 2 squ
 device="$E2E_TMP/device.raw"
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$device"
 start_program
-shot="$E2E_TMP/shot.png"
-
-nudge() {
-  sleep 0.2
-  xdotool mousemove --window "$win" 701 301
-  sleep 0.1
-  xdotool mousemove --window "$win" 700 300
-  sleep 0.1
-}
-key() { xdotool key --window "$win" "$1"; nudge; }
-type_text() { xdotool type --window "$win" --delay 80 "$1"; nudge; nudge; }
-click() {
-  xdotool mousemove --window "$win" "$1" "$2"; sleep 0.1
-  xdotool click 1; nudge
-}
-# The requester's current-folder row colour (99,122,168) in a screenshot.
-tree_pixels() { [ -s "$shot" ] || { echo 0; return; }
-  convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true; }
-until_tree() { for _ in $(seq 50); do
-  import -window "$win" "$shot" 2>/dev/null || true
-  [ "$(tree_pixels)" -gt 100 ] && return 0
-  nudge
-done; return 1; }
-until_drawing() { for _ in $(seq 50); do
-  import -window "$win" "$shot" 2>/dev/null || true
-  [ "$(tree_pixels)" -lt 100 ] && return 0
-  nudge
-done; return 1; }
 
 # Frames of the device file from byte $1 on: how many hold the upper and
 # the lower level of the square wave, and how many are not silent.
@@ -61,7 +33,7 @@ nudge
 # Load Sound is the sixth icon of the top panel.
 click 224 44
 until_tree || fail "Load Sound did not open the requester"
-[ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/load_sound.png" || true
+keep_shot load_sound
 click 200 589
 type_text "tone.wav"
 key Return
