@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "shell/platform/x_server.h"
+
 u16 ScalePressure(double value, double min, double max) {
     if (!(max > min)) return 0;
     double t = (value - min) / (max - min);
@@ -63,7 +65,9 @@ void XInputTablet::Attach() {
     Window win = info.info.x11.window;
     if (!win || win == window) return;
     if (!display) {
-        display = XOpenDisplay(nullptr);
+        // A connection of its own, made the way SDL's was: a busy server
+        // that turns the first try away must not cost the pen its pressure.
+        display = OpenXDisplay();
         int event, error, major = 2, minor = 0;
         if (!display || !XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error) ||
             XIQueryVersion(display, &major, &minor) != Success) {
