@@ -3,9 +3,7 @@
 # and without one it ends with an error instead of running with no window.
 source "$(dirname "$0")/lib.sh"
 
-install="$E2E_TMP/install"
-mkdir -p "$install"
-cp -r "$VEL_INSTALL_DIR/vel" "$VEL_INSTALL_DIR/magicvel40.txt" "$VEL_INSTALL_DIR/gfx" "$install/"
+lay_out_install
 
 # A display number no server uses.
 free_display() {
@@ -25,12 +23,9 @@ code=$(wait_exit "$pid" 30)
 [ "$code" != "0" ] && [ "$code" != "timeout" ] || { cat "$E2E_TMP/err.txt"; fail "exit code $code without a server"; }
 
 # --- the server starts a little after the program
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
-pid=$!
-sleep 0.3
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
+(sleep 0.3 && exec Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null) &
 XVFB_PID=$!
-win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window on a late server"; }
-sleep 0.5
+run_name="a server started late"
+launch
 quit_program
 echo PASS

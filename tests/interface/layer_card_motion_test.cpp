@@ -2,28 +2,12 @@
 // and last steps of a move the neighbours of the gap stand on their slots and
 // then apart; in a merge the target card rises from beside its slot onto it
 // while the dragged card flies in from the upper right on paper.
-#include "interface/layer_panel.h"
 #include "shell/screen/raw.h"
-#include "tests/functions/frame_fixture.h"
+#include "tests/interface/layer_panel_fixture.h"
 
 namespace {
 
-using frametest::FrameFixture;
-
-struct LayerCardMotion : FrameFixture {
-    void SetUp() override {
-        FrameFixture::SetUp();
-        ResetLayerPanel();
-    }
-    void TearDown() override {
-        ResetLayerPanel();
-        FrameFixture::TearDown();
-    }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; i++)
-            session.Pass(*vel);
-    }
-    i32 W() const { return i32(screenWidth); }
+struct LayerCardMotion : layertest::LayerPanelFixture {
     i32 SlotX(i32 i) const { return W() - 146 + 7 * i; }
     static i32 SlotY(i32 i) { return 17 + 28 * i; }
     // Pen down on row `from`'s left part (A is the active layer) and dragged

@@ -4,18 +4,14 @@
 #include <cstring>
 
 #include "functions/frame_jobs.h"
-#include "interface/layer_panel.h"
-#include "tests/functions/frame_fixture.h"
+#include "tests/interface/layer_panel_fixture.h"
 
 namespace {
 
 using frametest::DrawingOf;
-using frametest::FrameFixture;
-
-struct LayerPanel : FrameFixture {
+struct LayerPanel : layertest::LayerPanelFixture {
     void SetUp() override {
-        FrameFixture::SetUp();
-        ResetLayerPanel();
+        LayerPanelFixture::SetUp();
         // Each record carries its old index in its opacity, so a move shows
         // where every record went.
         for (u32 L = 0; L < kLayerCount; L++) {
@@ -23,17 +19,6 @@ struct LayerPanel : FrameFixture {
             vel->layers[L].visible = 1;
         }
     }
-    void TearDown() override {
-        for (auto& k : keyState)
-            k = 0;
-        ResetLayerPanel();
-        FrameFixture::TearDown();
-    }
-    void Tick(int n = 1) {
-        for (int i = 0; i < n; i++)
-            session.Pass(*vel);
-    }
-    i32 W() const { return i32(screenWidth); }
     // The pointer is read one tick late: every step gives the tick that
     // tracks the new position and the tick that acts on it.
     void Move(i32 x, i32 y, bool held) {
