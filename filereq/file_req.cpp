@@ -9,6 +9,7 @@
 #include "filereq/config_states.h"
 #include "filereq/image_states.h"
 #include "gfx/regions.h"
+#include "interface/bar_strip.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -378,23 +379,18 @@ u32 CFileReq::Refresh(u32 x, u32 y, u32 w, u32 h) {
     if (y < 12) {
         piece(0, 0, 400, 12, 0, 0);
         piece(400, 0, 400, 12, W - 400, 0);
-        if (W > 800) piece(32, 0, 224, 12, 400, 0);
-        if (W > 1024) piece(32, 0, W - 1024, 12, 624, 0);
+        if (W > 800 && pic) DrawStripFill(*pic, 32, 0, W - 800, 12, 400, 0, 224);
     }
     if (x < 16) {
         piece(0, 12, 16, 300, 0, 12);
         piece(0, 300, 16, 300, 0, H - 300);
         if (H > 600) piece(0, 24, 16, 156, 0, 312);
-        if (H > 768) {
-            piece(0, 32, 16, 200, 0, 468);
-            piece(0, 32, 16, H - 968, 0, 668);
-        }
+        if (H > 768 && pic) DrawColumnFill(*pic, 0, 32, 16, H - 768, 0, 468, 200);
     }
     if (i32(y + h) >= H - 132) {
         piece(0, 468, 400, 132, 0, H - 132);
         piece(400, 468, 400, 132, W - 400, H - 132);
-        if (W > 800) piece(32, 468, 224, 132, 400, H - 132);
-        if (W > 1024) piece(32, 468, W - 1024, 132, 624, H - 132);
+        if (W > 800 && pic) DrawStripFill(*pic, 32, 468, W - 800, 132, 400, H - 132, 224);
     }
     FillRows(16, 12, W - 16, H - 144, 63);
     return 1;

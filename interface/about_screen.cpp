@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "interface/bar_strip.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -71,14 +72,8 @@ u32 CAbout::Refresh(u32, u32, u32, u32) {
         about->DrawRect(0, 0, 400, 12);
         about->SetPos(W - 400, 0);
         about->DrawRect(400, 0, 400, 12);
-        if (W > 800) {
-            about->SetPos(400, 0);
-            about->DrawRect(32, 0, 224, 12);
-        }
-        if (W > 1024) {
-            about->SetPos(624, 0);
-            about->DrawRect(32, 0, W - 1024, 12);
-        }
+        // The middle repeats the strip's plain 224 columns.
+        if (W > 800) DrawStripFill(*about, 32, 0, W - 800, 12, 400, 0, 224);
     }
     FillRows(12, 24, kLightRows);
     FillRows(24, 90, kDarkRows);

@@ -15,3 +15,6 @@ constexpr i32 kBarStripWidth = 800;
 // band's end. Opaque.
 void DrawStripFill(CRaw& picture, i32 srcX, i32 srcY, i32 w, i32 h, i32 x, i32 y,
                    i32 piece = kBarStripWidth);
+// The same downwards: fills h screen rows from screen y on, columns
+// x..x + w - 1, with the `piece` rows starting at picture row srcY, repeated.
+void DrawColumnFill(CRaw& picture, i32 srcX, i32 srcY, i32 w, i32 h, i32 x, i32 y, i32 piece);

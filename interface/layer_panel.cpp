@@ -3,10 +3,12 @@
 // the pop-out panel of layer cards that previews the layers' drawings.
 #include "interface/layer_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "gfx/regions.h"
 #include "interface/layer_card_paths.h"
 #include "interface/single_column.h"
 #include "settings/options.h"
@@ -176,12 +178,28 @@ void CVEL::DrawLayerButtons() {
     if (!LayerMergeHover) {
         gui->SetPos(W - kColumnWidth, kLayerRowTop + kLayerRowHeight * t - 1);
         gui->DrawRect(768, 157, 32, 2);
-        DrawCursorSprite(kCursorMove);
+        ShowDragPointer(kCursorMove, gfxregion::kLayerMovePointer, 9);
     } else {
         gui->SetPos(W - kColumnWidth, kLayerRowTop + kLayerRowHeight * t);
         gui->DrawRect(768, 140, 32, 16);
-        DrawCursorSprite(kCursorMerge);
+        ShowDragPointer(kCursorMerge, gfxregion::kLayerMergePointer, 8);
     }
+}
+
+// A row drag's pointer: the system cursor of its kind in a window; in full
+// screen its own sprite, centred across the pointer and `up` pixels above
+// it, queued so that a later tick erases it.
+void CVEL::ShowDragPointer(u32 kind, const gfxregion::Rect& sprite, i32 up) {
+    if (!fullScreen) {
+        DrawCursorSprite(kind);
+        return;
+    }
+    theGraphicsSystem.HideCursor();
+    const i32 x = SheetPointerX - sprite.w / 2, y = SheetPointerY - up;
+    gui->SetPos(x, y);
+    gui->DrawRect(sprite.x, sprite.y, sprite.w, sprite.h);
+    AddDirtyRect(std::max(0, x - i32(viewX)), std::max(0, y - i32(viewY)), sprite.w, sprite.h,
+                 false);
 }
 
 void CVEL::DrawLayerCards() {

@@ -1,6 +1,7 @@
 // The pen cursor: the system pointer of the kind the tool asks for, or,
-// when the pen is mapped to only part of the screen (so the system pointer
-// would not sit where the pen acts), the kind's sprite drawn at the pen.
+// in full screen or when the pen is mapped to only part of the screen (so
+// the system pointer would not sit where the pen acts), the kind's sprite
+// drawn at the pen.
 #include "gfx/regions.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -35,6 +36,10 @@ void CVEL::DrawCursorSprite(u32 kind) {
         return;
     }
     theGraphicsSystem.HideCursor();
+    DrawPointerSprite(kind);
+}
+
+void CVEL::DrawPointerSprite(u32 kind) {
     const CursorSprite& s = kSprites[kind <= 10 ? kind : 2];
     const i32 x = SheetPointerX + s.offsetX, y = SheetPointerY + s.offsetY;
     if (gui) {
@@ -47,4 +52,15 @@ void CVEL::DrawCursorSprite(u32 kind) {
     if (!s.queued) return;
     const i32 vx = x - i32(viewX), vy = y - i32(viewY);
     AddDirtyRect(vx < 0 ? 0 : vx, vy < 0 ? 0 : vy, s.piece->w, s.piece->h, false);
+}
+
+// The sheet tools' cursor. In full screen there is no system pointer to
+// show, so the sprite is drawn into the screen at the pointer.
+void CVEL::ShowCursorKind(u32 kind) {
+    if (!fullScreen) {
+        DrawCursorSprite(kind);
+        return;
+    }
+    theGraphicsSystem.HideCursor();
+    DrawPointerSprite(kind);
 }

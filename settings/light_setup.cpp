@@ -205,11 +205,7 @@ void CLightSetup::HandlePresets(bool press, bool release) {
     for (u32 b = 1; b <= 11; b++) {
         const u32 state = pressedPreset == b ? 1 : 0;
         if (b <= 5) {
-            const FunctionInfo& f = FunctionTable[FnUseLightPreset1 + b - 1];
-            if (CRaw* gui = owner->gui) {
-                gui->SetPos(buttonX(b), y);
-                gui->DrawRect(f.iconX, f.iconY, 32, 32);
-            }
+            owner->DrawFunctionIcon(FnUseLightPreset1 + b - 1, buttonX(b), y, state, 1);
             AddDirtyRect(buttonX(b), y, 32, 32, true);
         } else if (b == 6) {
             DrawIconButton(1152, 192, buttonX(b), y, state);

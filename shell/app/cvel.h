@@ -16,6 +16,10 @@
 #include "shell/screen/refreshable.h"
 #include "shell/screen/text.h"
 
+namespace gfxregion {
+struct Rect;
+}
+
 struct SettingsRecord;
 
 class CVEL : public CAbstractProgram,
@@ -75,7 +79,7 @@ class CVEL : public CAbstractProgram,
     bool PointOnFunctionPanel(i32 x, i32 y) const override;
     bool IsMarkingMenuOpen() const override { return MarkingMenuOpen != 0; }
     bool IsSheetCursorHidden() const override;
-    void ShowCursorKind(u32 kind) override { DrawCursorSprite(kind); }
+    void ShowCursorKind(u32 kind) override;
     void ClearQueuedRects() override { ClearDirtyRects(); }
     void StopLoadedSound() override;
     void RunFunction(u32 number, u32 arg) override { ExecuteFunction(number, arg); }
@@ -149,6 +153,7 @@ class CVEL : public CAbstractProgram,
     // The layer part of the right-hand column (interface/layer_panel.cpp).
     void HandleLayerButtonsPointer();
     void DrawLayerButtons();
+    void ShowDragPointer(u32 kind, const gfxregion::Rect& sprite, i32 up);
     void DrawLayerCards();
     // The 45 x 36 thumbnail of a layer's frame (modulo its frame count) at
     // (x, y), clipped to the screen; over lays it on the screen through the
@@ -182,6 +187,9 @@ class CVEL : public CAbstractProgram,
     // Shows pointer cursor `kind` (0..10): the system cursor, or its sprite
     // when the pointer is mapped to part of the screen.
     void DrawCursorSprite(u32 kind);
+    // Draws the pointer sprite of `kind` at the pointer and, for the kinds
+    // whose rectangle is queued, queues it so that a later tick erases it.
+    void DrawPointerSprite(u32 kind);
     // Function icon f at (x, y): state 0 normal (highlighted when it is the
     // highlighted function), 1 pressed; function 0 only with drawEmpty.
     void DrawFunctionIcon(u32 function, i32 x, i32 y, u32 state, u32 drawEmpty);

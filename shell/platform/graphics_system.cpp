@@ -308,6 +308,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
     bitsPerPixel = 8;
     ApplyPalette();
     screenPitch = s->pitch;
+    if (fullScreen) FitWindowToFullScreen(true, w, h);
     return 1;
 }
 
@@ -373,6 +374,7 @@ u32 CSDLGS::ToggleFullScreen() {
     presentedValid = false;
     fullScreen = !fullScreen;
     if (fullScreen) SDL_ShowCursor(0);
+    FitWindowToFullScreen(fullScreen != 0, width, height);
     return 1;
 }
 

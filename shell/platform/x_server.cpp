@@ -1,6 +1,7 @@
 #include "shell/platform/x_server.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -43,4 +44,59 @@ int InitSDLVideo() {
         result = SDL_Init(SDL_INIT_VIDEO);
     }
     return result;
+}
+
+namespace {
+
+// A window manager that follows the desktop conventions names its check
+// window on the root.
+bool WindowManagerRuns(Display* d, Window root) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(d, root, check, 0, 1, False, AnyPropertyType, &type,
+                                       &format, &count, &after, &data);
+    if (data) XFree(data);
+    return got == Success && type != None && count > 0;
+}
+
+struct KeptPlace {
+    bool kept = false;
+    int x = 0, y = 0;
+} windowPlace;
+
+} // namespace
+
+void FitWindowToFullScreen(bool full, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    if (!d || !w) return;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    XWindowAttributes a, r;
+    Window child = None;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(d, w, &a) && XGetWindowAttributes(d, a.root, &r) &&
+        !WindowManagerRuns(d, a.root) && XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child)) {
+        if (full) {
+            if (x != 0 || y != 0 || a.width != r.width || a.height != r.height) {
+                windowPlace = {true, x, y};
+                XMoveResizeWindow(d, w, 0, 0, unsigned(r.width), unsigned(r.height));
+                XRaiseWindow(d, w);
+            }
+        } else if (width > 0 && height > 0) {
+            // A start in full screen has no earlier place: the middle.
+            if (!windowPlace.kept)
+                windowPlace = {true, (r.width - width) / 2, (r.height - height) / 2};
+            XMoveResizeWindow(d, w, windowPlace.x, windowPlace.y, unsigned(width), unsigned(height));
+            windowPlace.kept = false;
+        }
+        XSync(d, False);
+    }
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
 }

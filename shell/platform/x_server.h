@@ -15,3 +15,11 @@ _XDisplay* OpenXDisplay();
 // run unseen. Waits for the server and tries again after a refusal.
 // Returns SDL_Init's result.
 int InitSDLVideo();
+
+// Places SDL's window over the whole display (full) or back where it was
+// before, at width x height (!full). A window manager does this itself when
+// the window asks for full screen; without one the request goes unanswered,
+// the window keeps its place and size, and SDL's picture of the whole
+// display is cut to it. So this acts only when no window manager runs and
+// SDL's window is an X window.
+void FitWindowToFullScreen(bool full, int width, int height);

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "functions/frame_jobs.h"
+#include "gfx/regions.h"
+#include "shell/screen/raw.h"
 #include "tests/interface/layer_panel_fixture.h"
 
 namespace {
@@ -103,6 +105,49 @@ TEST_F(LayerPanel, TapsTogglesMovesAndMergesFollowThePointer) {
         EXPECT_EQ(LayerDragRow, -1);
         EXPECT_EQ(LayerDropTarget, -1);
     }
+}
+
+// In full screen a row drag shows its own sprite under the pointer: the
+// move sprite between rows, the merge sprite over a row's middle.
+TEST_F(LayerPanel, FullScreenRowDragsShowTheirSprites) {
+    struct Case {
+        const char* what;
+        i32 dragY;
+        const gfxregion::Rect& sprite;
+        i32 up;
+    } cases[] = {
+        {"move between D and E", 84, gfxregion::kLayerMovePointer, 9},
+        {"merge onto E", 92, gfxregion::kLayerMergePointer, 8},
+    };
+    fullScreen = 1;
+    mouseInWindow = 1;
+    const CRaw& gui = *vel->gui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const i32 x = W() - 25;
+        Press(x, 44);
+        Move(x, c.dragY, true);
+        Move(x, c.dragY, true);
+        int drawn = 0, same = 0;
+        for (i32 r = 0; r < c.sprite.h; r++)
+            for (i32 k = 0; k < c.sprite.w; k++) {
+                const u8 src = gui.pixels[(c.sprite.y + r) * i32(gui.width) + c.sprite.x + k];
+                if (src == 1) continue;
+                drawn++;
+                same += session.PixelAt(x - 15 + k, c.dragY - c.up + r) == src;
+            }
+        EXPECT_GT(drawn, 0);
+        EXPECT_EQ(same, drawn);
+        // Back onto its own row: nothing moves, nothing merges.
+        Move(x, 44, true);
+        Release(x, 44);
+        if (vel->AppMode != u32(AppModeDrawing)) {
+            session.Tap(SDLK_n);
+            Tick();
+        }
+    }
+    fullScreen = 0;
+    mouseInWindow = 0;
 }
 
 TEST_F(LayerPanel, MergeTargetIsAlwaysAnotherOfTheSixLayers) {

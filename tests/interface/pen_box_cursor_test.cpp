@@ -10,6 +10,20 @@
 namespace interface_test {
 namespace {
 
+// Every opaque pixel of the gui piece `sprite` is on the screen at (x, y).
+bool SpriteShown(harness::Session& session, const CRaw& gui, const gfxregion::Rect& sprite,
+                 i32 x, i32 y) {
+    int drawn = 0, same = 0;
+    for (i32 r = 0; r < sprite.h; r++)
+        for (i32 c = 0; c < sprite.w; c++) {
+            const u8 src = gui.pixels[(sprite.y + r) * i32(gui.width) + sprite.x + c];
+            if (src == 1) continue;
+            drawn++;
+            same += session.PixelAt(x + c, y + r) == src;
+        }
+    return drawn > 0 && same == drawn;
+}
+
 using PenBox = Interface;
 
 TEST_F(PenBox, SlidersFollowThePenAndStayWithin0To63) {
@@ -91,17 +105,8 @@ TEST_F(PenBox, KnobIsDrawnAtItsValue) {
 TEST_F(PenBox, CursorSpriteFollowsTheTool) {
     const MapRect whole = pointerMapRect;
     pointerMapRect = {0, 0, i32(screenWidth) / 2, i32(screenHeight) / 2};
-    const CRaw& gui = *vel->gui;
     auto shows = [&](const gfxregion::Rect& sprite, i32 x, i32 y) {
-        int drawn = 0, same = 0;
-        for (i32 r = 0; r < sprite.h; r++)
-            for (i32 c = 0; c < sprite.w; c++) {
-                const u8 src = gui.pixels[(sprite.y + r) * i32(gui.width) + sprite.x + c];
-                if (src == 1) continue;
-                drawn++;
-                same += session.PixelAt(x + c, y + r) == src;
-            }
-        return drawn > 0 && same == drawn;
+        return SpriteShown(session, *vel->gui, sprite, x, y);
     };
     Up(400, 300);
     EXPECT_TRUE(shows(gfxregion::kCursorPen, 400 - 7, 300 - 7)) << "drawing on the sheet";
@@ -121,6 +126,40 @@ TEST_F(PenBox, CursorSpriteFollowsTheTool) {
     EXPECT_EQ(r.y, 0u);
     EXPECT_EQ(r.w, 15u);
     pointerMapRect = whole;
+}
+
+// In full screen there is no system pointer: with the whole screen mapped
+// the sprite is drawn at the pointer all the same, and erased where the
+// pointer was once it moves on.
+TEST_F(PenBox, FullScreenDrawsTheCursorSprite) {
+    struct Case {
+        const char* what;
+        u32 tool;
+        i32 x, y;
+        const gfxregion::Rect& sprite;
+        i32 dx, dy;
+        bool erased; // the place the pointer left shows the sheet again
+    } cases[] = {
+        {"pen on the sheet", ToolIdle, 400, 300, gfxregion::kCursorPen, -7, -7, true},
+        {"arrow over a panel", ToolIdle, CellX(0), CellY(0), gfxregion::kCursorArrow, 0, 0,
+         false},
+        {"lasso", ToolLasso, 300, 250, gfxregion::kCursorLasso, -5, -9, true},
+    };
+    fullScreen = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vel->ToolState = c.tool;
+        Up(c.x, c.y);
+        Up(c.x, c.y);
+        EXPECT_TRUE(SpriteShown(session, *vel->gui, c.sprite, c.x + c.dx, c.y + c.dy));
+        Up(c.x + 60, c.y + 40);
+        Up(c.x + 60, c.y + 40);
+        if (c.erased) {
+            EXPECT_FALSE(SpriteShown(session, *vel->gui, c.sprite, c.x + c.dx, c.y + c.dy));
+        }
+    }
+    vel->ToolState = ToolIdle;
+    fullScreen = 0;
 }
 
 // A picture of the gfx folder too small for the pieces cut from it stops the

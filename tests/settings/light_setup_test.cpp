@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "functions/function_table.h"
 #include "settings/light_setup.h"
@@ -12,6 +14,7 @@
 #include "shell/app/globals.h"
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
+#include "shell/screen/raw.h"
 #include "tests/harness/harness.h"
 #include "tests/settings/setup_fixture.h"
 
@@ -154,6 +157,44 @@ TEST_F(LightSetupScreen, PresetsLoadStoreAndTheFactoryArrangement) {
     EXPECT_EQ(0, std::memcmp(Offsets(), factory, sizeof factory));
     EXPECT_EQ(light->slotOn[7], 0);
     EXPECT_FLOAT_EQ(f32(light->LightSetupFades[7]), 0.95f);
+}
+
+// Every preset button shows its pressed look while the pen holds it down and
+// its normal look again once the pen is lifted.
+TEST_F(LightSetupScreen, PresetButtonsShowTheirPressedLook) {
+    struct Button {
+        i32 x;                    // left edge at 800 x 600
+        i32 upX, upY, downX, downY; // the gui pieces of both looks
+    };
+    std::vector<Button> buttons;
+    for (u32 b = 0; b < 5; b++) {
+        const FunctionInfo& f = FunctionTable[FnUseLightPreset1 + b];
+        buttons.push_back({800 - 288 + 32 * i32(b), f.iconX, f.iconY, f.iconX + 960, f.iconY});
+    }
+    buttons.push_back({800 - 128, 1152, 192, 1152, 256});
+    for (i32 k = 0; k < 5; k++)
+        buttons.push_back({96 + 32 * k, 288 + 32 * k, 32, 288 + 32 * k, 96});
+    Open();
+    const CRaw& gui = *vel->gui;
+    auto shows = [&](i32 x, i32 sx, i32 sy) {
+        for (i32 r = 0; r < 32; r++)
+            for (i32 c = 0; c < 32; c++) {
+                const u8 want = gui.pixels[size_t(sy + r) * gui.width + size_t(sx + c)];
+                if (want != 1 && session.PixelAt(x + c, 560 + r) != want) return false;
+            }
+        return true;
+    };
+    for (const Button& b : buttons) {
+        SCOPED_TRACE("button at x " + std::to_string(b.x));
+        // Pressed outside every button first, so that no preset acts.
+        Tick(b.x + 16, 576, 0);
+        Tick(b.x + 16, 576, 1);
+        Tick(b.x + 16, 576, 1);
+        EXPECT_TRUE(shows(b.x, b.downX, b.downY)) << "held down";
+        Tick(b.x + 16, 576, 0);
+        Tick(b.x + 16, 576, 0);
+        EXPECT_TRUE(shows(b.x, b.upX, b.upY)) << "let go";
+    }
 }
 
 TEST_F(LightSetupScreen, SwatchesStayOnTheScreen) {

@@ -243,12 +243,13 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
         for (int i = 0; i < n; ++i) {
             const double t = double(i) / (n - 1);
             const double bx = x + 60 + t * 380;
-            const double by = y + 150 - 110 * std::fabs(std::cos(t * kPi * 1.5));
+            // The bounce stays below the title and its tagline.
+            const double by = y + 150 - 62 * std::fabs(std::cos(t * kPi * 1.5));
             const u8 ink = i == 4 ? kInk : (i == 3 || i == 5 ? kMid : kLight2);
             c.Ring(bx, by - 10, 8, 10, ink);
         }
-        f.big.Text(c, x + 40, y + 60, "Velloma", kDeepBlue);
-        SmallText(c, x + 42, y + 68, "frame by frame, on paper that flips", kDark);
+        f.big.Text(c, x + 40, y + 46, "Velloma", kDeepBlue);
+        SmallText(c, x + 42, y + 52, "frame by frame, on paper that flips", kDark);
     };
 
     // --------------------------------------------------------------- setup

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The real program under Xvfb without a window manager: F9 puts the whole
+# 800 x 600 interface over the 1920 x 1200 display (magnified twice, with
+# bars left and right), the pen, lasso and layer-drag pointers are drawn
+# into the picture under the pointer, and a second F9 brings back the same
+# window showing the same picture.
+source "$(dirname "$0")/lib.sh"
+
+start_x 1920x1200
+start_program
+root="$E2E_TMP/root.png"
+
+geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
+
+# Count of pixels that are not paper white in the display's box (x, y, w, h).
+ink_in() {
+  import -window root "$root" 2>/dev/null
+  convert "$root" -crop "$3x$4+$1+$2" +repage -fill black +opaque white -fill white -opaque white \
+    -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# Moves the pointer to display (x, y) in small steps so the loop ticks.
+point() {
+  local i
+  for i in 3 2 1 0; do
+    xdotool mousemove $(($1 + i)) "$2"
+    sleep 0.1
+  done
+  sleep 0.3
+}
+
+settle 300 300
+before_geometry=$(geometry)
+xdotool mousemove --window "$win" 300 300
+sleep 0.3
+import -window "$win" "$E2E_TMP/before.png"
+
+xdotool key --window "$win" F9
+for _ in $(seq 100); do
+  [ "$(geometry)" = "0,0,1920,1200" ] && break
+  xdotool mousemove 961 600 2>/dev/null || true
+  sleep 0.1
+done
+[ "$(geometry)" = "0,0,1920,1200" ] || fail "full screen did not cover the display: $(geometry)"
+sleep 0.5
+
+# The whole interface shows: the 800 x 600 screen magnified twice from x 160,
+# its top bar at the top and its bottom bar at the bottom.
+import -window root "$root"
+[ "$(pixel "$root" 10 600)" = "0,0,0" ] || fail "no bar left of the magnified screen"
+[ "$(pixel "$root" 960 1198)" != "0,0,0" ] || fail "the bottom bar is not on the display"
+
+# The pen's crosshair: sheet position (500, 300) is display (1160, 600).
+point 1160 600
+n=$(ink_in 1146 586 28 28)
+[ "$n" -gt 20 ] || fail "no pen pointer under the pointer in full screen ($n pixels)"
+cp "$root" "$shot"; keep_shot fullscreen_pen
+
+# The lasso's mark (C starts a lasso), then Esc puts it away.
+xdotool key c
+point 1100 500
+n=$(ink_in 1090 482 22 36)
+[ "$n" -gt 20 ] || fail "no lasso pointer in full screen ($n pixels)"
+cp "$root" "$shot"; keep_shot fullscreen_lasso
+xdotool key Escape
+point 1160 600
+
+# A layer row dragged from B to between D and E: the move sprite, 30 x 19,
+# is drawn at the pointer; the right column starts at sheet x 768.
+bx=$((160 + 2 * 775))
+xdotool mousemove "$bx" 88
+sleep 0.2
+xdotool mousedown 1
+for y in 100 120 140 160 168; do
+  xdotool mousemove "$bx" "$y"
+  sleep 0.1
+done
+sleep 0.3
+n=$(ink_in $((bx - 40)) $((168 - 24)) 60 40)
+cp "$root" "$shot"; keep_shot fullscreen_layer_drag
+[ "$n" -gt 60 ] || fail "no layer-move pointer in full screen ($n pixels)"
+xdotool mousemove "$bx" 88
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+
+# Back to the window: the same place and size, the same picture.
+xdotool key F9
+for _ in $(seq 100); do
+  [ "$(geometry)" = "$before_geometry" ] && break
+  sleep 0.1
+done
+[ "$(geometry)" = "$before_geometry" ] || fail "the window came back as $(geometry), was $before_geometry"
+settle 300 300
+xdotool mousemove --window "$win" 300 300
+sleep 0.5
+import -window "$win" "$E2E_TMP/after.png"
+differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+[ "${differ%% *}" -le 200 ] || fail "the window shows another picture after F9 twice ($differ pixels differ)"
+
+quit_program
+echo "PASS"

@@ -1,0 +1,139 @@
+// The background strips of the secondary screens at every screen size the
+// program accepts: each strip is stretched from its band of the screen's
+// picture, so every column of it on the screen (every row, for the file
+// requester's left column) must be one of the band's own columns (rows).
+// A piece copied from beyond the band, or a place nothing was copied to,
+// shows up as a line that is in no such set.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "filereq/file_req.h"
+#include "interface/about_screen.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/pen_input.h"
+#include "shell/screen/raw.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+struct Size {
+    u32 w, h;
+};
+const Size kSizes[] = {{800, 600}, {1024, 768}, {1800, 1000}, {1920, 1080}, {3000, 2500}};
+
+struct Started {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel{new CVEL};
+    explicit Started(Size s) : session(s.w, s.h) {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        testing::internal::CaptureStdout();
+        const bool ok = vel->Init() == 1;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ok) << out;
+    }
+    ~Started() {
+        pointerX = pointerY = 0;
+        penDown = 0;
+        vel->Shutdown();
+    }
+};
+
+// A band of a picture: columns x0..x1 - 1 of rows y..y + h - 1, or (for a
+// column band) rows y0..y1 - 1 of columns x..x + w - 1.
+struct Band {
+    const char* what;
+    CRaw* CVEL::*picture;
+    bool down;        // a column band: compare rows instead of columns
+    i32 from, to;     // the band's extent along the strip, in the picture
+    i32 across, size; // where it lies across the strip, and its thickness
+    // Where the strip lies on the screen, from the screen size.
+    i32 (*screenFrom)(i32 W, i32 H);
+    i32 (*screenTo)(i32 W, i32 H);
+    i32 (*screenAcross)(i32 W, i32 H);
+};
+
+std::string PictureLine(const CRaw& p, bool down, i32 along, i32 across, i32 size) {
+    std::string s;
+    for (i32 k = 0; k < size; k++) {
+        const i32 x = down ? across + k : along, y = down ? along : across + k;
+        s += char(p.pixels[size_t(y) * p.width + size_t(x)]);
+    }
+    return s;
+}
+
+std::string ScreenLine(harness::Session& session, bool down, i32 along, i32 across, i32 size) {
+    std::string s;
+    for (i32 k = 0; k < size; k++)
+        s += char(down ? session.PixelAt(across + k, along) : session.PixelAt(along, across + k));
+    return s;
+}
+
+// Checks every line of the band's strip; reports the first stray one.
+void ExpectStripFromBand(Started& s, const Band& b) {
+    const CRaw& pic = *(s.vel.get()->*b.picture);
+    std::set<std::string> lines;
+    for (i32 a = b.from; a < b.to; a++)
+        lines.insert(PictureLine(pic, b.down, a, b.across, b.size));
+    const i32 W = i32(screenWidth), H = i32(screenHeight);
+    const i32 from = b.screenFrom(W, H), to = b.screenTo(W, H), across = b.screenAcross(W, H);
+    for (i32 a = from; a < to; a++)
+        if (!lines.count(ScreenLine(s.session, b.down, a, across, b.size))) {
+            ADD_FAILURE() << b.what << ": " << (b.down ? "row " : "column ") << a
+                          << " is no line of its band";
+            return;
+        }
+}
+
+i32 Zero(i32, i32) { return 0; }
+i32 Twelve(i32, i32) { return 12; }
+i32 Width(i32 W, i32) { return W; }
+
+struct Screen {
+    const char* name;
+    CRefreshable* (*of)(CVEL&);
+    std::vector<Band> bands;
+};
+
+TEST(ScreenStrips, EveryStripLineComesFromItsBand) {
+    const Screen screens[] = {
+        {"about",
+         [](CVEL& v) -> CRefreshable* { return v.aboutScreen; },
+         {{"title bar", &CVEL::about, false, 0, 800, 0, 12, Zero, Width, Zero}}},
+        {"file requester",
+         [](CVEL& v) -> CRefreshable* { return v.fileRequester; },
+         {{"title bar", &CVEL::file, false, 0, 800, 0, 12, Zero, Width, Zero},
+          {"bottom panel", &CVEL::file, false, 0, 800, 468, 132, Zero, Width,
+           [](i32, i32 H) { return H - 132; }},
+          {"left column", &CVEL::file, true, 12, 468, 0, 16, Twelve,
+           [](i32, i32 H) { return H - 132; }, Zero}}},
+        {"setup",
+         [](CVEL& v) -> CRefreshable* { return v.setupScreen; },
+         {{"bottom strip", &CVEL::setup, false, 0, 800, 546, 54, Zero, Width,
+           [](i32, i32 H) { return H - 54; }}}},
+        {"light setup",
+         [](CVEL& v) -> CRefreshable* { return v.lightSetupScreen; },
+         {{"title bar", &CVEL::light, false, 0, 800, 0, 12, Zero, Width, Zero}}},
+    };
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        Started s(size);
+        for (const Screen& screen : screens) {
+            SCOPED_TRACE(screen.name);
+            CRefreshable* r = screen.of(*s.vel);
+            ASSERT_NE(r, nullptr);
+            r->Refresh(0, 0, size.w, size.h);
+            for (const Band& b : screen.bands)
+                ExpectStripFromBand(s, b);
+        }
+    }
+}
+
+} // namespace
