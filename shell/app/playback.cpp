@@ -61,7 +61,7 @@ bool CVEL::PacePlayback() {
         ExecuteFunction(FnToggleSound, 0);
     }
     if (ticks < period) {
-        // No frame due: only Esc and the pen are looked at.
+        // No frame due: Esc and the pen end playback.
         if (keyState[kKeyEsc] || penDown)
             EndPlayback(PlaybackEnd::WhileWaiting);
         else
