@@ -108,6 +108,8 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
             r.opacity = d.opacity;
             TakeLayer(r, d, 0);
         }
+        // The other layers fade with the opacities just read.
+        v.BuildLightTables();
         viewZoom = 1.0;
         viewRotation = 0.0;
         viewPanX = viewPanY = 0.0;

@@ -128,7 +128,8 @@ bool SequenceImport::Finish(SheetState& s) {
         else
             s.MakeThumbnail(i);
     }
-    s.FreeUndoLists();
+    // The layer's own undo and redo copies belong to frames that are gone.
+    s.DropUndoOfLayer(s.activeLayer);
     s.SetCurrentFrame(0);
     if (r.frames[0]) r.frames[0]->Unpack(s.sheet.data(), s.sheet.size());
     s.sheetChanged = 0;

@@ -65,8 +65,6 @@ class SequenceExport {
     // whether a file could not be written (the export stops at the first).
     bool Step(SheetState& s);
     bool Failed() const { return failed; }
-    // "Error saving file!" or empty.
-    const char* Message() const { return failed ? "Error saving file!" : ""; }
     std::vector<std::string> written;
 
   private:

@@ -20,12 +20,6 @@ void ClearAllSheetSize(u32 iw, u32 ih, u32& W, u32& H) {
     H = std::min(std::max(ih, kMinSheetHeight), kMaxSheetHeight);
 }
 
-bool LoadLayoutPicture(SheetState& s, const char* path) {
-    const u8* p = theImageFile.Load(path);
-    if (!p) return false;
-    return LayoutFromLoadedPicture(s, p, theImageFile.width, theImageFile.height);
-}
-
 bool LayoutFromLoadedPicture(SheetState& s, const u8* p, u32 iw, u32 ih) {
     const u32 W = sheetWidth, H = sheetHeight;
     const size_t n = size_t(W) * H;

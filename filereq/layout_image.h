@@ -6,14 +6,10 @@
 // size within the legal sheet sizes (a tiny picture gives the smallest sheet).
 void ClearAllSheetSize(u32 iw, u32 ih, u32& W, u32& H);
 
-// Reads the picture at path into the layout sheet: fitted to the sheet and
-// turned into red layout ink, white becoming paper. false (layout sheet
-// unchanged, theImageFile.error saying why) when it cannot be read. The
-// caller marks the animation modified.
-bool LoadLayoutPicture(SheetState& s, const char* path);
-
-// The same for a picture already read (iw x ih, top row first, blue, green,
-// red per pixel). false (layout sheet unchanged) when memory ran out.
+// Puts a picture already read (iw x ih, top row first, blue, green, red per
+// pixel) into the layout sheet: fitted to the sheet and turned into red
+// layout ink, white becoming paper. false (layout sheet unchanged) when
+// memory ran out. The caller marks the animation modified.
 bool LayoutFromLoadedPicture(SheetState& s, const u8* picture, u32 iw, u32 ih);
 
 // Writes the layout sheet in the colours of the start-up palette (the inverse

@@ -107,6 +107,9 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnPresentationPlayOnceReverse:
         StartPlayback(PlayPresentationOnceReverse, 1);
         break;
+    case FnToggleSound:
+        ToggleSound();
+        break;
 
     case FnEscape:
         if (pointerMapRect.x != 0 || pointerMapRect.y != 0 ||

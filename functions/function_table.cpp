@@ -3,7 +3,7 @@
 static_assert(FnPan == kFunctionCount - 1, "function numbers must run 0 to 143");
 
 // The help texts are written so that "name" + "help" reads as one top-bar
-// line; the keys they name are documentation only (the keyboard decides).
+// line; a key in brackets is one the keyboard shortcuts give the function.
 // The icon cells of 1 to 143 are stored already in their start-up layout so
 // that an icon drawn before the layout runs still shows the right picture.
 FunctionInfo FunctionTable[kFunctionCount] = {
@@ -171,14 +171,14 @@ FunctionInfo FunctionTable[kFunctionCount] = {
     /* 84 */ {1056, 160, "Toggle Sound", " [F8]: Switch off (or on) loaded sound"},
     /* 85 */
     {1088, 160, "Toggle FieldGuide (SafeArea)",
-     " [F]: Display indicators for the television Safe Area"},
+     ": Display indicators for the television Safe Area"},
     /* 86 */
     {1120, 160, "RangeStart to Current",
      " [Shift PageUp]: Make the Range start at the current frame"},
     /* 87 */
     {1152, 160, "RangeEnd to Current",
      " [Shift PageDown]: Make the Range end at the current frame"},
-    /* 88 */ {1184, 160, "Toggle GUI", " [Tab]: Hide (or show) the Graphical User Interface"},
+    /* 88 */ {1184, 160, "Toggle GUI", ": Hide (or show) the Graphical User Interface"},
     /* 89 */
     {1216, 160, "Copy Range to Current",
      ": Copy my Range and insert it right after the current frame"},
@@ -222,7 +222,7 @@ FunctionInfo FunctionTable[kFunctionCount] = {
     /* 107 */
     {832, 224, "Force Clone",
      " [Ctrl Backspace]: Remove this original frame, forcing it into a clone"},
-    /* 108 */ {864, 224, "Minimize", " [Alt Tab]: Minimize VEL and return to Windows"},
+    /* 108 */ {864, 224, "Minimize", ": Minimize VEL and return to Windows"},
     /* 109 */
     {896, 224, "Toggle X-Strip Mode",
      ": Switch between Slide-Mode and Add-Clones-Mode in the X-Strip"},

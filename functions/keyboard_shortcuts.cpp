@@ -35,7 +35,6 @@ enum : u8 {
     kM = 50,
     kF5 = 63,
     kF6 = 64,
-    kF8 = 66,
     kPadPlus = 78,
     kPad1 = 207,
     kPad2 = 208,
@@ -177,6 +176,7 @@ const Shortcut kShortcuts[] = {
     // Pen, layout sheet, light table.
     {{Key(kF5)}, {kF5}, Run, FnToggleDrawErase, 0},
     {{Key(kF6)}, {kF6}, Run, FnToggleBlackBlue, 0},
+    {{Key(kKeyA)}, {kKeyA}, Run, FnToggleAntiAlias, 0},
     {{Key(kL).Shift()}, {kL}, Run, FnToggleEditLayout, 0},
     {{Key(kL).NoShift()}, {kL}, Run, FnToggleLayout, 0},
     {{Key(kS)}, {kS}, Run, FnScaleCutout, 0},
@@ -224,7 +224,7 @@ const Shortcut kShortcuts[] = {
     {{Key(kR)}, {kR}, Run, FnRotateCutout, 0},
     {{Key(kKeyF10)}, {kKeyF10}, Run, FnSetup, 0},
     {{Key(kKeyF11).NoShift()}, {kKeyF11}, Run, FnAbout, 0},
-    {{Key(kF8)}, {kF8}, Run, FnToggleSound, 0},
+    {{Key(kKeyF8)}, {kKeyF8}, Run, FnToggleSound, 0},
     // Layers by the keypad.
     {{Key(kPad1).NoShift()}, {kPad1}, Run, FnGoToLayerA, 0},
     {{Key(kPad2).NoShift()}, {kPad2}, Run, FnGoToLayerB, 0},

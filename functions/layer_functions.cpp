@@ -79,6 +79,8 @@ void CVEL::MoveLayer(i32 from, i32 before) {
             layers[i] = std::move(layers[i - 1]);
     layers[t] = std::move(*moved);
     delete moved;
+    // Each layer's fade is built by index: it follows its record.
+    BuildLightTables();
 
     // Key marks go with their layer.
     static u8 marks[kLayerCount][MaxFramesPerLayer];

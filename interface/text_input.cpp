@@ -10,7 +10,6 @@
 #include "shell/screen/raw.h"
 
 i32 InputBlink = 0;
-u32 InputLastKey = 0;
 u8 InputPenWasDown = 0;
 
 char InputCharForKey(u32 key, bool shift) {
@@ -75,7 +74,6 @@ void CVEL::RunTextInput() {
     do {
         const u32 k = KeyQueue::GetKey();
         if (k != kKeyLShift && k != kKeyRShift) keyState[k] = 0;
-        InputLastKey = k;
         if (k == 0) break;
         const bool shift = keyState[kKeyLShift] || keyState[kKeyRShift];
         if (k == kKeyBackspace) {

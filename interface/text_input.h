@@ -19,10 +19,9 @@ struct NumberInput {
     u32 InputReturnMode = 1;
 };
 
-// The caret's tick counter, the key taken last and the pen of the previous
-// tick; they carry over from one opening of the field to the next.
+// The caret's tick counter and the pen of the previous tick; they carry
+// over from one opening of the field to the next.
 extern i32 InputBlink;
-extern u32 InputLastKey;
 extern u8 InputPenWasDown;
 
 // The character a key types into the field (0 for none). Digits ignore

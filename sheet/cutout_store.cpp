@@ -134,11 +134,6 @@ void SheetTools::FreeTransformedCutout() {
         f = nullptr;
 }
 
-void SheetTools::FreeCutout() {
-    if (ToolState != ToolCutoutHeld) return;
-    ReleaseCutoutStore();
-}
-
 void SheetTools::ReleaseCutoutStore() {
     previewFrameData = nullptr;
     CutoutTransformed = 0;

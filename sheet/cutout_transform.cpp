@@ -73,9 +73,10 @@ void SheetTools::TransformCutoutFrame(u32 i) {
     i32 bw = 0, bh = 0;
     if (black && blue) {
         // Two layers, blue laid over black: one pass would let the sampler's
-        // vote give each mixed neighbourhood a single ink.
+        // vote give each mixed neighbourhood a single ink. Red ink belongs
+        // to neither layer and is dropped.
         for (size_t k = 0; k < n; k++)
-            if (pixels[k] < 127) pixels[k] = BlankPaper;
+            if (pixels[k] < 127 || pixels[k] > 191) pixels[k] = BlankPaper;
         u8* blackLayer = workBuffer;
         CutoutStillFrames[i]->Unpack(blackLayer, n);
         for (size_t k = 0; k < n; k++)

@@ -372,6 +372,7 @@ bool SheetState::ResetLayer(u32 L) {
     r.firstFrame = r.lastFrame = r.rangeStart = r.rangeEnd = r.currentFrame = 0;
     r.visible = r.tintMode = r.playMode = 0;
     r.opacity = f32(0.4 + 0.08 * L);
+    BuildLightTables();
     return true;
 }
 

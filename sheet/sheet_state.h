@@ -238,6 +238,9 @@ struct SheetState {
     bool PushUndo();
     bool PushRedoRecord(u32 frame, u32 frame2, bool layout);
     void FreeUndoLists();
+    // Drops the frame copies of layer L from both lists (its frames were
+    // replaced); the copies of other layers and of the layout sheet stay.
+    void DropUndoOfLayer(u32 L);
     // Unlinks the newest record; the caller owns it. Popping undo gives its
     // bytes back to the budget.
     UndoRecord* PopUndoRecord();

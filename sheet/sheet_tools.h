@@ -127,8 +127,6 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     // buffers cleared; `count` frames to pick up (cut: clear them).
     void StartLasso(u32 cut, u32 count);
     void TrimCutout();
-    // Frees every frame of a held cutout; a put-away one is kept.
-    void FreeCutout();
     void FreeTransformedCutout();
     // Frees every frame the store holds, held or put away.
     void ReleaseCutoutStore();

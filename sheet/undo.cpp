@@ -117,6 +117,10 @@ bool SheetState::RestoreUndoRecord(const UndoRecord& record) {
     return true;
 }
 
+void SheetState::DropUndoOfLayer(u32 L) {
+    RenumberUndoRecords(L, 0, MaxFramesPerLayer, 0);
+}
+
 void SheetState::RenumberUndoRecords(u32 L, u32 at, u32 removed, u32 inserted) {
     for (int list = 0; list < 2; list++) {
         UndoRecord** link = list == 0 ? &undoHead : &redoHead;

@@ -222,6 +222,8 @@ class CVEL : public CAbstractProgram,
     // Sets playback of `kind` up and enters the playback mode; direction
     // is the oscillation's first step (+1 or -1).
     void StartPlayback(u32 kind, i32 direction);
+    // Function 84: mutes or unmutes the loaded sound, also while playing.
+    void ToggleSound();
     // The pacing at the start of every tick: false ends the tick at once
     // (no frame due in playback, or playback stopped while waiting).
     bool PacePlayback();

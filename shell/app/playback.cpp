@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "functions/function_table.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
@@ -54,8 +55,13 @@ bool CVEL::PacePlayback() {
         ticks = 0.0;
         return true;
     }
+    // The sound can be switched off and on while playing, between frames too.
+    if (keyState[kKeyF8]) {
+        keyState[kKeyF8] = 0;
+        ExecuteFunction(FnToggleSound, 0);
+    }
     if (ticks < period) {
-        // No frame due: only Esc and the pen are looked at.
+        // No frame due: Esc and the pen end playback.
         if (keyState[kKeyEsc] || penDown)
             EndPlayback(PlaybackEnd::WhileWaiting);
         else
@@ -101,7 +107,6 @@ void CVEL::RunPlaybackTick() {
     RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
     if (withInterface) {
         DrawBottomBar();
-        DrawTopBarStatus();
         HandleSidePanels();
     }
 
@@ -138,7 +143,12 @@ void CVEL::RunPlaybackTick() {
         }
         playFirstTick = 0;
     }
-    if (withInterface) DrawTopBar();
+    // The status pieces go over the bar, as in the drawing mode, so that
+    // the sound and light icons show while playing.
+    if (withInterface) {
+        DrawTopBar();
+        DrawTopBarStatus();
+    }
 
     if (SoundUsable() && i64(currentFrame) == i64(SoundOffset)) {
         loadedSound->Stop();

@@ -130,10 +130,6 @@ u32 CVEL::Run() {
         ClearScreen();
         redrawAll = 1;
         break;
-        // These screens and modes are not part of this build: back to drawing.
-        AppMode = AppModeDrawing;
-        RedrawView();
-        break;
     default:
         break;
     }

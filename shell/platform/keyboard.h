@@ -32,6 +32,7 @@ enum ScanCode : u32 {
     kKeyF2 = 60,
     kKeyF3 = 61,
     kKeyF4 = 62,
+    kKeyF8 = 66,
     kKeyF9 = 67,
     kKeyF10 = 68,
     kKeyHome = 71,

@@ -308,3 +308,43 @@ tree_shots() {
 }
 until_tree() { tree_shots -gt; }
 until_drawing() { tree_shots -lt; }
+
+# A sound track for the disk audio driver: a square wave at half of full
+# scale (its two levels survive the device's resampling, so they can be
+# counted in what the device wrote) in the installation's misc folder, and
+# SDL's disk driver writing what the device is given to $device. Before
+# start_program.
+tone_on_disk_audio() {
+  command -v sox >/dev/null || { echo "sox is not installed"; exit 77; }
+  install="$E2E_TMP/install"
+  mkdir -p "$install/Scratch/misc"
+  sox -R -D -q -n -r 22050 -c 2 -b 16 "$install/Scratch/misc/tone.wav" synth 2 square 10 vol 0.5 ||
+    fail "sox"
+  device="$E2E_TMP/device.raw"
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$device"
+}
+
+# Frames of the device file from byte $1 to byte $2 (the end when not
+# given): how many hold the upper and the lower level of the square wave,
+# and how many are not silent.
+levels() {
+  local end="${2:-$(stat -c %s "$device")}"
+  head -c "$end" "$device" | tail -c +$(($1 + 1)) | od -An -v -td2 -w4 |
+    awk '{ if ($1 > 15000 && $1 < 17500) hi++; if ($1 < -15000 && $1 > -17500) lo++;
+           if ($1 != 0 || $2 != 0) loud++ }
+         END { printf "%d %d %d\n", hi + 0, lo + 0, loud + 0 }'
+}
+
+# Twenty more frames (1.7 s of animation at 12.5 frames a second), then the
+# tone loaded through Load Sound, the sixth icon of the top panel.
+frames_and_tone() {
+  xdotool key --window "$win" --repeat 20 --delay 30 Insert
+  nudge
+  click 224 44
+  until_tree || fail "Load Sound did not open the requester"
+  keep_shot load_sound
+  click 200 589
+  type_text "tone.wav"
+  key Return
+  until_drawing || { cat "$E2E_TMP/out.txt"; fail "the requester did not close after loading"; }
+}

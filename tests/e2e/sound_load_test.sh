@@ -4,40 +4,10 @@
 # was given. Until playback starts the device hears silence; while the
 # animation plays it hears the WAV file's samples.
 source "$(dirname "$0")/lib.sh"
-command -v sox >/dev/null || { echo "sox is not installed"; exit 77; }
 start_x
-
-# A square wave at half of full scale: its two levels survive the device's
-# resampling, so they can be counted in what the device wrote.
-install="$E2E_TMP/install"
-mkdir -p "$install/Scratch/misc"
-sox -R -D -q -n -r 22050 -c 2 -b 16 "$install/Scratch/misc/tone.wav" synth 2 square 10 vol 0.5 ||
-  fail "sox"
-device="$E2E_TMP/device.raw"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$device"
+tone_on_disk_audio
 start_program
-
-# Frames of the device file from byte $1 on: how many hold the upper and
-# the lower level of the square wave, and how many are not silent.
-levels() {
-  tail -c +$(($1 + 1)) "$device" | od -An -v -td2 -w4 |
-    awk '{ if ($1 > 15000 && $1 < 17500) hi++; if ($1 < -15000 && $1 > -17500) lo++;
-           if ($1 != 0 || $2 != 0) loud++ }
-         END { printf "%d %d %d\n", hi + 0, lo + 0, loud + 0 }'
-}
-
-# Twenty more frames: 1.7 s of animation at 12.5 frames a second.
-xdotool key --window "$win" --repeat 20 --delay 30 Insert
-nudge
-
-# Load Sound is the sixth icon of the top panel.
-click 224 44
-until_tree || fail "Load Sound did not open the requester"
-keep_shot load_sound
-click 200 589
-type_text "tone.wav"
-key Return
-until_drawing || { cat "$E2E_TMP/out.txt"; fail "the requester did not close after loading"; }
+frames_and_tone
 
 # Loaded and stopped: the device keeps hearing silence.
 sleep 0.5

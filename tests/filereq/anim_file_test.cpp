@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -237,6 +238,53 @@ TEST_F(Requester, ASixLayerAnimationSavesAndLoadsBackFrameForFrame) {
     EXPECT_EQ(vel->currentFrame, 0u);
     EXPECT_EQ(vel->modified, 0);
     EXPECT_STREQ(vel->animationTitle, "walk.KEL");
+}
+
+// The other layers fade by the opacities the file gave them, not by those
+// in force before the load.
+TEST_F(Requester, LoadedOpacitiesFadeTheOtherLayersOnScreen) {
+    const f32 kOpacity[] = {0.0f, 0.5f, 1.0f}; // layers B, C, D
+    const u32 kBandTop[] = {100, 250, 400};    // each layer's ink in its own rows
+    const u32 W = sheetWidth;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        vel->activeLayer = L;
+        Layer("o");
+        LayerRecord& r = vel->layers[L];
+        r.visible = L >= 1 && L <= 3;
+        r.tintMode = 0;
+        if (!r.visible) continue;
+        std::vector<u8> image(vel->SheetBytes(), BlankPaper);
+        std::fill(image.begin() + kBandTop[L - 1] * W, image.begin() + (kBandTop[L - 1] + 50) * W,
+                  u8(64));
+        ASSERT_TRUE(r.frames[0]->Pack(image.data(), u32(image.size())));
+        r.opacity = kOpacity[L - 1];
+    }
+    vel->activeLayer = 0;
+    LoadCurrentFrame(*vel);
+    SaveAs("fades");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+
+    vel->NewAnimation(); // every layer back to its start-up opacity
+    Load("fades.KEL");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+    vel->RedrawView();
+    Tick(3);
+
+    u8 tables[sizeof vel->LayerTintTable];
+    std::memcpy(tables, vel->LayerTintTable, sizeof tables);
+    vel->BuildLightTables();
+    EXPECT_EQ(std::memcmp(tables, vel->LayerTintTable, sizeof tables), 0)
+        << "the tables were built from the loaded opacities";
+    SetViewTransform(viewRotation, viewZoom, viewPanX, viewPanY);
+    for (u32 L = 1; L <= 3; L++) {
+        SCOPED_TRACE("layer " + std::to_string(L));
+        EXPECT_EQ(vel->layers[L].opacity, kOpacity[L - 1]);
+        f64 vx = 0, vy = 0;
+        SheetToView(360.0, f64(kBandTop[L - 1] + 25), i32(W), i32(sheetHeight), vx, vy);
+        const u8 want = u8(i32(64 + kOpacity[L - 1] * 63.0));
+        EXPECT_EQ(vel->LayerTintTable[0][L][64], want);
+        EXPECT_EQ(session.PixelAt(i32(viewX) + i32(vx), i32(viewY) + i32(vy)), want);
+    }
 }
 
 TEST_F(Requester, ASixLayerFileOverUnsavedWorkAsksFirst) {

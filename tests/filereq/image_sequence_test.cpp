@@ -173,11 +173,12 @@ TEST_F(SequenceTest, ExportSkipsClonesKeepsNumbersAndImportsBack) {
 
 TEST_F(SequenceTest, ExportStopsAtTheFirstFailedWrite) {
     SequenceExport ex("/nonexistent/folder", "x", 4, "png", 1, 1, 1, true);
+    theImageFile.error = "";
     int steps = 0;
     while (ex.Step(*s))
         ++steps;
     EXPECT_TRUE(ex.Failed());
-    EXPECT_STREQ(ex.Message(), "Error saving file!");
+    EXPECT_STRNE(theImageFile.error, "") << "the requester shows why";
     EXPECT_TRUE(ex.written.empty());
 }
 

@@ -205,6 +205,41 @@ TEST_F(PictureStates, ANumberedSequenceImportsIntoTheActiveLayerWithItsGaps) {
     }
 }
 
+// The import replaces the active layer's frames: its own undo copies go,
+// another layer's stay and still undo.
+TEST_F(PictureStates, AnImportKeepsTheUndoCopiesOfTheOtherLayers) {
+    const std::string frames = Project() + "/frames";
+    Grey(frames + "/take0001.png", 40, 30, 100);
+    Grey(frames + "/take0002.png", 40, 30, 200);
+    vel->activeLayer = 3; // D: a stroke on frame 1
+    Layer("oo");
+    Current(1);
+    const Bytes beforeStroke = Unpacked(vel->layers[3].frames[1], vel->SheetBytes());
+    Stroke(500, 70);
+    ASSERT_TRUE(vel->StoreCurrentFrame());
+    ASSERT_EQ(SheetAt(1, 500, 0), 70);
+    vel->activeLayer = 1; // B: a stroke, then the import over it
+    Layer("ooo");
+    Stroke(600, 80);
+
+    Open(FnLoad, "frames");
+    ClickRow("take0001.png");
+    ASSERT_EQ(StateId(), 2u);
+    Click(32, H() - 32);
+    ASSERT_TRUE(TickUntilClosed());
+    ASSERT_EQ(vel->Active().lastFrame, 1u) << "layer B holds the pictures";
+
+    ASSERT_NE(vel->undoHead, nullptr);
+    EXPECT_EQ(vel->undoHead->layer, 3u);
+    EXPECT_EQ(vel->undoHead->next, nullptr) << "layer B's copy went with its frames";
+    vel->ExecuteFunction(FnUndo, 0); // goes to D's frame 1
+    vel->ExecuteFunction(FnUndo, 0); // lays the copy back
+    EXPECT_EQ(vel->activeLayer, 3u);
+    EXPECT_EQ(vel->currentFrame, 1u);
+    EXPECT_TRUE(Unpacked(vel->layers[3].frames[1], vel->SheetBytes()) == beforeStroke);
+    EXPECT_NE(vel->redoHead, nullptr);
+}
+
 TEST_F(PictureStates, AnImportThatFailsOrIsCancelledKeepsTheLayer) {
     const std::string frames = Project() + "/frames";
     for (int i = 1; i <= 6; i++)

@@ -29,6 +29,11 @@ class LayoutImageTest : public filereq_test::SmallSheetTest<W, H> {
         std::fill(s->layoutSheet.data(), s->layoutSheet.data() + W * H, u8(127));
     }
     Bytes Layout() { return Bytes(s->layoutSheet.data(), s->layoutSheet.data() + W * H); }
+    // The layout load's two steps: the picture is read, then laid out.
+    bool ReadLayout(const std::string& path) {
+        const u8* p = theImageFile.Load(path.c_str());
+        return p && LayoutFromLoadedPicture(*s, p, theImageFile.width, theImageFile.height);
+    }
 };
 
 TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
@@ -50,7 +55,7 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
             EXPECT_EQ(Bytes(p, p + 3), (Bytes{0, 39, 205}));
         }
         std::fill(l, l + W * H, u8(150));
-        ASSERT_TRUE(LoadLayoutPicture(*s, path.c_str()));
+        ASSERT_TRUE(ReadLayout(path));
         const Bytes back = Layout();
         EXPECT_EQ(back[0], 192);
         EXPECT_EQ(back[W * H - 1], 192);
@@ -69,7 +74,7 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
     const std::string path = harness::ProcessTempDir() + "blank.png";
     ASSERT_TRUE(SaveLayoutPicture(*s, path.c_str()));
     std::fill(l, l + W * H, u8(200));
-    ASSERT_TRUE(LoadLayoutPicture(*s, path.c_str()));
+    ASSERT_TRUE(ReadLayout(path));
     EXPECT_EQ(Layout(), blank);
     std::remove(path.c_str());
 }
@@ -77,7 +82,8 @@ TEST_F(LayoutImageTest, SavedLayoutReadsBack) {
 TEST_F(LayoutImageTest, UnreadableFileLeavesTheLayout) {
     s->layoutSheet.data()[3] = 200;
     const Bytes before = Layout();
-    EXPECT_FALSE(LoadLayoutPicture(*s, (harness::ProcessTempDir() + "nothing.png").c_str()));
+    EXPECT_FALSE(ReadLayout(harness::ProcessTempDir() + "nothing.png"));
+    EXPECT_STRNE(theImageFile.error, "");
     EXPECT_EQ(Layout(), before);
     EXPECT_FALSE(SaveLayoutPicture(*s, "/nonexistent/folder/plan.tga"));
 }

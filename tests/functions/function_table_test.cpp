@@ -34,7 +34,7 @@ const Entry kSamples[] = {
     {65, "Set PenPreset3", ": Store my settings for the pen size, shade and pressure in slot 3"},
     {78, "Set PenPreset4", ": Store my settings for the pen size, shade and pressure in slot 4"},
     {79, "Set PenPreset5", ": Store my settings for the pen size, shade and pressure in slot 5"},
-    {85, "Toggle FieldGuide (SafeArea)", " [F]: Display indicators for the television Safe Area"},
+    {85, "Toggle FieldGuide (SafeArea)", ": Display indicators for the television Safe Area"},
     {97, "Use LightPreset1", " [Alt 1]: Use previously stored settings for the light table"},
     {101, "Use LightPreset5", " [Alt 5]: Use previously stored settings for the light table"},
     {110, "Go to layer A", ": Make layer A the active layer"},

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -102,6 +106,8 @@ TEST_F(Keyboard, EachKeyRunsItsFunctionWithItsArgument) {
         {{shift, SDLK_c}, 2, {{27, 0}}},
         {{SDLK_F5}, 2, {{25, 0}}},
         {{SDLK_F6}, 2, {{26, 0}}},
+        {{SDLK_a}, 2, {{67, 0}}},
+        {{ctrl, SDLK_a}, 2, {{67, 0}}},
         {{shift, SDLK_l}, 2, {{23, 0}}},
         {{SDLK_l}, 2, {{22, 0}}},
         {{SDLK_SPACE}, 2, {{24, 0}}},
@@ -196,6 +202,121 @@ TEST_F(Keyboard, RowsThatFireTogetherRunInTableOrder) {
     vel->HandleKeyboard();
     EXPECT_EQ(keyState[kKeyCtrl], 1) << "modifiers are never consumed";
     EXPECT_EQ(keyState[kKeyLShift], 1);
+}
+
+// The keys a help text names in brackets, as "[Shift Ctrl Z]/[U]", each as
+// modifiers then key; false with a message for a key no shortcut can name.
+struct NamedKey {
+    std::vector<SDLKey> keys;
+    std::string text;
+};
+bool KeysOfHelp(const char* help, std::vector<NamedKey>& out, std::string& unknown) {
+    static const std::pair<const char*, SDLKey> kNamed[] = {
+        {"Shift", SDLK_LSHIFT},    {"Ctrl", SDLK_LCTRL},       {"Alt", SDLK_LALT},
+        {"Left", SDLK_LEFT},       {"Right", SDLK_RIGHT},      {"Up", SDLK_UP},
+        {"Down", SDLK_DOWN},       {"Home", SDLK_HOME},        {"End", SDLK_END},
+        {"PageUp", SDLK_PAGEUP},   {"PageDown", SDLK_PAGEDOWN}, {"Insert", SDLK_INSERT},
+        {"Delete", SDLK_DELETE},   {"Backspace", SDLK_BACKSPACE}, {"Space", SDLK_SPACE},
+        {"Tab", SDLK_TAB},         {"Esc", SDLK_ESCAPE},       {"NUM +", SDLK_KP_PLUS},
+    };
+    const std::string h = help;
+    for (size_t open = h.find('['); open != std::string::npos; open = h.find('[', open + 1)) {
+        const size_t close = h.find(']', open);
+        if (close == std::string::npos) {
+            unknown = "an unclosed bracket";
+            return false;
+        }
+        NamedKey k{{}, h.substr(open + 1, close - open - 1)};
+        std::string rest = k.text;
+        while (!rest.empty()) {
+            bool found = false;
+            for (const auto& [name, key] : kNamed) {
+                const size_t n = std::strlen(name);
+                if (rest.compare(0, n, name) == 0 && (rest.size() == n || rest[n] == ' ')) {
+                    k.keys.push_back(key);
+                    rest.erase(0, std::min(rest.size(), n + 1));
+                    found = true;
+                    break;
+                }
+            }
+            if (found) continue;
+            const char c = rest[0];
+            const bool single = rest.size() == 1 || rest[1] == ' ';
+            if (single && c >= 'A' && c <= 'Z') {
+                k.keys.push_back(SDLKey(SDLK_a + (c - 'A')));
+            } else if (single && c >= '0' && c <= '9') {
+                k.keys.push_back(SDLKey(SDLK_0 + (c - '0')));
+            } else if (c == 'F' && rest.size() >= 2 && std::isdigit(u8(rest[1]))) {
+                const int f = std::atoi(rest.c_str() + 1);
+                if (f < 1 || f > 12) break;
+                k.keys.push_back(SDLKey(SDLK_F1 + f - 1));
+                rest.erase(0, std::min(rest.size(), rest.find(' ')));
+                if (!rest.empty()) rest.erase(0, 1);
+                continue;
+            } else {
+                break;
+            }
+            rest.erase(0, std::min<size_t>(rest.size(), 2));
+        }
+        if (!rest.empty() || k.keys.empty()) {
+            unknown = k.text;
+            return false;
+        }
+        out.push_back(k);
+    }
+    return true;
+}
+
+// A key that a help text names in brackets must run that function: the top
+// bar may not promise a key that does something else, or nothing.
+TEST_F(Keyboard, EveryKeyAHelpTextNamesRunsItsFunction) {
+    // The functions that run another one with a fixed argument, as the
+    // keyboard runs them.
+    const std::pair<u32, Call> kRunsAs[] = {
+        {FnStepBackSkippingClones, {FnStepBack, 1}},
+        {FnStepForwardSkippingClones, {FnStepForward, 1}},
+    };
+    u32 keysChecked = 0;
+    for (u32 fn = 1; fn < kFunctionCount; fn++) {
+        std::vector<NamedKey> keys;
+        std::string unknown;
+        const char* help = FunctionTable[fn].help;
+        ASSERT_TRUE(KeysOfHelp(help, keys, unknown))
+            << fn << " " << FunctionTable[fn].name << ": no key is called [" << unknown << "]";
+        Call want{fn, 0};
+        for (const auto& [from, to] : kRunsAs)
+            if (from == fn) want = to;
+        for (const NamedKey& k : keys) {
+            SCOPED_TRACE(std::to_string(fn) + " " + FunctionTable[fn].name + " [" + k.text + "]");
+            Layer("oo");
+            Record(true);
+            for (SDLKey key : k.keys)
+                session.KeyDown(key);
+            harness::AdvanceClock(10);
+            session.RunUntilIdle(*vel);
+            if (fn == FnZoom) {
+                // The zoom key opens the function's dial itself, held open
+                // while the key is down.
+                EXPECT_TRUE(calls.empty());
+                EXPECT_EQ(vel->ToolState, u32(ToolZoomPanDial));
+            } else {
+                ASSERT_FALSE(calls.empty()) << "the key runs nothing";
+                for (const Call& c : calls)
+                    EXPECT_TRUE(c.first == want.first && (want == Call{fn, 0} || c == want))
+                        << "the key runs " << c.first << " " << FunctionTable[c.first].name;
+            }
+            keysChecked++;
+            // Still recorded: a key is down for the first tick of the release.
+            for (SDLKey key : k.keys)
+                session.KeyUp(key);
+            session.RunUntilIdle(*vel);
+            functionCallHook = nullptr;
+            vel->ToolState = ToolIdle;
+            for (u32& open : vel->panelVisible)
+                open = 0; // Alt F4 toggled a panel on its way
+        }
+    }
+    EXPECT_GT(keysChecked, 80u) << "the help texts were read";
 }
 
 TEST_F(Keyboard, OnePressActsOnceHoweverLongItIsHeld) {

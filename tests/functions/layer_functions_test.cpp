@@ -120,6 +120,13 @@ TEST_F(Layers, MoveLayerPlacesTheRecordAndFollowsTheActiveOne) {
         EXPECT_EQ(vel->activeLayer, c.activeAfter) << c.from << " before " << c.before;
         EXPECT_EQ(out, "moving layer " + std::to_string(c.from) + " before layer " +
                            std::to_string(c.before) + "\n");
+        // The fades are kept by index: they follow the moved records (the
+        // record tagged 0 fades nothing, the others fade to paper).
+        if (std::string(c.order) == "012345") continue;
+        for (u32 L = 0; L < kLayerCount; L++) {
+            EXPECT_EQ(vel->LayerTintTable[0][L][64], c.order[L] == '0' ? 64 : 127)
+                << c.from << " before " << c.before << ", layer " << L;
+        }
     }
 }
 

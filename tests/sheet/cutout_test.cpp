@@ -4,6 +4,7 @@
 // paint table, and the pen operations on a held cutout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -428,7 +429,6 @@ TEST_F(CutoutTest, RePickingReleasesEveryFrameTheStoreHeld) {
     FrameRef watch = t->CutoutStillFrames[1];
     t->ToolState = ToolIdle; // put away: the frames stay for fetching back
     t->cutoutPutAway = 1;
-    t->FreeCutout();
     EXPECT_EQ(watch.UseCount(), 2u);
     t->StartLasso(0, 1);
     EXPECT_EQ(watch.UseCount(), 1u); // only this test holds it now
@@ -585,6 +585,42 @@ TEST_F(CutoutTest, CrossingBlackAndBlueLinesKeepBothInksWhenTurned) {
     EXPECT_GT(black, 30u);
     EXPECT_GT(blue, 30u);
     EXPECT_EQ(c().jobs, std::vector<std::string>{"Transforming CutOut"});
+}
+
+// Red ink belongs to neither of the two inks laid one over the other: it is
+// dropped, not kept red (nearest) nor voted into black (antialiased).
+TEST_F(CutoutTest, RedInkBesideBlackAndBlueIsDroppedWhenTransformed) {
+    const u32 w = 20, h = 12;
+    std::vector<u8> px(w * h, BlankPaper);
+    for (u32 x = 0; x < w; x++)
+        for (u32 y : {2u, 3u, 5u, 6u, 8u, 9u})
+            px[y * w + x] = y < 4 ? 70 : y < 7 ? 140 : u8(200 + x);
+    for (u8 aa : {0, 1}) {
+        SCOPED_TRACE(aa ? "antialiased" : "nearest");
+        transformHistory.SetAntialias(aa);
+        Hold(w, h, px);
+        transformHistory.Reset();
+        transformHistory.Mirror(1, 0);
+        t->FreeTransformedCutout();
+        t->RestartCutoutTransform(true);
+        c().FinishJob();
+        ASSERT_EQ(t->CutoutTransformed, 1u);
+        const u32 bw = t->CutoutTransformedWidth, bh = t->CutoutTransformedHeight;
+        ASSERT_GE(bh, h);
+        std::vector<u8> out(size_t(bw) * bh);
+        ASSERT_TRUE(t->CutoutTransformedFrames[0]->Unpack(out.data(), out.size()));
+        // A mirror keeps the rows where they were.
+        auto row = [&](u32 y) { return std::vector<u8>(&out[y * bw], &out[y * bw] + bw); };
+        auto has = [](const std::vector<u8>& r, u8 lo, u8 hi) {
+            return std::any_of(r.begin(), r.end(), [&](u8 p) { return p >= lo && p <= hi; });
+        };
+        EXPECT_TRUE(has(row(2), 64, 126)) << "black stays";
+        EXPECT_TRUE(has(row(5), 128, 191)) << "blue stays";
+        for (u32 y : {8u, 9u})
+            EXPECT_EQ(row(y), std::vector<u8>(bw, BlankPaper)) << "row " << y;
+        EXPECT_FALSE(has(out, 192, 255)) << "no red anywhere";
+    }
+    transformHistory.SetAntialias(1);
 }
 
 TEST_F(CutoutTest, TransformedFramesStayWithinTwiceTheSheet) {

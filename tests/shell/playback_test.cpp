@@ -18,6 +18,7 @@
 #include "shell/app/globals.h"
 #include "shell/app/playback.h"
 #include "shell/platform/graphics_system.h"
+#include "shell/screen/raw.h"
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/sound.h"
@@ -680,6 +681,80 @@ TEST_F(Playback, MutedSoundIsNeverStartedButEveryEndStopsIt) {
     Shown(4);
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     EXPECT_EQ(sound.calls, (std::vector<std::string>{"stop"}));
+}
+
+// F8 while playing: the samples the audio callback hands on fall silent at
+// once and come back at the next frame after a second press; the top bar's
+// sound icon follows.
+TEST_F(Playback, F8MutesAndUnmutesThePlayingSound) {
+    MakeLayer(20, 0, 19);
+    // Never-silent samples, enough for every frame of the layer.
+    const u32 bytes = 20 * 1764 * kPlayedFrameBytes + 65536;
+    u8* data = static_cast<u8*>(std::malloc(bytes));
+    ASSERT_NE(data, nullptr);
+    for (u32 i = 0; i < bytes; i++)
+        data[i] = u8(1 + i % 251);
+    auto* played = static_cast<CLinuxSound*>(theSoundSystem.CreateSound());
+    theSoundSystem.InstallSound(played, data, bytes);
+    const u8 audioWas = audioOn;
+    audioOn = 1;
+    vel->loadedSound = played;
+    vel->SoundOffset = 0;
+
+    auto callbackSilent = [] {
+        std::vector<u8> out(2048, 0xAB);
+        AudioCallback(nullptr, out.data(), int(out.size()));
+        for (u8 b : out)
+            if (b != 0) return false;
+        return true;
+    };
+    // The sound icon on screen against its picture in the gui sheet (a
+    // piece's index 1 is see-through and shows what was there).
+    auto iconIs = [&](i32 pictureY) {
+        const i32 W = i32(screenWidth);
+        for (i32 y = 0; y < 12; y++)
+            for (i32 x = 0; x < 13; x++) {
+                const u8 p = vel->gui->pixels[size_t(pictureY + y) * vel->gui->width + size_t(315 + x)];
+                if (p != 1 && session.PixelAt(W - 14 + x, y) != p) return false; // 1: see-through
+            }
+        return true;
+    };
+    const i32 kPlaying = 309, kMuted = 297;
+
+    GoTo(2);
+    vel->ExecuteFunction(FnPlayLoop, 0);
+    ASSERT_TRUE(NextFrame());
+    EXPECT_FALSE(callbackSilent()) << "the sound plays";
+    EXPECT_TRUE(iconIs(kPlaying));
+    EXPECT_FALSE(iconIs(kMuted));
+
+    struct Press {
+        u32 muted;
+        bool silent;
+        i32 icon;
+    };
+    for (const Press& p : {Press{1, true, kMuted}, Press{0, false, kPlaying}}) {
+        SCOPED_TRACE(p.muted ? "muting" : "unmuting");
+        session.KeyDown(SDLK_F8);
+        Pass();
+        session.KeyUp(SDLK_F8);
+        EXPECT_EQ(vel->soundMuted, p.muted);
+        EXPECT_EQ(vel->AppMode, u32(AppModePlayback)) << "playback goes on";
+        if (p.muted) {
+            EXPECT_TRUE(callbackSilent()) << "silent at once";
+        }
+        ASSERT_TRUE(NextFrame());
+        ASSERT_TRUE(NextFrame());
+        EXPECT_EQ(callbackSilent(), p.silent);
+        EXPECT_TRUE(iconIs(p.icon));
+        EXPECT_FALSE(iconIs(p.icon == kMuted ? kPlaying : kMuted));
+    }
+
+    keyState[kKeyEsc] = 1;
+    Pass();
+    vel->loadedSound = nullptr;
+    played->Free();
+    audioOn = audioWas;
 }
 
 TEST_F(Playback, WhileLateEveryFramePutsTheSoundBackInStep) {
