@@ -11,6 +11,7 @@
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
 #include "shell/app/shell_state.h"
+#include "shell/platform/files.h"
 #include "shell/platform/sound.h"
 
 namespace {
@@ -129,6 +130,7 @@ void AnimDocument::Clear() {
     soundBlock.clear();
     soundBlock.shrink_to_fit();
     soundMarker = 0;
+    soundLeftOut = false;
     fitted = false;
 }
 
@@ -156,11 +158,9 @@ bool AnimFileReader::Fail(const char* why) {
 bool AnimFileReader::Begin(const char* path, bool kel, const AnimReadTarget& t) {
     Close();
     error.clear();
-    struct stat st;
-    // Only a regular file: a FIFO or a device would block or never end.
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return Fail("cannot open the file");
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return Fail("cannot open the file");
+    std::string why;
+    FILE* f = OpenRegularStream(path, &why);
+    if (!f) return Fail(why.c_str());
     return Begin(f, kel, t);
 }
 
@@ -339,17 +339,25 @@ bool AnimFileReader::ReadThumb(u32 L, u32 f) {
     return true;
 }
 
-bool AnimFileReader::ReadSound() {
+void AnimFileReader::ReadSound() {
     soundDone = true;
-    if (!doc.kel || doc.soundMarker == 0) return true;
+    if (!doc.kel || doc.soundMarker == 0) return;
     u8 h[kSoundHeaderBytes];
-    if (!ReadBytes(file, h, sizeof h)) return false;
-    const u32 length = GetU32(h), position = GetU32(h + 4);
-    const long left = BytesLeft(file);
-    if (position > length || left < 0 || u64(length) > u64(left)) return false;
-    doc.soundBlock.resize(size_t(kSoundHeaderBytes) + length);
-    std::memcpy(doc.soundBlock.data(), h, sizeof h);
-    return length == 0 || ReadBytes(file, doc.soundBlock.data() + kSoundHeaderBytes, length);
+    bool ok = ReadBytes(file, h, sizeof h);
+    const u32 length = ok ? GetU32(h) : 0, position = ok ? GetU32(h + 4) : 0;
+    const long left = ok ? BytesLeft(file) : -1;
+    ok = ok && position <= length && left >= 0 && u64(length) <= u64(left);
+    if (ok) {
+        doc.soundBlock.resize(size_t(kSoundHeaderBytes) + length);
+        std::memcpy(doc.soundBlock.data(), h, sizeof h);
+        ok = length == 0 || ReadBytes(file, doc.soundBlock.data() + kSoundHeaderBytes, length);
+    }
+    if (ok) return;
+    // The drawings are whole without it: a damaged sound block costs only
+    // the sound.
+    doc.soundBlock.clear();
+    doc.soundMarker = 0;
+    doc.soundLeftOut = true;
 }
 
 bool AnimFileReader::Step(u32 pieces) {
@@ -370,7 +378,7 @@ bool AnimFileReader::Step(u32 pieces) {
         }
     }
     if (counter >= 2 * total && !soundDone) {
-        if (!ReadSound()) return Fail("bad sound block");
+        ReadSound();
         std::fclose(file);
         file = nullptr;
         work.clear();

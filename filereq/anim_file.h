@@ -58,6 +58,7 @@ struct AnimDocument {
     AnimLayerData layers[kLayerCount];
     FrameRef layout;            // the file's layout sheet, at the size the frames have
     std::vector<u8> soundBlock; // the whole sound block when the marker is set
+    bool soundLeftOut = false;  // the file's sound block was damaged and is not here
     // Where the frames and the layout now are: the file's size, or the
     // sheet's when they were fitted.
     u32 frameWidth = 720, frameHeight = 576;
@@ -80,7 +81,8 @@ class AnimFileReader {
     // The same on an open stream, which the reader then owns.
     bool Begin(FILE* stream, bool kel, const AnimReadTarget& target);
     // Reads up to `pieces` pictures, then, in the same call, up to `pieces`
-    // thumbnails; the sound block with the last thumbnail. false on failure.
+    // thumbnails; the sound block with the last thumbnail (a damaged one is
+    // left out, see AnimDocument::soundLeftOut). false on failure.
     bool Step(u32 pieces);
     bool Finished() const { return started && counter >= 2 * total && soundDone; }
     // Progress: pieces read out of 2 x the frames of all layers.
@@ -101,7 +103,7 @@ class AnimFileReader {
     bool ReadThumb(u32 L, u32 f);
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
-    bool ReadSound();
+    void ReadSound();
     FILE* file = nullptr;
     bool started = false, soundDone = false;
     AnimReadTarget target;

@@ -14,6 +14,8 @@
 AnimLoadOptions animLoadOptions;
 char SaveFileType[16] = "KEL";
 std::string FileErrorReason;
+const char* const kSoundLeftOut =
+    "The sound could not be read and was left out; the drawings were loaded.";
 
 namespace {
 
@@ -92,7 +94,11 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
 
     v.FreeUndoLists();
     if (doc.kel) {
-        if (!InstallSound(v, doc)) std::printf("The animation's sound could not be loaded\n");
+        if (doc.soundLeftOut || !InstallSound(v, doc)) {
+            v.ReleaseSound();
+            if (why) *why = kSoundLeftOut;
+            std::printf("%s\n", kSoundLeftOut);
+        }
         v.activeLayer = 0;
         for (u32 k = 0; k < kLayerCount; k++) {
             LayerRecord& r = v.layers[k];

@@ -231,7 +231,10 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
         r.DrawProgress(reader.Counter(), reader.Total());
         if (!reader.Finished()) return 1;
         std::string why;
-        if (!ApplyAnimDocument(*r.Owner, reader.doc, options, title.c_str(), &why)) {
+        // A failure, or a load that left the sound out, ends on the screen
+        // that says why.
+        if (!ApplyAnimDocument(*r.Owner, reader.doc, options, title.c_str(), &why) ||
+            !why.empty()) {
             reader.Close();
             FileErrorReason = why;
             first = true;

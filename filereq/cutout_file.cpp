@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "sheet/cutout.h"
+#include "shell/platform/files.h"
 
 namespace {
 
@@ -43,23 +44,9 @@ bool CutoutFileReader::Begin(const char* path, size_t maxFrameBytes) {
     Close();
     error.clear();
     if (!path || !*path) return Fail("No file name.");
-    // A FIFO or a device named like a cutout must not block the program:
-    // opened without waiting, then only a regular file is read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::string("Cannot open the file: ") + std::strerror(errno);
-        return false;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Fail("Not a regular file.");
-    }
-    FILE* stream = fdopen(fd, "rb");
-    if (!stream) {
-        close(fd);
-        return Fail("Cannot open the file.");
-    }
+    std::string why;
+    FILE* stream = OpenRegularStream(path, &why);
+    if (!stream) return Fail(why.c_str());
     return Begin(stream, maxFrameBytes);
 }
 

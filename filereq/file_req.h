@@ -24,10 +24,10 @@ struct FileEntry {
     i32 x = 0, y = 0;
     i32 animKind = 0; // 2 animation file, -1 image sequence
     u32 time = 0;
-    u32 size = 0;
-    i32 firstNumber = 0, lastNumber = 0;
+    u64 size = 0;
+    i32 firstNumber = 0, lastNumber = 0; // a sequence's smallest and largest numbers
     u32 count = 0;
-    u32 totalSize = 0;
+    u64 totalSize = 0;
     u32 isKEL = 0;
 };
 

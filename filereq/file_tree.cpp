@@ -140,7 +140,7 @@ void CFileReq::ScanInto(TreeNode** slot, TreeNode* parent, const char* folder) {
             std::snprintf(f->name, sizeof f->name, "%s", n);
             f->isFolder = S_ISDIR(st.st_mode) ? 1 : 0;
             f->time = u32(st.st_mtime);
-            f->size = u32(st.st_size);
+            f->size = u64(st.st_size);
             (f->isFolder ? folders : files).push_back(f);
         }
         closedir(d);
@@ -345,9 +345,13 @@ void CFileReq::GroupSequence(TreeNode* node) {
             !SameExtension(f->name, e->name))
             break;
         f->visible = 0;
+        // Listed by name, shot10 comes before shot2: the span is taken from
+        // the smallest and largest numbers, not from the first and last.
         const std::string digits = SequenceNumberText(f->name);
-        e->lastNumber =
+        const i32 n =
             std::isdigit(static_cast<unsigned char>(digits[0])) ? std::atoi(digits.c_str()) : 0;
+        e->firstNumber = std::min(e->firstNumber, n);
+        e->lastNumber = std::max(e->lastNumber, n);
         e->count++;
         e->totalSize += f->size;
     }
@@ -554,11 +558,11 @@ void CFileReq::DrawRow(TreeNode* node) {
     else
         std::snprintf(text, sizeof text, "N/A");
     draw(wanted ? 1 : 2, text, W - 136, y + line);
-    const u32 size = e->animKind == -1 ? e->totalSize : e->size;
+    const u64 size = e->animKind == -1 ? e->totalSize : e->size;
     if (size <= 1024)
-        std::snprintf(text, sizeof text, "%12u b", size);
+        std::snprintf(text, sizeof text, "%12llu b", static_cast<unsigned long long>(size));
     else
-        std::snprintf(text, sizeof text, "%12u Kb", size / 1024);
+        std::snprintf(text, sizeof text, "%12llu Kb", static_cast<unsigned long long>(size / 1024));
     draw(wanted ? 3 : 2, text, W - 260, y + line);
 }
 

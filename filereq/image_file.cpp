@@ -1,5 +1,7 @@
 #include "filereq/image_file.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +10,7 @@
 
 #include <magick/MagickCore.h>
 
+#include "shell/platform/files.h"
 #include "shell/platform/safe_file.h"
 
 CImageFile theImageFile;
@@ -34,6 +37,10 @@ constexpr u8 kAlphaBits = 0x0F;
 // The largest picture any reader accepts (pixels); far beyond any sheet or
 // scan, and it keeps a hostile header from asking for gigabytes.
 constexpr size_t kMaxPixels = size_t(1) << 28;
+// The largest picture file read: the largest picture at 8 bytes a pixel
+// (16-bit RGBA; a TGA takes at most 5 with its run packets), and room for
+// headers, colour maps and trailing areas.
+constexpr u64 kMaxPictureFileBytes = u64(kMaxPixels) * 8 + (u64(16) << 20);
 
 // The TGA writer's extension area and footer.
 constexpr size_t kExtensionSize = 495;
@@ -142,19 +149,6 @@ void FlipRows(u8* p, size_t rowBytes, u32 height) {
 // Lays a colour of the given opacity (0..255) on white.
 u8 OnWhite(u8 c, u8 alpha) {
     return u8((c * alpha + 255 * (255 - alpha) + 127) / 255);
-}
-
-bool ReadWholeFile(const char* path, std::vector<u8>& data) {
-    if (!path) return false;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    u8 chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        data.insert(data.end(), chunk, chunk + got);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    return !readError;
 }
 
 // The text after the last '.' of the file name, empty without one.
@@ -290,7 +284,7 @@ u8* CImageFile::Refuse(const char* why) {
 u8* CImageFile::LoadWhole(const char* path, u8* (CImageFile::*decode)(const u8*, size_t)) {
     FreePixels();
     std::vector<u8> data;
-    if (!ReadWholeFile(path, data)) return Refuse("The file cannot be read.");
+    if (!ReadRegularFile(path, kMaxPictureFileBytes, data, &reason)) return Refuse(reason.c_str());
     return (this->*decode)(data.data(), data.size());
 }
 
@@ -369,7 +363,13 @@ u8* CImageFile::DecodeTGA(const u8* data, size_t size) {
 
 u8* CImageFile::Load(const char* path) {
     FreePixels();
-    if (!path || !*path) return Refuse("The file cannot be read.");
+    // The image library opens the file itself: it is looked at first, so
+    // that it never meets a pipe, a device or a file larger than any picture.
+    u64 size = 0;
+    const int fd = OpenRegularFile(path, &reason, &size);
+    if (fd < 0) return Refuse(reason.c_str());
+    close(fd);
+    if (size > kMaxPictureFileBytes) return Refuse("The file is too large for a picture.");
     ExceptionInfo* ex = AcquireExceptionInfo();
     ImageInfo* info = CloneImageInfo(nullptr);
     CopyMagickString(info->filename, path, MaxTextExtent);

@@ -2,6 +2,7 @@
 // writer, and the image library for every other type.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "shell/types.h"
@@ -49,6 +50,7 @@ class CImageFile {
     const char* error = "";
 
   private:
+    std::string reason; // the text error points at, when it is not a fixed one
     void FreePixels();
     u8* Refuse(const char* why);
     // Reads the whole file at path and decodes it with decode.

@@ -4,6 +4,7 @@
 // registration of a state with its transitions.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -194,8 +195,17 @@ template <class Writer> class FileWritingState : public BaseState {
     bool first = true;
 };
 
+// Lays out a reason in at most maxLines lines no wider than width pixels, as
+// textWidth measures them. A file's path (from a "/" that begins a word to
+// the ": " after it) takes a line of its own, shortened in the middle with
+// "..." when it is wider; other words are wrapped. What does not fit in
+// maxLines ends the last line, shortened in the middle.
+std::vector<std::string> WrapReason(const std::string& text, u32 width, size_t maxLines,
+                                    const std::function<u32(const char*)>& textWidth);
+
 // The screen that says a load or save failed: the message (label labelId),
-// the reason under it (labelId + 1) when there is one, and OK.
+// the reason under it (labelId + 1, and up to two more lines when it is
+// long) when there is one, and OK.
 class FileErrorState : public BaseState {
   public:
     // reason is read on every entry; it must outlive the state.
@@ -213,7 +223,8 @@ class FileErrorState : public BaseState {
     u32 labelId;
     const std::string* reasonSource;
     // Labels keep the text by pointer: the reason is copied into the state.
-    char reason[512] = {};
+    static constexpr size_t kReasonLines = 3;
+    char reason[kReasonLines][512] = {};
 };
 
 // The last state of a save: entered with 1 it asks "File exists,

@@ -39,6 +39,8 @@ u32 SaveKELStep() {
     v.jobPercent = total ? u32(u64(JobCursor) * 100 / total) : 100;
     if (!quickSaveWriter.AllFramesWritten()) return 1;
     if (!quickSaveWriter.Finish()) return failed();
+    // The animation as it stands is on disk now.
+    v.modified = 0;
     v.JobStepFn = nullptr;
     v.AppMode = AppModeDrawing;
     v.RedrawView();

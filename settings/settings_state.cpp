@@ -13,6 +13,7 @@
 #include "settings/options.h"
 #include "settings/settings_file.h"
 #include "shell/app/cvel.h"
+#include "shell/platform/files.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/safe_file.h"
 
@@ -22,51 +23,6 @@ int WidthRecord() {
     for (int w = 0; w < 3; w++)
         if (screenWidth == kPerWidthScreens[w]) return w;
     return -1;
-}
-
-// Reads a whole file of at most kSettingsFileLimit bytes. false, with the
-// reason, when it cannot be opened or read, is no plain file (a FIFO would
-// block the program), or is larger than any settings file.
-bool ReadSettingsBytes(const char* path, std::vector<u8>& bytes, std::string* why) {
-    auto fail = [why](const char* text) {
-        if (why) *why = text;
-        return false;
-    };
-    if (!path || !*path) return fail("No file name.");
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail("Not a file.");
-    }
-    bytes.resize(kSettingsFileLimit + 1);
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            close(fd);
-            return fail(std::strerror(e));
-        }
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    close(fd);
-    bytes.resize(got);
-    if (got > kSettingsFileLimit) return fail("The file is too large for a configuration.");
-    return true;
-}
-
-// Creates and removes "touch.bin" in folder to learn whether it can be written.
-bool ProjectFolderWritable(const char* projects, const char* name) {
-    std::string probe = std::string(projects) + "/" + name + "/touch.bin";
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
 }
 
 u8* const kOptions[4] = {&optSkipClonesWhenFlipping, &optDrawOnCloneKeepsClone,
@@ -184,7 +140,7 @@ bool CVEL::LoadSettingsImage(const u8* data, size_t size) {
 
     TrimProjectsPath();
     TakeWidthSettings();
-    if (!ProjectFolderWritable(ProjectsPath, ProjectName))
+    if (!FolderAcceptsNewFiles(std::string(ProjectsPath) + "/" + ProjectName))
         std::snprintf(ProjectName, sizeof ProjectName, "%s", "Scratch");
     return true;
 }
@@ -195,7 +151,7 @@ void CVEL::LoadFactorySettings() {
 
 bool CVEL::ReadSettingsFile(const char* path, std::string* why) {
     std::vector<u8> bytes;
-    if (!ReadSettingsBytes(path, bytes, why)) return false;
+    if (!ReadRegularFile(path, kSettingsFileLimit, bytes, why)) return false;
     if (!LoadSettingsImage(bytes.data(), bytes.size())) {
         if (why) *why = "Not a configuration file.";
         return false;

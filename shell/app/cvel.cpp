@@ -21,6 +21,7 @@
 #include "sheet/paint_tables.h"
 #include "shell/app/globals.h"
 #include "shell/app/startup.h"
+#include "shell/platform/files.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
@@ -82,16 +83,6 @@ bool IsProjectFolderName(const char* name) {
 }
 
 namespace {
-
-// Creates and removes "touch.bin" in folder to learn whether it can be written.
-bool FolderWritable(const std::string& folder) {
-    std::string probe = folder + "/touch.bin";
-    int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-}
 
 const char* const kPictureNames[9] = {"/gfx/gui4.raw",     "/gfx/move_05.raw", "/gfx/setup4.raw",
                                       "/gfx/light4.raw",   "/gfx/about4.raw",  "/gfx/file4.raw",
@@ -234,7 +225,7 @@ bool CVEL::CheckProjects() {
     // projects folder; otherwise work goes to the Scratch project.
     Say("init debug 6.2\n");
     if (!IsProjectFolderName(ProjectName) ||
-        !FolderWritable(std::string(ProjectsPath) + "/" + ProjectName))
+        !FolderAcceptsNewFiles(std::string(ProjectsPath) + "/" + ProjectName))
         std::strcpy(ProjectName, "Scratch");
 
     Say("init debug 6.3\n");
@@ -245,12 +236,12 @@ bool CVEL::CheckProjects() {
     ClampFunctionPanels();
     UpdatePenPresetIcons();
 
-    if (!FolderWritable(ProjectsPath)) {
+    if (!FolderAcceptsNewFiles(ProjectsPath)) {
         std::printf("Big problems with the projects path!\r\n");
         return false;
     }
     std::string scratch = std::string(ProjectsPath) + "/Scratch";
-    if (!FolderWritable(scratch)) {
+    if (!FolderAcceptsNewFiles(scratch)) {
         mkdir(scratch.c_str(), 0755);
         for (const char* sub : {"anims", "cutouts", "layouts", "misc", "frames"})
             mkdir((scratch + "/" + sub).c_str(), 0755);

@@ -28,9 +28,9 @@ const char kMarkerFile[] = "magicvel40.txt";
 const char kExecutableName[] = "vel";
 
 bool FileReadable(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
+    const int fd = OpenRegularFile(path.c_str(), nullptr);
+    if (fd < 0) return false;
+    close(fd);
     return true;
 }
 
@@ -167,7 +167,7 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
 
     ResolutionConfig cfg = {800, 600, 720, 576, 0};
     std::string cfgPath = std::string(settingsFolder) + "/resolution.cfg";
-    if (FILE* f = std::fopen(cfgPath.c_str(), "r")) {
+    if (FILE* f = OpenRegularStream(cfgPath.c_str(), nullptr)) {
         char line[512] = {};
         size_t n = std::fread(line, 1, sizeof line - 1, f);
         line[n] = 0;

@@ -1,14 +1,131 @@
 #include "shell/platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
 CFileSystemList theFileSystemList;
 CLinuxDir theDir;
 CPlatformCheck thePlatformCheck;
+
+// ---- reading and probing ---------------------------------------------------
+
+namespace {
+
+const char* NotRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) return "It is a folder, not a file.";
+    if (S_ISFIFO(mode)) return "It is a pipe, not a file.";
+    if (S_ISSOCK(mode)) return "It is a socket, not a file.";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "It is a device, not a file.";
+    return "It is not a regular file.";
+}
+
+bool Refuse(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// The same for a function that returns a descriptor.
+int RefuseOpen(std::string* why, const std::string& text) {
+    Refuse(why, text);
+    return -1;
+}
+
+} // namespace
+
+int OpenRegularFile(const char* path, std::string* why, u64* size) {
+    if (!path || !*path) return RefuseOpen(why, "No file name.");
+    // Looked at before it is opened, so that a device is never opened at
+    // all; looked at again through the descriptor, which is what is read.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+        return RefuseOpen(why, NotRegularReason(st.st_mode));
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return RefuseOpen(why, std::string("Cannot open the file: ") + std::strerror(errno));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return RefuseOpen(why, NotRegularReason(st.st_mode));
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int e = errno;
+        close(fd);
+        return RefuseOpen(why, std::strerror(e));
+    }
+    if (size) *size = u64(st.st_size);
+    return fd;
+}
+
+FILE* OpenRegularStream(const char* path, std::string* why, u64* size) {
+    const int fd = OpenRegularFile(path, why, size);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        const int e = errno;
+        close(fd);
+        Refuse(why, std::strerror(e));
+    }
+    return f;
+}
+
+bool ReadRegularFile(const char* path, u64 limit, std::vector<u8>& bytes, std::string* why) {
+    bytes.clear();
+    u64 size = 0;
+    const int fd = OpenRegularFile(path, why, &size);
+    if (fd < 0) return false;
+    if (size > limit) {
+        close(fd);
+        return Refuse(why, "The file is too large to be of this kind.");
+    }
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        close(fd);
+        return Refuse(why, "There is not enough memory to read the file.");
+    }
+    // The size was taken before reading; a file that grows meanwhile is
+    // read only as far as it was, one that shrinks as far as it goes.
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            close(fd);
+            bytes.clear();
+            return Refuse(why, std::strerror(e));
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    bytes.resize(got);
+    return true;
+}
+
+bool FolderAcceptsNewFiles(const std::string& folder) {
+    static unsigned serial = 0;
+    const std::string base = (folder.empty() ? std::string(".") : folder) + "/.veltouch-" +
+                             std::to_string(long(getpid())) + "-";
+    // A name taken already (by anything: a file, a link) is passed over.
+    for (int tries = 0; tries < 16; tries++) {
+        const std::string probe = base + std::to_string(++serial) + ".bin";
+        const int fd =
+            open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
 
 // ---- CStdFileSystem --------------------------------------------------------
 
@@ -33,7 +150,9 @@ FileHandleSlot* CStdFileSystem::Open(const char* name, const char* mode) {
     if (!name || !mode) return nullptr;
     for (int i = 0; i < kHandles; i++) {
         if (handles[i].used) continue;
-        FILE* f = std::fopen(name, mode);
+        // Files are only ever read through here, and only regular ones.
+        const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+        FILE* f = reading ? OpenRegularStream(name, nullptr) : std::fopen(name, mode);
         if (!f) return nullptr;
         streams[i] = f;
         handles[i].used = 1;
@@ -116,7 +235,8 @@ u8* CFileSystemList::LoadFile(const char* name, u8* buffer, size_t bufferSize, s
         if (!h) continue;
         i32 size = -1;
         if (fs->Seek(h, 0, 2) == 0) size = fs->Tell(h);
-        if (size < 0 || fs->Seek(h, 0, 0) != 0 || (buffer && size_t(size) > bufferSize)) {
+        if (size < 0 || fs->Seek(h, 0, 0) != 0 || (buffer && size_t(size) > bufferSize) ||
+            (!buffer && bufferSize && size_t(size) > bufferSize)) {
             fs->Close(h);
             return nullptr;
         }
@@ -141,7 +261,8 @@ u8* CFileSystemList::LoadFile(const char* name, u8* buffer, size_t bufferSize, s
 
 namespace {
 char listingBasePath[4096];
-u32 lastFileTime, lastFileSize;
+u32 lastFileTime;
+u64 lastFileSize;
 } // namespace
 
 CLinuxDir::~CLinuxDir() {
@@ -162,7 +283,7 @@ u32 CLinuxDir::IsFolder(const char* path) {
     }
     if (S_ISDIR(st.st_mode)) return 1;
     lastFileTime = u32(st.st_mtime);
-    lastFileSize = u32(st.st_size);
+    lastFileSize = u64(st.st_size);
     return 0;
 }
 
@@ -206,7 +327,7 @@ const char* CLinuxDir::FindNextFile() {
 u32 CLinuxDir::LastFileTime() const {
     return lastFileTime;
 }
-u32 CLinuxDir::LastFileSize() const {
+u64 CLinuxDir::LastFileSize() const {
     return lastFileSize;
 }
 

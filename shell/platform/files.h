@@ -2,8 +2,27 @@
 // the file requester.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "shell/types.h"
+
+// Opens path for reading. The open itself never waits (a FIFO or a device
+// would hold the program for ever) and only a regular file is kept, after
+// following links: a folder, device, pipe, socket or link loop is refused.
+// The descriptor is returned in blocking mode; size, when given, receives
+// the file's size. -1 with the reason for the user in why otherwise.
+int OpenRegularFile(const char* path, std::string* why, u64* size = nullptr);
+// The same as a stdio stream ("rb").
+FILE* OpenRegularStream(const char* path, std::string* why, u64* size = nullptr);
+// The whole regular file at path, when it holds at most limit bytes; the
+// size is checked before anything is allocated. false with the reason.
+bool ReadRegularFile(const char* path, u64 limit, std::vector<u8>& bytes, std::string* why);
+
+// Whether a new file can be made in folder: a file of a new, unique name is
+// created there (never through a link, never over a file that exists) and
+// removed again. Nothing else in the folder is touched.
+bool FolderAcceptsNewFiles(const std::string& folder);
 
 struct FileHandleSlot {
     u32 used;
@@ -50,6 +69,7 @@ class CFileSystemList {
     // The whole file in buffer (allocated with new[] when buffer is null);
     // null on failure. sizeOut, when given, receives the file's size.
     // A caller's buffer must hold bufferSize bytes; a larger file fails.
+    // Without a buffer, a bufferSize above 0 is the largest file accepted.
     u8* LoadFile(const char* name, u8* buffer, size_t bufferSize = 0, size_t* sizeOut = nullptr);
 
     u32 count = 0;
@@ -84,7 +104,7 @@ class CLinuxDir : public CAbstractDir {
     char GetDrive() const { return 'C'; }
     void GetCurrentDir(char*, size_t) const {}
     u32 LastFileTime() const;
-    u32 LastFileSize() const;
+    u64 LastFileSize() const;
     // 1 for a folder (following links); records time and size of anything else.
     static u32 IsFolder(const char* path);
 

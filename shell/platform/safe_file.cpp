@@ -82,16 +82,25 @@ bool SafeFileWriter::Open(const char* path) {
         return Fail("Cannot write");
     }
     target = ResolveLinks(target);
-    // An existing file that may not be written is not replaced behind the
-    // user's back: the folder's permission alone would allow the rename. A
-    // file without any write permission counts as read-only even for root.
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return Fail("Cannot replace"); // a link loop, say
     if (exists) {
+        // Only a regular file is replaced: a device, pipe or socket would
+        // become a plain file behind the user's back.
         if (S_ISDIR(old.st_mode)) {
             errno = EISDIR;
             return Fail("Cannot replace");
         }
+        if (!S_ISREG(old.st_mode)) {
+            failed = true;
+            error = "Cannot replace " + target + ": it is a device, pipe or socket, not a file";
+            return false;
+        }
+        // An existing file that may not be written is not replaced behind
+        // the user's back: the folder's permission alone would allow the
+        // rename. A file without any write permission counts as read-only
+        // even for root.
         if (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) {
             errno = EACCES;
             return Fail("Permission problem:");

@@ -78,7 +78,8 @@ CRaw::~CRaw() {
 
 i32 CRaw::Load(const char* path) {
     size_t size = 0;
-    u8* file = fileSystems->LoadFile(path, nullptr, 0, &size);
+    u8* file = fileSystems->LoadFile(
+        path, nullptr, kRawHeaderSize + size_t(kRawMaxSide) * kRawMaxSide, &size);
     if (!file) return 0;
     if (size < kRawHeaderSize) {
         delete[] file;

@@ -453,10 +453,12 @@ TEST_F(Requester, AQuickSaveWritesTheSameFileAndShowsItsFailures) {
         Tick();
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     EXPECT_TRUE(ReadAll(path) == first) << "the same bytes as the requester's save";
-    EXPECT_EQ(vel->modified, 1) << "the quick save leaves Modified";
+    EXPECT_EQ(vel->modified, 0) << "what was saved is no longer unsaved work";
 
-    // The target made read-only: refused, shown, the file untouched.
+    // The target made read-only: refused, shown, the file untouched, the
+    // work still unsaved.
     chmod(path.c_str(), 0444);
+    vel->modified = 1;
     vel->ExecuteFunction(FnSave, 0);
     for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
         Tick();
@@ -464,6 +466,7 @@ TEST_F(Requester, AQuickSaveWritesTheSameFileAndShowsItsFailures) {
     EXPECT_NE(std::string(vel->saveFailureText).find("Permission"), std::string::npos)
         << vel->saveFailureText;
     EXPECT_TRUE(ReadAll(path) == first);
+    EXPECT_EQ(vel->modified, 1);
     chmod(path.c_str(), 0644);
 }
 
@@ -483,6 +486,26 @@ TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
     Click(W() - 32, H() - 32); // OK
     EXPECT_TRUE(TickUntilClosed());
     ExpectSame(before, Take());
+}
+
+TEST_F(Requester, AFileWithADamagedSoundLoadsItsDrawingsAndSaysTheSoundWasLeftOut) {
+    BuildAnimation();
+    const Snapshot saved = Take();
+    SaveAs("whole");
+    Bytes file = ReadAll(Anims() + "/whole.KEL");
+    file.resize(file.size() - 100); // inside the sound's samples
+    WriteAll(Anims() + "/cut.KEL", file);
+    vel->NewAnimation();
+    BuildAnimation(); // a sound of its own, which the load replaces
+    vel->framesPerSecond = 5.0f;
+    vel->modified = 0;
+    Load("cut.KEL");
+    EXPECT_EQ(StateId(), 5u) << "the screen that says why";
+    EXPECT_EQ(FileErrorReason, kSoundLeftOut);
+    Click(W() - 32, H() - 32); // OK
+    EXPECT_TRUE(TickUntilClosed());
+    ExpectSame(saved, Take());
+    EXPECT_EQ(vel->loadedSound, nullptr) << "no sound, not the one held before";
 }
 
 TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
@@ -610,7 +633,7 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     const Bytes good = Kel(true);
     WriteAll(path, good);
     ASSERT_EQ(ReadWhole(path, true, nullptr, W, H), "");
-    const size_t layers = 16, size = 154, marker = 162, layout = 6646;
+    const size_t layers = 16, size = 154, layout = 6646;
     const size_t layoutEnd = layout + 8 + GetU32(good, layout + 4);
     struct Case {
         const char* what;
@@ -633,10 +656,6 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
         {"layout tag", [&](Bytes& b) { b[layout] = 'X'; }},
         {"layout unpacks short", [&](Bytes& b) { b[layout + 8 + 1] ^= 1; }},
         {"chunk size past the end", [&](Bytes& b) { b[layoutEnd + 48 + 7] = 0x7f; }},
-        {"sound block past the end", [&](Bytes& b) { b[b.size() - 17 + 1] = 0x40; }},
-        {"sound position past its length", [&](Bytes& b) { b[b.size() - 13] = 9; }},
-        {"sound block missing", [&](Bytes& b) { b.resize(b.size() - 17); }},
-        {"marker set, no sound", [&](Bytes& b) { b.resize(b.size() - 17), b[marker] = 1; }},
     };
     for (const Case& c : cases) {
         Bytes b = good;
@@ -644,8 +663,8 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
         WriteAll(path, b);
         EXPECT_NE(ReadWhole(path, true, nullptr, W, H), "") << c.what;
     }
-    // Every truncation.
-    for (size_t n = 0; n < good.size(); n += (n < 200 ? 1 : 97)) {
+    // Every truncation before the sound block.
+    for (size_t n = 0; n < good.size() - 17; n += (n < 200 ? 1 : 97)) {
         WriteAll(path, Bytes(good.begin(), good.begin() + long(n)));
         EXPECT_NE(ReadWhole(path, true, nullptr, W, H), "") << "cut at " << n;
     }
@@ -653,6 +672,59 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     const std::string fifo = dir.File("pipe.KEL");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_NE(ReadWhole(fifo, true), "");
+}
+
+TEST_F(Files, ADamagedSoundBlockCostsOnlyTheSound) {
+    const Bytes good = Kel(true);
+    const size_t sound = good.size() - 17, marker = 162;
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"missing", [&](Bytes& b) { b.resize(sound); }},
+        {"missing, marker 1", [&](Bytes& b) { b.resize(sound), b[marker] = 1; }},
+        {"header cut short", [&](Bytes& b) { b.resize(sound + 5); }},
+        {"samples cut short", [&](Bytes& b) { b.resize(b.size() - 3); }},
+        {"longer than the file", [&](Bytes& b) { b[sound + 1] = 0x40; }},
+        {"position past its length", [&](Bytes& b) { b[sound + 4] = 9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.damage(b);
+        WriteAll(path, b);
+        AnimFileReader r;
+        AnimReadTarget t;
+        t.sheetWidth = W;
+        t.sheetHeight = H;
+        t.fitMode = 3;
+        ASSERT_TRUE(r.Begin(path.c_str(), true, t)) << r.Error();
+        for (int guard = 0; !r.Finished() && guard < 1000; guard++)
+            ASSERT_TRUE(r.Step(r.FramesPerTick())) << r.Error();
+        ASSERT_TRUE(r.Finished());
+        EXPECT_TRUE(r.doc.soundLeftOut);
+        EXPECT_EQ(r.doc.soundMarker, 0u) << "the sound slot stays empty";
+        EXPECT_TRUE(r.doc.soundBlock.empty());
+        // Every drawing is there: layer A's three frames (one a clone) and
+        // one frame on each other layer, pictures 64..70 in file order.
+        ASSERT_EQ(r.doc.layers[0].lastFrame, 2u);
+        EXPECT_EQ(r.doc.layers[0].frames[1], r.doc.layers[0].frames[0]);
+        const u8 expected[6][2] = {{64, 65}, {66, 0}, {67, 0}, {68, 0}, {69, 0}, {70, 0}};
+        for (u32 L = 0; L < kLayerCount; L++) {
+            const AnimLayerData& d = r.doc.layers[L];
+            const u32 pictures = L == 0 ? 2 : 1;
+            for (u32 k = 0; k < pictures; k++) {
+                const FrameRef& f = d.frames[L == 0 && k == 1 ? 2 : k];
+                EXPECT_TRUE(Unpacked(f, W * H) == Bytes(W * H, expected[L][k])) << L << "/" << k;
+            }
+        }
+    }
+    // The whole file keeps its sound.
+    WriteAll(path, good);
+    AnimDocument doc;
+    ASSERT_EQ(ReadWhole(path, true, &doc, W, H), "");
+    EXPECT_EQ(doc.soundBlock.size(), 17u);
+    EXPECT_EQ(doc.soundMarker, 0x80000001u);
 }
 
 TEST_F(Files, TheSoundMarkerGivesTheStartFrame) {

@@ -72,7 +72,8 @@ TEST_F(Tree, NumberedImagesFoldIntoOneRowPerSequence) {
     EXPECT_EQ(shot->data->totalSize, 300u);
     TreeNode* a = CFileReq::FindChild(folder, "a1.tga");
     EXPECT_EQ(a->data->count, 3u);
-    EXPECT_EQ(a->data->lastNumber, 2) << "the last member in list order";
+    EXPECT_EQ(a->data->firstNumber, 1);
+    EXPECT_EQ(a->data->lastNumber, 10) << "the largest number, though a10 is listed before a2";
     EXPECT_EQ(CFileReq::FindChild(folder, "clip.tga")->data->count, 1u);
 }
 

@@ -240,6 +240,30 @@ TEST_F(PictureStates, AnImportKeepsTheUndoCopiesOfTheOtherLayers) {
     EXPECT_NE(vel->redoHead, nullptr);
 }
 
+TEST_F(PictureStates, ASequenceListedOutOfNumberOrderImportsWhole) {
+    // Listed by name: shot1 shot10 shot11 shot2 shot3.
+    const std::string frames = Project() + "/frames";
+    const int numbers[5] = {1, 2, 3, 10, 11};
+    for (int i = 0; i < 5; i++)
+        Grey(frames + "/shot" + std::to_string(numbers[i]) + ".png", 40, 30, 40 * i);
+    vel->activeLayer = 1;
+    Layer("o");
+    Open(FnLoad, "frames");
+    ClickRow("shot1.png");
+    ASSERT_EQ(StateId(), 2u);
+    EXPECT_EQ(animLoadOptions.fromNumber, 1u);
+    EXPECT_EQ(animLoadOptions.throughNumber, 11u);
+    Click(135, H() - 139); // "Advanced"
+    Click(261, H() - 103); // "Collapse non-existing frames"
+    Click(32, H() - 32);
+    ASSERT_TRUE(TickUntilClosed());
+    const LayerRecord& r = vel->Active();
+    ASSERT_EQ(r.lastFrame, 4u) << "five pictures";
+    const u32 cx = (sheetWidth - 40) / 2 + 20, cy = (sheetHeight - 30) / 2 + 15;
+    for (u32 f = 0; f < 5; f++)
+        EXPECT_EQ(SheetAt(f, cx, cy), u8(128 + ((40 * f) >> 2))) << "in number order, frame " << f;
+}
+
 TEST_F(PictureStates, AnImportThatFailsOrIsCancelledKeepsTheLayer) {
     const std::string frames = Project() + "/frames";
     for (int i = 1; i <= 6; i++)

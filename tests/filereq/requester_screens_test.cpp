@@ -2,6 +2,7 @@
 // requester shows: each state's texts, label and button ids, where its
 // reason comes from, and where Yes and No lead.
 #include <string>
+#include <vector>
 
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
@@ -80,6 +81,53 @@ TEST_F(RequesterScreens, ErrorScreensShowTheirMessageAndReasonUnderOk) {
     Show(302, 0);
     EXPECT_EQ(Find(WidgetLabel, 1103), nullptr);
     CloseThroughOk();
+}
+
+TEST_F(RequesterScreens, ALongReasonIsShownWholeWithItsPathOnALineOfItsOwn) {
+    const std::string folder = "/home/someone/Velloma/Projects/" + std::string(30, 'f');
+    const std::string name = folder + "/a walk cycle with a long name.KEL";
+    struct Case {
+        const char* what;
+        std::string reason;
+        std::vector<std::string> lines; // "~" stands for a shortened path
+    } cases[] = {
+        {"short: under the message", "No space left on device", {"No space left on device"}},
+        {"a path and the reason",
+         "Cannot replace " + name + ": Permission denied",
+         {"Cannot replace", name + ":", "Permission denied"}},
+        {"a path wider than the screen",
+         "Cannot create " + name + name + ": No space left on device",
+         {"Cannot create", "~", "No space left on device"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileErrorReason = c.reason;
+        Show(102, 0);
+        const u32 okLeft = W() - 72;
+        std::string shown;
+        for (u32 i = 0; i < 4; i++) {
+            const Widget* w = Find(WidgetLabel, 104 + i);
+            if (i >= c.lines.size()) {
+                EXPECT_EQ(w, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(w, nullptr) << i;
+            const std::string text = w->text;
+            EXPECT_LE(w->x + i32(theFileReq->TextWidth(w->text)), i32(okLeft)) << text;
+            EXPECT_LT(w->y + 8, H()) << text;
+            if (c.lines[i] == "~") {
+                EXPECT_NE(text.find("..."), std::string::npos) << text;
+                EXPECT_EQ(text.substr(0, 20), name.substr(0, 20)) << "the start of the path";
+                EXPECT_EQ(text.substr(text.size() - 10), name.substr(name.size() - 9) + ":");
+            } else {
+                EXPECT_EQ(text, c.lines[i]);
+            }
+            if (i > 0) {
+                EXPECT_GT(w->y, Find(WidgetLabel, 103 + i)->y) << "lines go down";
+            }
+        }
+        CloseThroughOk();
+    }
 }
 
 TEST_F(RequesterScreens, TheOverwriteQuestionLeadsToTheWriterOrClosesTheRequester) {

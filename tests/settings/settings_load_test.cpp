@@ -2,7 +2,9 @@
 // settings at each screen width, the setup screen's snapshot, and the start-up
 // read and shutdown write of the settings file.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -262,6 +264,39 @@ TEST_F(SettingsLifeCycle, ASettingChangedInOneRunIsThereInTheNext) {
     ASSERT_TRUE(Start(*vel)) << output;
     EXPECT_EQ(vel->SingleFunctions[20], 42u);
     vel->Shutdown();
+}
+
+TEST_F(SettingsLifeCycle, StartingLeavesEveryFileOfTheProjectFoldersAsItWas) {
+    // Two starts: the first on factory settings, the second on the settings
+    // the first saved, which name the project again.
+    harness::TempDir outside;
+    const std::string victim = outside.File("victim.txt");
+    harness::WriteFile(victim, "someone's notes");
+    ASSERT_TRUE(Start(*vel)) << output;
+    vel->Shutdown();
+    const std::string projects = vel->ProjectsPath;
+    const std::string scratch = projects + "/Scratch";
+    harness::WriteFile(scratch + "/touch.bin", "the user's own file");
+    ASSERT_EQ(symlink(victim.c_str(), (projects + "/touch.bin").c_str()), 0);
+    for (int run = 0; run < 2; run++) {
+        vel.reset(new CVEL);
+        ASSERT_TRUE(Start(*vel)) << output;
+        EXPECT_STREQ(vel->ProjectName, "Scratch") << "the project folder counts as writable";
+        vel->Shutdown();
+    }
+    EXPECT_EQ(harness::ReadFile(victim), "someone's notes");
+    EXPECT_EQ(harness::ReadFile(scratch + "/touch.bin"), "the user's own file");
+    char target[4096] = {};
+    ASSERT_GT(readlink((projects + "/touch.bin").c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(std::string(target), victim) << "the link is still the link";
+    // Nothing of the probes is left behind.
+    for (const std::string& folder : {projects, scratch}) {
+        DIR* d = opendir(folder.c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d))
+            EXPECT_EQ(std::string(e->d_name).find("veltouch"), std::string::npos) << e->d_name;
+        closedir(d);
+    }
 }
 
 TEST_F(SettingsLifeCycle, AFailedStartWritesNoSettings) {
