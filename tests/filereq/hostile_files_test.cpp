@@ -137,7 +137,11 @@ TEST_F(HostileFiles, EveryReaderRefusesWhatIsNotAPlainFile) {
          }},
         {"layout.png",
          [&](const std::string& p) {
-             return LoadLayoutPicture(*vel, p.c_str()) ? "" : std::string(theImageFile.error);
+             const u8* picture = theImageFile.Load(p.c_str());
+             return picture && LayoutFromLoadedPicture(*vel, picture, theImageFile.width,
+                                                       theImageFile.height)
+                        ? ""
+                        : std::string(theImageFile.error);
          }},
         {"shot1.png",
          [&](const std::string& p) {
