@@ -195,14 +195,6 @@ template <class Writer> class FileWritingState : public BaseState {
     bool first = true;
 };
 
-// Lays out a reason in at most maxLines lines no wider than width pixels, as
-// textWidth measures them. A file's path (from a "/" that begins a word to
-// the ": " after it) takes a line of its own, shortened in the middle with
-// "..." when it is wider; other words are wrapped. What does not fit in
-// maxLines ends the last line, shortened in the middle.
-std::vector<std::string> WrapReason(const std::string& text, u32 width, size_t maxLines,
-                                    const std::function<u32(const char*)>& textWidth);
-
 // The screen that says a load or save failed: the message (label labelId),
 // the reason under it (labelId + 1, and up to two more lines when it is
 // long) when there is one, and OK.

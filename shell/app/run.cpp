@@ -1,5 +1,6 @@
 // One tick of the central object: the work common to every mode, then the
 // handler of the current application mode, then the flip.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -457,9 +458,24 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
 
 void CVEL::ShowSaveFailed(const char* reason) {
     std::snprintf(saveFailureText, sizeof saveFailureText, "%s", reason ? reason : "");
-    OpenDialog(AppModeSaveFailed, 300, 150, "Save failed");
-    AddLabel(6, dialogX + 11, dialogY + 35, saveFailureText);
-    AddButton(4, dialogX + 5, dialogY + 64, "OK");
+    // The notice widens for its reason up to the screen; a longer reason is
+    // laid out in lines, the file's path on a line of its own.
+    auto width = [this](const char* text) { return TextWidth(text); };
+    const u32 widest = screenWidth - 32;
+    const u32 dialogWidth = std::clamp(width(saveFailureText) + 22, 300u, widest);
+    const std::vector<std::string> lines =
+        width(saveFailureText) + 22 <= widest
+            ? std::vector<std::string>{saveFailureText}
+            : WrapReason(saveFailureText, dialogWidth - 22, kSaveFailureLines, width);
+    OpenDialog(AppModeSaveFailed, dialogWidth, 150, "Save failed");
+    for (size_t i = 0; i < kSaveFailureLines; i++) {
+        std::snprintf(saveFailureLines[i], sizeof saveFailureLines[i], "%s",
+                      i < lines.size() ? lines[i].c_str() : "");
+        if (saveFailureLines[i][0])
+            AddLabel(6 + u32(i), dialogX + 11, dialogY + 35 + 12 * i32(i), saveFailureLines[i]);
+    }
+    AddButton(4, dialogX + 5, dialogY + 64 + 12 * i32(lines.size() > 1 ? lines.size() - 1 : 0),
+              "OK");
 }
 
 void CVEL::AnswerSaveFailed(u32 event) {

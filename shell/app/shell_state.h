@@ -63,6 +63,8 @@ struct ShellState {
     char statusText[128] = {};
     // Why the last quick save failed, shown until the user answers.
     char saveFailureText[512] = {};
+    static constexpr size_t kSaveFailureLines = 3;
+    char saveFailureLines[kSaveFailureLines][512] = {};
 
     // Secondary screens, created by Init once they exist.
     CAutoMove* autoMove = nullptr;

@@ -167,3 +167,75 @@ void CRefreshable::DrawTitleText(const char* text, i32 x, i32 y) {
                      kLastInTable, true},
                text, x, y);
 }
+
+namespace {
+
+// text with characters taken out of its middle for "..." until it is no
+// wider than width.
+std::string ShortenMiddle(const std::string& text, u32 width,
+                          const std::function<u32(const char*)>& textWidth) {
+    if (textWidth(text.c_str()) <= width) return text;
+    std::string head = text.substr(0, text.size() / 2), tail = text.substr(text.size() / 2);
+    std::string out;
+    do {
+        if (head.size() > tail.size())
+            head.pop_back();
+        else if (!tail.empty())
+            tail.erase(0, 1);
+        out = head + "..." + tail;
+    } while ((!head.empty() || !tail.empty()) && textWidth(out.c_str()) > width);
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> WrapReason(const std::string& text, u32 width, size_t maxLines,
+                                    const std::function<u32(const char*)>& textWidth) {
+    // Pieces that each begin a line: the words between paths, and the paths.
+    std::vector<std::pair<std::string, bool>> pieces; // text, is a path
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t path = text.find('/', at);
+        while (path != std::string::npos && path > 0 && text[path - 1] != ' ')
+            path = text.find('/', path + 1);
+        if (path == std::string::npos) path = text.size();
+        if (path > at) pieces.emplace_back(text.substr(at, path - at), false);
+        if (path >= text.size()) break;
+        size_t end = text.find(": ", path);
+        end = end == std::string::npos ? text.size() : end + 1;
+        pieces.emplace_back(text.substr(path, end - path), true);
+        at = end;
+    }
+    std::vector<std::string> lines;
+    for (const auto& [piece, isPath] : pieces) {
+        if (isPath) {
+            lines.push_back(ShortenMiddle(piece, width, textWidth));
+            continue;
+        }
+        std::string line;
+        size_t from = 0;
+        while (from < piece.size()) {
+            size_t space = piece.find(' ', from);
+            if (space == std::string::npos) space = piece.size();
+            const std::string word = piece.substr(from, space - from);
+            from = space + 1;
+            if (word.empty()) continue;
+            const std::string wider = line.empty() ? word : line + " " + word;
+            if (!line.empty() && textWidth(wider.c_str()) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = wider;
+            }
+        }
+        if (!line.empty()) lines.push_back(ShortenMiddle(line, width, textWidth));
+    }
+    if (lines.size() > maxLines && maxLines > 0) {
+        std::string rest;
+        for (size_t i = maxLines - 1; i < lines.size(); i++)
+            rest += (rest.empty() ? "" : " ") + lines[i];
+        lines.resize(maxLines - 1);
+        lines.push_back(ShortenMiddle(rest, width, textWidth));
+    }
+    return lines;
+}

@@ -3,6 +3,9 @@
 // and a fixed-pitch digit font.
 #pragma once
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "shell/types.h"
 
@@ -55,3 +58,11 @@ struct GuiText : GuiPictures {
     // Fills the whole screen surface with colour 0.
     void ClearScreen();
 };
+
+// Lays out a reason in at most maxLines lines no wider than width pixels, as
+// textWidth measures them. A file's path (from a "/" that begins a word to
+// the ": " after it) takes a line of its own, shortened in the middle with
+// "..." when it is wider; other words are wrapped. What does not fit in
+// maxLines ends the last line, shortened in the middle.
+std::vector<std::string> WrapReason(const std::string& text, u32 width, size_t maxLines,
+                                    const std::function<u32(const char*)>& textWidth);

@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "shell/screen/widgets.h"
 #include "tests/filereq/requester_fixture.h"
+#include "tests/harness/find_widget.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ struct ConfigRequester : filereq_test::Requester {
         const char* t = theFileReq->GetTextFieldText(field);
         return t ? t : "<none>";
     }
-    const Widget* FindWidget(u32 type, u32 id) {
-        for (u32 i = 0; i < theFileReq->widgetCount; i++)
-            if (theFileReq->widgets[i].type == type && theFileReq->widgets[i].id == id)
-                return &theFileReq->widgets[i];
-        return nullptr;
-    }
+    const Widget* FindWidget(u32 type, u32 id) { return FindShownWidget(*theFileReq, type, id); }
     std::string Label(u32 id) {
         const Widget* w = FindWidget(WidgetLabel, id);
         return w && w->text ? w->text : "";

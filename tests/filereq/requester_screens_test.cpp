@@ -8,6 +8,7 @@
 #include "filereq/file_req.h"
 #include "shell/screen/widgets.h"
 #include "tests/filereq/requester_fixture.h"
+#include "tests/harness/find_widget.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ struct RequesterScreens : filereq_test::Requester {
     bool Open() {
         return vel->AppMode == AppModeFileRequester || vel->AppMode == AppModeSetupFileRequester;
     }
-    const Widget* Find(u32 type, u32 id) {
-        for (u32 i = 0; i < theFileReq->widgetCount; i++)
-            if (theFileReq->widgets[i].type == type && theFileReq->widgets[i].id == id)
-                return &theFileReq->widgets[i];
-        return nullptr;
-    }
+    const Widget* Find(u32 type, u32 id) { return FindShownWidget(*theFileReq, type, id); }
     std::string Text(u32 type, u32 id) {
         const Widget* w = Find(type, id);
         return w && w->text ? w->text : "<none>";

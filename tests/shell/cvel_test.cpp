@@ -13,6 +13,7 @@
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/find_widget.h"
 
 namespace {
 
@@ -243,6 +244,41 @@ TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
     EXPECT_GT(inked, 10);
     Press(SDLK_SPACE);
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+// A reason too long for the screen is read whole: the notice widens, the
+// path takes a line of its own, shortened in the middle, and OK sits under it.
+TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
+    ASSERT_TRUE(Start());
+    const std::string name = "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
+    vel->ShowSaveFailed(("Cannot replace " + name + ": No space left on device").c_str());
+    auto find = [&](u32 type, u32 id) { return FindShownWidget(*vel, type, id); };
+    const Widget* panel = find(WidgetPanel, 3);
+    ASSERT_NE(panel, nullptr);
+    const std::vector<std::string> expected = {"Cannot replace", "~",
+                                               "No space left on device"};
+    i32 lastLine = 0;
+    for (u32 i = 0; i < expected.size(); i++) {
+        const Widget* label = find(WidgetLabel, 6 + i);
+        ASSERT_NE(label, nullptr) << i;
+        const std::string text = label->text;
+        const i32 right = label->x + i32(vel->TextWidth(label->text));
+        EXPECT_GE(label->x, panel->x) << text;
+        EXPECT_LE(right, panel->x + i32(panel->value)) << text;
+        EXPECT_LE(right, i32(screenWidth)) << text;
+        if (expected[i] == "~") {
+            EXPECT_NE(text.find("..."), std::string::npos) << text;
+            EXPECT_EQ(text.substr(0, 20), name.substr(0, 20));
+            EXPECT_EQ(text.substr(text.size() - 5), ".KEL:");
+        } else {
+            EXPECT_EQ(text, expected[i]);
+        }
+        lastLine = label->y;
+    }
+    const Widget* ok = find(WidgetIconButton, 4);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_GT(ok->y, lastLine + 8) << "OK under the reason";
+    EXPECT_LE(ok->y + 20, panel->y + i32(panel->state)) << "OK inside the notice";
 }
 
 TEST_F(CentralObject, NewDialogYesEmptiesTheAnimation) {
