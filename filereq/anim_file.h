@@ -5,6 +5,7 @@
 // safe writer, a slice at a time, so a failed save leaves the old file.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,19 @@ class AnimFileReader {
 
   private:
     bool Fail(const char* why);
+    void CloseFile();
+    bool ReadChunk(CPackedFrame& frame, u32 rawSize);
     bool ReadHeader();
     bool ReadPicture(u32 L, u32 f);
     bool ReadThumb(u32 L, u32 f);
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
     bool ReadSound();
+    static constexpr size_t kReadBufferBytes = 1 << 20;
     FILE* file = nullptr;
+    std::unique_ptr<char[]> readBuffer; // the stream's buffer while it is open
+    bool lengthKnown = false; // a regular file: bytesLeft counts what is left
+    u64 bytesLeft = 0;
     bool started = false, soundDone = false;
     AnimReadTarget target;
     u32 total = 0, counter = 0, layer = 0, frame = 0;
