@@ -87,7 +87,7 @@ class AnimFileReader {
     // Progress: pieces read out of 2 x the frames of all layers.
     u32 Counter() const { return counter; }
     u32 Total() const { return 2 * total; }
-    // Pictures per tick the file calls for (the load's pacing).
+    // Pictures per Step that suit the file: fewer when each is fitted.
     u32 FramesPerTick() const { return framesPerTick; }
     // Closes the file and drops whatever was read.
     void Close();
