@@ -1,9 +1,11 @@
-// Saving and loading animation files beside plain stdio writing and reading
-// the same bytes, and listing a folder of 10,000 files beside a bare readdir
-// and stat loop. Animations: 0 is six layers of 1000 frames at 720 x 576,
-// 1 is 200 frames at 4096 x 1744 (one layer; the others one frame). The
-// file is written to and read from the temporary folder's disk; reads come
-// from the page cache (warm), the save includes its fsync.
+// Saving and loading animation files beside plain stdio writing (with
+// fsync) and reading the same bytes, and listing a folder of 10,000 files
+// beside a bare readdir and stat loop. Animations: 0 is six layers of 1000
+// frames at 720 x 576, 1 is 200 frames at 4096 x 1744 (one layer; the
+// others one frame). The file is written to and read from the temporary
+// folder's disk; reads come from the page cache (warm), the save includes
+// its fsync. The load is the reader and the document taking the place of
+// the animation in a central object, as the requester does it.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "filereq/anim_file.h"
+#include "filereq/anim_states.h"
 #include "filereq/file_req.h"
 #include "sheet/sheet_state.h"
+#include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "tests/harness/pencil_drawing.h"
 
@@ -124,6 +128,8 @@ void BM_SaveKELPlainStdio(benchmark::State& state) {
     for (auto _ : state) {
         FILE* out = std::fopen(copy.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+        fsync(fileno(out));
         std::fclose(out);
     }
     Label(state, f, text.size());
@@ -134,8 +140,14 @@ void BM_LoadKEL(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
     const std::string path = f.folder + "/anim.KEL";
     if (!FileSize(path)) Save(f, path);
+    sheetWidth = f.w;
+    sheetHeight = f.h;
+    auto vel = std::make_unique<CVEL>();
+    vel->ResizePixelBuffers();
+    AnimLoadOptions options;
+    options.fitMode = 3;
+    AnimFileReader r;
     for (auto _ : state) {
-        AnimFileReader r;
         AnimReadTarget t;
         t.sheetWidth = f.w;
         t.sheetHeight = f.h;
@@ -146,7 +158,11 @@ void BM_LoadKEL(benchmark::State& state) {
                 state.SkipWithError("load failed");
                 break;
             }
-        benchmark::DoNotOptimize(r.doc.layers[0].frames.data());
+        // The animation loaded before goes as the new one takes its place.
+        if (!ApplyAnimDocument(*vel, r.doc, options, "anim.KEL", nullptr))
+            state.SkipWithError("apply failed");
+        r.Close();
+        benchmark::DoNotOptimize(vel->layers[0].frames[0].get());
     }
     Label(state, f, FileSize(path));
 }
@@ -215,3 +231,4 @@ void BM_ListFolderReaddirStat(benchmark::State& state) {
 BENCHMARK(BM_ListFolderReaddirStat)->Unit(benchmark::kMillisecond);
 
 } // namespace
+

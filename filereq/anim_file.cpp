@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
@@ -134,9 +135,15 @@ void AnimDocument::Clear() {
     fitted = false;
 }
 
-void AnimFileReader::Close() {
+void AnimFileReader::CloseFile() {
     if (file) std::fclose(file);
     file = nullptr;
+    // The stream's buffer goes only once the stream is closed.
+    readBuffer.reset();
+}
+
+void AnimFileReader::Close() {
+    CloseFile();
     started = false;
     doc.Clear();
     work.clear();
@@ -147,8 +154,7 @@ void AnimFileReader::Close() {
 
 bool AnimFileReader::Fail(const char* why) {
     error = why;
-    if (file) std::fclose(file);
-    file = nullptr;
+    CloseFile();
     started = false;
     // Whatever was read so far goes now, not at the next load.
     doc.Clear();
@@ -169,6 +175,11 @@ bool AnimFileReader::Begin(FILE* stream, bool kel, const AnimReadTarget& t) {
     error.clear();
     file = stream;
     if (!file) return Fail("cannot open the file");
+    // The pictures are read a chunk at a time, most of them a few tens of
+    // kilobytes: through a large buffer they cost a system call per buffer
+    // instead of one or two per chunk.
+    readBuffer.reset(new (std::nothrow) char[kReadBufferBytes]);
+    if (readBuffer) std::setvbuf(file, readBuffer.get(), _IOFBF, kReadBufferBytes);
     target = t;
     doc.kel = kel;
     doc.layerCount = kel ? kLayerCount : 1;
@@ -253,8 +264,15 @@ bool AnimFileReader::ReadHeader() {
         kThumbBytes);
     work.assign(workBytes, BlankPaper);
 
+    // The file's length is taken once: no chunk may claim more than is left.
+    struct stat st;
+    const long here = std::ftell(file);
+    lengthKnown = here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+                  st.st_size >= here;
+    bytesLeft = lengthKnown ? u64(st.st_size - here) : 0;
+
     doc.layout = FrameRef::Make();
-    if (!doc.layout || !doc.layout->ReadFRME(file, fileWidth * fileHeight))
+    if (!doc.layout || !ReadChunk(*doc.layout, fileWidth * fileHeight))
         return Fail("bad layout sheet");
     if (fileWidth == 768 && !doc.layout->PackFrom768Wide(work.data(), work.size()))
         return Fail("bad layout sheet");
@@ -268,7 +286,9 @@ bool AnimFileReader::ReadHeader() {
         d.thumbs.assign(n, nullptr);
         if (!doc.kel && version < 939) continue;
         std::vector<u8> flags(size_t(n) * 4);
+        if (lengthKnown && bytesLeft < flags.size()) return Fail("the file is too short");
         if (!ReadBytes(file, flags.data(), flags.size())) return Fail("the file is too short");
+        if (lengthKnown) bytesLeft -= flags.size();
         for (u32 f = 0; f < n; f++) {
             const u32 v = GetU32(&flags[size_t(f) * 4]);
             if (v > 1 || (f == 0 && v != 0)) return Fail("bad clone flag");
@@ -276,6 +296,10 @@ bool AnimFileReader::ReadHeader() {
         }
     }
     return true;
+}
+
+bool AnimFileReader::ReadChunk(CPackedFrame& frame, u32 rawSize) {
+    return frame.ReadFRME(file, rawSize, lengthKnown ? &bytesLeft : nullptr) != 0;
 }
 
 bool AnimFileReader::FitPicture(CPackedFrame& frame) {
@@ -314,7 +338,7 @@ bool AnimFileReader::ReadPicture(u32 L, u32 f) {
         return true;
     }
     FrameRef p = FrameRef::Make();
-    if (!p || !p->ReadFRME(file, fileWidth * fileHeight)) return false;
+    if (!p || !ReadChunk(*p, fileWidth * fileHeight)) return false;
     if (fileWidth == 768 && !p->PackFrom768Wide(work.data(), work.size())) return false;
     if (doc.fitted && !FitPicture(*p)) return false;
     d.frames[f] = p;
@@ -331,7 +355,7 @@ bool AnimFileReader::ReadThumb(u32 L, u32 f) {
         return true;
     }
     FrameRef t = FrameRef::Make();
-    if (!t || !t->ReadFRME(file, kThumbBytes)) return false;
+    if (!t || !ReadChunk(*t, kThumbBytes)) return false;
     d.thumbs[f] = t;
     // A cropped frame shows another part of the drawing than the stored
     // thumbnail; a scaled one shows the same.
@@ -379,8 +403,7 @@ bool AnimFileReader::Step(u32 pieces) {
     }
     if (counter >= 2 * total && !soundDone) {
         ReadSound();
-        std::fclose(file);
-        file = nullptr;
+        CloseFile();
         work.clear();
         work.shrink_to_fit();
     }

@@ -5,6 +5,7 @@
 // safe writer, a slice at a time, so a failed save leaves the old file.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ class AnimFileReader {
     // Progress: pieces read out of 2 x the frames of all layers.
     u32 Counter() const { return counter; }
     u32 Total() const { return 2 * total; }
-    // Pictures per tick the file calls for (the load's pacing).
+    // Pictures per Step that suit the file: fewer when each is fitted.
     u32 FramesPerTick() const { return framesPerTick; }
     // Closes the file and drops whatever was read.
     void Close();
@@ -98,13 +99,19 @@ class AnimFileReader {
 
   private:
     bool Fail(const char* why);
+    void CloseFile();
+    bool ReadChunk(CPackedFrame& frame, u32 rawSize);
     bool ReadHeader();
     bool ReadPicture(u32 L, u32 f);
     bool ReadThumb(u32 L, u32 f);
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
     void ReadSound();
+    static constexpr size_t kReadBufferBytes = 1 << 20;
     FILE* file = nullptr;
+    std::unique_ptr<char[]> readBuffer; // the stream's buffer while it is open
+    bool lengthKnown = false; // a regular file: bytesLeft counts what is left
+    u64 bytesLeft = 0;
     bool started = false, soundDone = false;
     AnimReadTarget target;
     u32 total = 0, counter = 0, layer = 0, frame = 0;

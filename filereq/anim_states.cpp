@@ -211,6 +211,7 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
                            : "Loading VEL file. Please wait...");
         reader.Close();
         first = true;
+        slice.Reset();
         CFileReq& r = Req();
         path = r.SelectedEntry ? r.BuildEntryPath(r.SelectedEntry) : std::string();
         title = r.SelectedEntry ? r.SelectedEntry->data->name : "";
@@ -227,8 +228,13 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
             t.fitMode = options.fitMode;
             if (!reader.Begin(path.c_str(), kel, t)) return Failed();
         }
-        if (!reader.Step(reader.FramesPerTick())) return Failed();
-        r.DrawProgress(reader.Counter(), reader.Total());
+        // A picture (and, later, a thumbnail) at a time while the tick's
+        // time lasts.
+        slice.Begin();
+        do {
+            if (!reader.Step(1)) return Failed();
+        } while (!reader.Finished() && slice.TimeLeft());
+        slice.DrawProgress(reader.Counter(), reader.Total());
         if (!reader.Finished()) return 1;
         std::string why;
         // A failure, or a load that left the sound out, ends on the screen
@@ -246,6 +252,7 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
 
   private:
     bool kel;
+    FileJobSlice slice;
     AnimLoadOptions options;
     std::string title;
 };
@@ -346,6 +353,7 @@ class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
         std::snprintf(message, sizeof message, "Saving %s file. Please wait...", SaveFileType);
         WorkingWidgets(message);
         Restart();
+        slice.Reset();
         return 1;
     }
 
@@ -370,8 +378,11 @@ class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
             src.sheetHeight = sheetHeight;
             if (!writer.Begin(path.c_str(), SavingKel(), src)) return WriteFailed();
         }
-        if (!writer.Step(32)) return WriteFailed();
-        r.DrawProgress(writer.Counter(), writer.Total());
+        slice.Begin();
+        do {
+            if (!writer.Step(1)) return WriteFailed();
+        } while (!writer.AllFramesWritten() && slice.TimeLeft());
+        slice.DrawProgress(writer.Counter(), writer.Total());
         if (!writer.AllFramesWritten()) return 1;
         if (!writer.Finish()) return WriteFailed();
         CloseRequester();
@@ -393,6 +404,7 @@ class StateSavingAnimVEL : public FileWritingState<AnimFileWriter> {
     // The writer's error, when it has one, says why.
     int WriteFailed() { return Failed(writer.Error().empty() ? FileErrorReason : writer.Error()); }
     std::string path;
+    FileJobSlice slice;
     char message[128] = {};
 };
 

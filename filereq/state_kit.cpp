@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "filereq/anim_states.h"
@@ -154,6 +155,32 @@ void GoOnToSave(const std::string& path, const char* listedName, u32 question, u
         theStateMachine.Transition(question, 1);
     else
         theStateMachine.Transition(0, writeArg);
+}
+
+namespace {
+u64 NowMicroseconds() {
+    using namespace std::chrono;
+    return u64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+} // namespace
+
+void FileJobSlice::Begin() {
+    started = NowMicroseconds();
+}
+
+bool FileJobSlice::TimeLeft() const {
+    return NowMicroseconds() - started < u64(workMs) * 1000;
+}
+
+void FileJobSlice::DrawProgress(u32 done, u32 total) {
+    const u64 now = NowMicroseconds();
+    if (!drawnOnce || done >= total || now - drawnAt >= u64(kProgressMs) * 1000) {
+        shown = done;
+        shownTotal = total;
+        drawnAt = now;
+        drawnOnce = true;
+    }
+    Req().DrawProgress(shown, shownTotal);
 }
 
 void CloseRequester() {

@@ -134,6 +134,33 @@ class ChooseState : public BaseState {
     void (*takeClick)();
 };
 
+// The share of one tick that a file being read or written takes: it works
+// for a bounded time, so the interface answers (Esc, the pointer) within a
+// tick however large the file, and its progress bar moves at most ten times
+// a second. Between those moves the bar is drawn again as it was, so the
+// requester's own redraw does not take it away and nothing new is shown.
+class FileJobSlice {
+  public:
+    // The tick's time for the work; 0 makes it one piece a tick (a test
+    // that stops a job midway).
+    static inline u32 workMs = 25;
+    static constexpr u32 kProgressMs = 100;
+    // Call at the start of the tick's work.
+    void Begin();
+    // Whether the tick's time for the work is not yet used up.
+    bool TimeLeft() const;
+    // Draws the bar: done of total when its time has come or the job is
+    // done, else as it was last drawn.
+    void DrawProgress(u32 done, u32 total);
+    // A new job: the bar starts empty and moves at once.
+    void Reset() { shown = 0, shownTotal = 0, drawnAt = 0, drawnOnce = false; }
+
+  private:
+    u64 started = 0, drawnAt = 0; // steady clock, microseconds
+    u32 shown = 0, shownTotal = 0;
+    bool drawnOnce = false;
+};
+
 // What a state shares that reads a file over several ticks with a Reader
 // (Close, Error): a failed read says why and goes on to the error screen, a
 // finished one closes the requester, Cancel drops what was read.
@@ -145,6 +172,7 @@ template <class Reader> class FileReadingState : public BaseState {
         reader.Close();
         first = true;
     }
+    bool FileJobPending() const override { return true; }
 
   protected:
     int Failed() {
@@ -177,6 +205,7 @@ template <class Writer> class FileWritingState : public BaseState {
         return 1;
     }
     void Abort() override { Restart(); }
+    bool FileJobPending() const override { return true; }
 
   protected:
     // What an earlier write left is abandoned; the next tick begins anew.

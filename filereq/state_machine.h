@@ -17,6 +17,9 @@ class BaseState {
     // state is current: whatever it holds open (a file being written or
     // read) is let go, so that the next opening starts afresh.
     virtual void Abort() {}
+    // True while the state reads or writes a file over several ticks: the
+    // loop then goes on to the next tick without resting.
+    virtual bool FileJobPending() const { return false; }
 };
 
 class CStateMachine {

@@ -41,26 +41,36 @@ u32 CPackedFrame::WriteFRME(SafeFileWriter& writer) const {
 }
 
 u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
-    if (!stream || RefuseSealed("read a frame into")) return 0;
-    u8 head[8];
-    if (std::fread(head, 1, 8, stream) != 8) return 0;
-    if (std::memcmp(head, kTag, 4) != 0) return 0;
-    u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
-    // Any stream that decodes to exactly the picture is taken, however
-    // loosely another writer packed it; a damaged size field must still not
-    // make us allocate gigabytes, so the chunk may not claim more bytes than
-    // the file has left, and bytes are read in bounded pieces.
-    bool bounded = false;
+    if (!stream) return 0;
+    // A damaged size field must not make us allocate gigabytes: in a
+    // regular file the chunk may not claim more bytes than the file has left.
     struct stat st;
     const long here = std::ftell(stream);
     if (here >= 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size < here || u64(size) > u64(st.st_size - here)) return 0;
-        bounded = true;
+        if (st.st_size < here) return 0;
+        u64 left = u64(st.st_size - here);
+        return ReadFRME(stream, expectedRawSize, &left);
     }
+    return ReadFRME(stream, expectedRawSize, nullptr);
+}
+
+u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft) {
+    if (!stream || RefuseSealed("read a frame into")) return 0;
+    if (bytesLeft && *bytesLeft < 8) return 0;
+    u8 head[8];
+    if (std::fread(head, 1, 8, stream) != 8) return 0;
+    if (bytesLeft) *bytesLeft -= 8;
+    if (std::memcmp(head, kTag, 4) != 0) return 0;
+    u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
+    // Any stream that decodes to exactly the picture is taken, however
+    // loosely another writer packed it. The size is believed only as far as
+    // the file's length allows; where that is unknown, bytes are read in
+    // bounded pieces, so memory grows only with bytes that really came.
+    if (bytesLeft && u64(size) > *bytesLeft) return 0;
 
     u8* bytes = nullptr;
     if (size) {
-        const u32 piece = bounded ? size : 1u << 20;
+        const u32 piece = bytesLeft ? size : 1u << 20;
         u32 have = 0, capacity = 0;
         while (have < size) {
             const u32 want = size - have < piece ? size - have : piece;
@@ -84,6 +94,7 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
             have += want;
         }
     }
+    if (bytesLeft) *bytesLeft -= size;
     // Every later Unpack trusts the stream to fill exactly the picture.
     u64 produced = 0;
     if (!MeasureStream(bytes, size, &produced) || produced != expectedRawSize) {

@@ -206,6 +206,22 @@ bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
     u64 total = 0;
     u32 i = 0;
     bool whole = true;
+    // Every load measures every chunk, so this is on the loading path. While
+    // the longest record (a literal of 127 bytes and its header) still fits,
+    // no record needs its bounds checked, and the record's kind is chosen
+    // without a branch: literals and runs alternate with the ink and would
+    // be mispredicted half the time.
+    if (size >= 128) {
+        const u32 safeEnd = size - 128;
+        while (i <= safeEnd) {
+            const u32 b0 = stream[i];
+            const u32 literal = b0 >> 7;
+            const u32 run = b0 << 8 | stream[i + 1];
+            const u32 length = b0 - 128;
+            total += literal ? length : run;
+            i += literal ? length + 1 : 3;
+        }
+    }
     while (i < size) {
         u32 b0 = stream[i++];
         if (b0 >= 128) {

@@ -44,6 +44,10 @@ class CPackedFrame {
     // (short read, wrong tag, damaged stream, a size past the end of the
     // file, no memory) it returns 0 and the object keeps its old picture.
     u32 ReadFRME(FILE* stream, u32 expectedRawSize);
+    // The same for a reader that knows how many bytes the file has left from
+    // the stream's position (null: not known, as for a pipe); the count goes
+    // down by what was read. A chunk may not claim more than is left.
+    u32 ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
     // width and height give the size of the picture the object holds; work

@@ -41,6 +41,8 @@ class CVEL : public CAbstractProgram,
     u32 GetMode() override { return AppMode; }
     // The interface's timed work (interface/timed_work.cpp).
     bool TimedWorkPending() override;
+    // The requester reads or writes a file over several ticks.
+    bool FileJobPending() const;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 

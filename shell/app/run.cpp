@@ -52,7 +52,9 @@ u32 CVEL::Run() {
     }
     theTickTimer.Update();
     if (!PacePlayback()) return 1;
-    if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
+    // The pointer away from the window rests the loop, unless a file is
+    // being read or written: that goes on at full speed.
+    if (AppMode != AppModePlayback && !penInWindow && !FileJobPending()) idleSleep = 1;
 
     switch (AppMode) {
     case AppModeDrawing:

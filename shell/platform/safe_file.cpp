@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -137,6 +138,11 @@ bool SafeFileWriter::Open(const char* path) {
         temp.clear();
         return Fail("Cannot create");
     }
+    // Files are written in many pieces of a few tens of kilobytes (a packed
+    // frame each), most larger than stdio's own buffer, which would then
+    // pass each to the system alone: a large buffer gathers them.
+    buffer.reset(new (std::nothrow) char[kBufferBytes]);
+    if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kBufferBytes);
     return true;
 }
 
@@ -185,6 +191,7 @@ bool SafeFileWriter::Commit() {
     if (!ok) Fail("Cannot write");
     if (std::fclose(file) != 0 && ok) ok = Fail("Cannot write");
     file = nullptr;
+    buffer.reset();
     if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = Fail("Cannot replace");
     if (!ok) {
         unlink(temp.c_str());
@@ -205,6 +212,7 @@ bool SafeFileWriter::Commit() {
 void SafeFileWriter::Abandon() {
     if (file) std::fclose(file);
     file = nullptr;
+    buffer.reset();
     if (!temp.empty()) unlink(temp.c_str());
     temp.clear();
 }

@@ -3,6 +3,7 @@
 // any failure the old file stays as it was and the error says why.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ class SafeFileWriter {
     bool Fail(const char* what);
 
   private:
+    static constexpr size_t kBufferBytes = 1 << 20;
     FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer; // the stream's buffer while it is open
     std::string target, temp, error;
     bool failed = false;
 };

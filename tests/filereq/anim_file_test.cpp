@@ -17,10 +17,12 @@
 #include "filereq/anim_file.h"
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
+#include "filereq/state_kit.h"
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
+#include "tests/harness/pencil_drawing.h"
 
 namespace {
 
@@ -287,6 +289,58 @@ TEST_F(Requester, LoadedOpacitiesFadeTheOtherLayersOnScreen) {
     }
 }
 
+TEST_F(Requester, EscDuringTheLoadOfALargeFileIsAnsweredAtTheNextTick) {
+    // Six layers of 1000 frames of pencil drawings, written as a save would.
+    FrameRef drawings[4], thumbs[4];
+    for (u32 i = 0; i < 4; i++) {
+        const std::vector<u8> img = PencilDrawingOfDensity(720, 576, 3000, 11 + i);
+        u8 thumb[kThumbBytes];
+        BuildThumbnail(img.data(), 720, 576, thumb);
+        drawings[i] = FrameRef::Make();
+        thumbs[i] = FrameRef::Make();
+        ASSERT_TRUE(drawings[i]->Pack(img.data(), u32(img.size())));
+        ASSERT_TRUE(thumbs[i]->Pack(thumb, kThumbBytes));
+    }
+    SheetState big;
+    big.ResizePixelBuffers();
+    big.layoutSheet.Fill(BlankPaper);
+    for (u32 L = 0; L < kLayerCount; L++) {
+        LayerRecord& r = big.layers[L];
+        r.lastFrame = r.rangeEnd = 999;
+        for (u32 f = 0; f < 1000; f++) {
+            r.frames[f] = drawings[(f + L) % 4];
+            r.thumbs[f] = thumbs[(f + L) % 4];
+        }
+    }
+    AnimFileWriter w;
+    AnimSaveSource src;
+    src.sheet = &big;
+    ASSERT_TRUE(w.Begin((Anims() + "/big.KEL").c_str(), true, src));
+    while (!w.AllFramesWritten())
+        ASSERT_TRUE(w.Step(500));
+    ASSERT_TRUE(w.Finish());
+
+    BuildAnimation();
+    vel->modified = 0;
+    const Snapshot before = Take();
+    vel->ExecuteFunction(FnLoad, 0);
+    Tick();
+    ASSERT_NE(ClickRow("big.KEL"), nullptr);
+    Click(32, H() - 32); // Load
+    ASSERT_EQ(StateId(), 6u);
+    Tick(); // reads a slice
+    ASSERT_EQ(vel->AppMode, u32(AppModeFileRequester)) << "a tick reads for a bounded time";
+
+    // The key arrives between ticks; the tick that takes it closes the
+    // requester and drops what was read.
+    session.KeyDown(SDLK_ESCAPE);
+    Tick();
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    ExpectSame(before, Take());
+    session.KeyUp(SDLK_ESCAPE);
+    Tick();
+}
+
 TEST_F(Requester, ASixLayerFileOverUnsavedWorkAsksFirst) {
     BuildAnimation();
     SaveAs("ask");
@@ -420,9 +474,13 @@ TEST_F(Requester, AFailedSaveLeavesThePreviousFileAndModifiedAndSaysSo) {
 
 TEST_F(Requester, CancelDuringASaveDiscardsTheTemporaryFileAndTheNextOpeningStartsAfresh) {
     BuildAnimation();
-    // A long layer so that the save takes several ticks.
+    // A long layer, written a frame a tick.
     vel->activeLayer = 0;
     ASSERT_TRUE(vel->InsertFrameSlots(0, 5, 300));
+    struct OnePieceATick {
+        OnePieceATick() { reqkit::FileJobSlice::workMs = 0; }
+        ~OnePieceATick() { reqkit::FileJobSlice::workMs = 25; }
+    } slices;
     vel->ExecuteFunction(FnSaveAs, 0);
     Tick();
     theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "half");

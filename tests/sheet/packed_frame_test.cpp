@@ -184,6 +184,41 @@ TEST(PackedFrame, UnpackStopsAtItsDestination) {
     }
 }
 
+TEST(PackedFrame, MeasureStreamFollowsTheRecordsAtEveryLength) {
+    // Records of every kind, literals up to the longest, cut at every length
+    // around where the measuring stops checking each record's bounds.
+    std::mt19937 rng(5);
+    std::vector<u8> stream;
+    while (stream.size() < 700) {
+        if (rng() % 2) {
+            const u32 len = rng() % 5 == 0 ? 127 : rng() % 8;
+            stream.push_back(u8(128 + len));
+            for (u32 k = 0; k < len; k++)
+                stream.push_back(u8(rng()));
+        } else {
+            stream.insert(stream.end(), {u8(rng() % 128), u8(rng()), u8(rng())});
+        }
+    }
+    for (u32 size = 0; size <= stream.size(); size++) {
+        // The rule, one record at a time.
+        u64 want = 0;
+        bool wantWhole = true;
+        for (u32 i = 0; i < size;) {
+            const u32 b0 = stream[i];
+            const u32 bytes = b0 >= 128 ? 1 + (b0 - 128) : 3;
+            if (size - i < bytes) {
+                wantWhole = false;
+                break;
+            }
+            want += b0 >= 128 ? b0 - 128 : b0 * 256 + stream[i + 1];
+            i += bytes;
+        }
+        u64 produced = 0;
+        EXPECT_EQ(CPackedFrame::MeasureStream(stream.data(), size, &produced), wantWhole) << size;
+        EXPECT_EQ(produced, want) << size;
+    }
+}
+
 // ------------------------------------------------------------ FRME chunks
 
 namespace {
@@ -304,6 +339,35 @@ TEST(FrameChunk, RefusesDamagedChunksAndKeepsTheOldFrame) {
     CPackedFrame thumb;
     EXPECT_EQ(thumb.ReadFRME(file.f, 1620), 0u);
     EXPECT_EQ(thumb.data, nullptr);
+}
+
+TEST(FrameChunk, AKnownLengthBoundsTheChunkAndCountsDown) {
+    std::vector<u8> img = PencilDrawing(40, 30);
+    CPackedFrame source;
+    source.Pack(img.data(), u32(img.size()));
+    const std::vector<u8> good = Chunk(source);
+    const u32 n = u32(img.size());
+    // Bytes left as the reader counts them, whatever the file holds after.
+    struct Case {
+        u64 left;
+        bool read;
+    } cases[] = {{good.size(), true}, {good.size() + 100, true}, {good.size() - 1, false},
+                 {7, false}, {0, false}};
+    for (const Case& c : cases) {
+        std::vector<u8> bytes = good;
+        bytes.resize(good.size() + 200, 0);
+        MemFile file(bytes);
+        CPackedFrame frame;
+        u64 left = c.left;
+        EXPECT_EQ(frame.ReadFRME(file.f, n, &left), c.read ? 1u : 0u) << c.left;
+        if (c.read) {
+            EXPECT_EQ(left, c.left - good.size()) << c.left;
+        }
+    }
+    // Not known (a pipe): the chunk is read in bounded pieces all the same.
+    MemFile file(good);
+    CPackedFrame frame;
+    EXPECT_EQ(frame.ReadFRME(file.f, n, nullptr), 1u);
 }
 
 // ------------------------------------------------------------ fitting
