@@ -50,6 +50,8 @@ u32 CVEL::Run() {
         theGraphicsSystem.ToggleFullScreen();
     }
     theTickTimer.Update();
+    // The other modes write the sheet in ways of their own.
+    if (AppMode != AppModeDrawing) liveThumbFromStore = 0;
     if (!PacePlayback()) return 1;
     if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
 
