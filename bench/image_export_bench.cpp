@@ -1,7 +1,12 @@
-// Exporting one 720 x 576 frame as a picture file (sheet pixels into colours,
-// then coded and written), beside memcpy of the same picture bytes. Warm
-// caches: the same frame every iteration.
+// Exporting one 720 x 576 frame as a picture file (the sheet and its
+// palette coded and written through the safe writer), beside memcpy of the
+// picture's bytes and, for PNG, beside libpng writing the same sheet and
+// palette straight to a file with fsync. Warm caches: the same frame every
+// iteration.
 #include <benchmark/benchmark.h>
+
+#include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -34,14 +39,13 @@ std::vector<u8> GreyPalette() {
 
 void ExportFrame(benchmark::State& state, const char* ext) {
     const std::vector<u8> sheet = DrawnSheet(), pal = GreyPalette();
-    std::vector<u8> picture(size_t(W) * H * 3);
+    std::vector<u8> picture;
     const std::string path = std::string("/tmp/vel_bench_export.") + ext;
-    for (auto _ : state) {
-        PictureFromSheet(sheet.data(), W, H, pal.data(), picture.data());
-        if (!theImageFile.Save(path.c_str(), picture.data(), W, H)) state.SkipWithError("save");
-    }
+    for (auto _ : state)
+        if (!theImageFile.SaveSheet(path.c_str(), sheet.data(), W, H, pal.data(), picture))
+            state.SkipWithError("save");
     std::remove(path.c_str());
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sheet.size()) * 3);
 }
 
 void BM_ExportFramePNG(benchmark::State& state) {
@@ -53,6 +57,40 @@ void BM_ExportFrameTGA(benchmark::State& state) {
     ExportFrame(state, "tga");
 }
 BENCHMARK(BM_ExportFrameTGA)->Unit(benchmark::kMillisecond);
+
+// What the PNG export is measured against: libpng with its usual settings
+// writing the sheet's indices and its whole palette to a file, then fsync.
+void BM_ExportFramePNGLibpng(benchmark::State& state) {
+    const std::vector<u8> sheet = DrawnSheet(), pal = GreyPalette();
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = png_color{pal[i * 3], pal[i * 3 + 1], pal[i * 3 + 2]};
+    const char* path = "/tmp/vel_bench_export_libpng.png";
+    for (auto _ : state) {
+        FILE* f = std::fopen(path, "wb");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (!f || !png || !info || setjmp(png_jmpbuf(png))) {
+            state.SkipWithError("libpng");
+            break;
+        }
+        png_init_io(png, f);
+        png_set_IHDR(png, info, W, H, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, colours, 256);
+        png_write_info(png, info);
+        for (u32 y = 0; y < H; ++y)
+            png_write_row(png, sheet.data() + size_t(y) * W);
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fflush(f);
+        fsync(fileno(f));
+        std::fclose(f);
+    }
+    std::remove(path);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sheet.size()) * 3);
+}
+BENCHMARK(BM_ExportFramePNGLibpng)->Unit(benchmark::kMillisecond);
 
 void BM_ExportFrameMemcpy(benchmark::State& state) {
     std::vector<u8> a(size_t(W) * H * 3, 1), b(a.size());

@@ -87,9 +87,10 @@ BENCHMARK(BM_ViewMemcpy)
 // A frame change as the program does it when the user flips to the next
 // frame after drawing: the drawn sheet is committed (StoreCurrentFrame:
 // pack and thumbnail), the current frame set, the next frame unpacked into
-// the sheet and its thumbnail into the live thumbnail, and the whole view
-// rendered, which rebuilds the composite of the five other layers and the
-// eight light slots and redraws every view pixel.
+// the sheet and its stored thumbnail into the live thumbnail, and the whole
+// view refreshed as the next tick does it: the composite of the five other
+// layers and the eight light slots rebuilt, every view pixel redrawn and the
+// live thumbnail brought up to date.
 void BM_FrameChange(benchmark::State& state) {
     BenchScene& scene = SceneFor(int(state.range(0)));
     if (!scene.ok) return state.SkipWithError("no memory for the scene");
@@ -98,7 +99,6 @@ void BM_FrameChange(benchmark::State& state) {
     s.activeLayer = 0;
     s.lightOn = 1;
     const bool cold = state.range(1) != 0;
-    LayerRecord& r = s.layers[0];
     u32 frame = kCurrent;
     // Whatever an earlier run left composed, the first change composes too.
     s.layerCacheFrame = s.lightCacheFrame = kNoFrame;
@@ -108,9 +108,8 @@ void BM_FrameChange(benchmark::State& state) {
         s.StoreCurrentFrame();
         frame = frame == kCurrent ? kCurrent + 1 : kCurrent;
         s.SetCurrentFrame(frame);
-        r.frames[frame]->Unpack(s.sheet, s.sheet.size());
-        r.thumbs[frame]->Unpack(s.liveThumb, kThumbBytes);
-        s.RenderSheet(0, 0, i32(viewWidth), i32(viewHeight));
+        s.UnpackCurrentFrame();
+        s.Refresh(0, 0, i32(viewWidth), i32(viewHeight));
         benchmark::ClobberMemory();
     }
     s.SetCurrentFrame(kCurrent);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <magick/MagickCore.h>
+#include <png.h>
 
+#include "filereq/image_frames.h"
 #include "shell/platform/files.h"
 #include "shell/platform/safe_file.h"
 
@@ -577,4 +579,121 @@ int CImageFile::Save(const char* path, const u8* picture, u32 w, u32 h) {
     lastWhy = why;
     error = ok ? "" : lastWhy.c_str();
     return ok;
+}
+
+namespace {
+
+// What libpng codes goes to the safe writer; a failed write marks the writer
+// failed, and its commit then refuses the file.
+void WriteToSafeFile(png_structp png, png_bytep data, size_t length) {
+    static_cast<SafeFileWriter*>(png_get_io_ptr(png))->Write(data, length);
+}
+void FlushNothing(png_structp) {}
+
+// The libpng calls, kept apart from everything with a destructor: on an
+// error libpng leaves through longjmp to here.
+bool WritePaletteRows(png_structp png, png_infop info, SafeFileWriter* out, const u8* sheet, u32 w,
+                      u32 h, const png_color* colours, int count, int background, const u8* remap,
+                      u8* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, out, WriteToSafeFile, FlushNothing);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, count);
+    // sRGB's gamma and primaries, as the exports have always stated them.
+    png_set_gAMA_fixed(png, info, 45455);
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+    if (background >= 0) {
+        png_color_16 white = {};
+        white.index = png_byte(background);
+        png_set_bKGD(png, info, &white);
+    }
+    png_write_info(png, info);
+    for (u32 y = 0; y < h; y++) {
+        const u8* in = sheet + size_t(y) * w;
+        for (u32 x = 0; x < w; x++)
+            row[x] = remap[in[x]];
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+} // namespace
+
+bool CImageFile::EncodePalettePNG(const u8* sheet, u32 w, u32 h, const u8* palette,
+                                  SafeFileWriter& out) {
+    if (!sheet || !palette || w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    // The palette holds each colour the sheet uses once, in the order the
+    // colours first appear row by row; indices of one colour share it.
+    png_color colours[kPaletteEntries];
+    u8 remap[kPaletteEntries] = {};
+    bool seen[kPaletteEntries] = {};
+    int count = 0;
+    u32 indicesSeen = 0;
+    const size_t n = size_t(w) * h;
+    for (size_t i = 0; i < n && indicesSeen < kPaletteEntries; i++) {
+        const u8 v = sheet[i];
+        if (seen[v]) continue;
+        seen[v] = true;
+        indicesSeen++;
+        const u8* c = palette + size_t(v) * 3;
+        int k = 0;
+        while (k < count &&
+               !(colours[k].red == c[0] && colours[k].green == c[1] && colours[k].blue == c[2]))
+            k++;
+        if (k == count) colours[count++] = png_color{c[0], c[1], c[2]};
+        remap[v] = u8(k);
+    }
+    // White is the background; it takes the entry after them when the
+    // sheet does not use it.
+    int background = -1;
+    for (int k = 0; k < count && background < 0; k++)
+        if (colours[k].red == 255 && colours[k].green == 255 && colours[k].blue == 255)
+            background = k;
+    if (background < 0 && count < int(kPaletteEntries)) {
+        colours[count] = png_color{255, 255, 255};
+        background = count++;
+    }
+    std::vector<u8> row;
+    try {
+        row.resize(w);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = info && WritePaletteRows(png, info, &out, sheet, w, h, colours, count,
+                                             background, remap, row.data());
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ok && !out.Failed();
+}
+
+int CImageFile::SaveSheet(const char* path, const u8* sheet, u32 w, u32 h, const u8* palette,
+                          std::vector<u8>& picture) {
+    if (!path || !sheet || !palette || w == 0 || h == 0) {
+        error = "There is no picture to save.";
+        return 0;
+    }
+    if (!SameText(Extension(path), "PNG")) {
+        try {
+            picture.resize(size_t(w) * h * 3);
+        } catch (const std::bad_alloc&) {
+            error = "There is not enough memory to save the picture.";
+            return 0;
+        }
+        PictureFromSheet(sheet, w, h, palette, picture.data());
+        return Save(path, picture.data(), w, h);
+    }
+    SafeFileWriter out;
+    const bool ok = out.Open(path) && EncodePalettePNG(sheet, w, h, palette, out) && out.Commit();
+    std::printf("WriteImage: %d\n", ok ? 1 : 0);
+    if (ok) {
+        error = "";
+        return 1;
+    }
+    static std::string lastWhy;
+    lastWhy = out.Error().empty() ? "The picture cannot be written as a PNG file." : out.Error();
+    error = lastWhy.c_str();
+    return 0;
 }

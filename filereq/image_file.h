@@ -7,6 +7,8 @@
 
 #include "shell/types.h"
 
+class SafeFileWriter;
+
 class CImageFile {
   public:
     // Starts the image library once per process.
@@ -38,6 +40,17 @@ class CImageFile {
     // the whole file was written, 0 otherwise (the old file then stays).
     int Save(const char* path, const u8* picture, u32 w, u32 h);
     int SaveTGA(const char* path, const u8* picture, u32 w, u32 h);
+    // Writes a sheet: w * h palette indices, top row first, in the colours
+    // of palette (red, green, blue per entry). A PNG file is written straight
+    // from the indices as a palette picture of the colours the sheet uses,
+    // in the order they first appear; other types go through Save, with the
+    // picture made in `picture` (sized here; a caller saving many sheets
+    // keeps it between them).
+    int SaveSheet(const char* path, const u8* sheet, u32 w, u32 h, const u8* palette,
+                  std::vector<u8>& picture);
+    // The bytes of that PNG file, for out.
+    static bool EncodePalettePNG(const u8* sheet, u32 w, u32 h, const u8* palette,
+                                 SafeFileWriter& out);
     // The bytes SaveTGA writes: a run-length true-colour TGA. Empty when the
     // picture cannot be stored in a TGA file.
     static bool EncodeTGA(const u8* picture, u32 w, u32 h, std::vector<u8>& out);

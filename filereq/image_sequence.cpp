@@ -153,7 +153,6 @@ bool SequenceExport::Step(SheetState& s) {
         }
         try {
             sheet.resize(n);
-            picture.resize(size_t(W) * H * 3);
         } catch (const std::bad_alloc&) {
             failed = true;
             return false;
@@ -171,11 +170,10 @@ bool SequenceExport::Step(SheetState& s) {
             return false;
         }
         const u8* palette = s.inverseDisplay ? s.inversePalette : s.normalPalette;
-        PictureFromSheet(sheet.data(), W, H, palette, picture.data());
         const std::string path = SequenceFileName(folder, base, digits, number, type);
         std::printf("Going to save [%s]\n", path.c_str());
         std::fflush(stdout);
-        if (!theImageFile.Save(path.c_str(), picture.data(), W, H)) {
+        if (!theImageFile.SaveSheet(path.c_str(), sheet.data(), W, H, palette, picture)) {
             failed = true;
             return false;
         }

@@ -42,13 +42,7 @@ bool SaveLayoutPicture(SheetState& s, const char* path) {
     const u32 W = sheetWidth, H = sheetHeight;
     const size_t n = size_t(W) * H;
     if (s.layoutSheet.size() < n) return false;
-    std::vector<u8> picture;
-    try {
-        picture.resize(n * 3);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    std::vector<u8> picture; // for types other than PNG
     const u8* palette = s.inverseDisplay ? s.inversePalette : s.exportPalette;
-    PictureFromSheet(s.layoutSheet.data(), W, H, palette, picture.data());
-    return theImageFile.Save(path, picture.data(), W, H) == 1;
+    return theImageFile.SaveSheet(path, s.layoutSheet.data(), W, H, palette, picture) == 1;
 }

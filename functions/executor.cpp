@@ -25,6 +25,9 @@ bool (*functionCallHook)(u32 functionNumber, u32 arg) = nullptr;
 
 void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     if (functionCallHook && functionCallHook(functionNumber, arg)) return;
+    // A function may write the sheet; one that loads a frame marks the live
+    // thumbnail as the frame's own again.
+    liveThumbFromStore = 0;
     switch (functionNumber) {
     case FnLoad:
     case FnSaveAs:

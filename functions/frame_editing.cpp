@@ -17,20 +17,11 @@
 #include "shell/app/globals.h"
 
 void LoadCurrentFrame(CVEL& v, bool dropQueued) {
-    LayerRecord& r = v.Active();
-    const u32 c = v.currentFrame;
-    // A frame that is not there shows as blank paper, never as what the
-    // sheet held before.
-    if (c <= r.lastFrame && r.frames[c])
-        r.frames[c]->Unpack(v.sheet, v.sheet.size());
-    else
-        v.sheet.Fill(BlankPaper);
-    if (c <= r.lastFrame && r.thumbs[c])
-        r.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
-    else
-        std::memset(v.liveThumb, BlankPaper, kThumbBytes);
     if (dropQueued) v.ClearDirtyRects();
     v.RedrawView();
+    // After the redraw is queued, which would otherwise clear the mark that
+    // the live thumbnail is already the frame's own.
+    v.UnpackCurrentFrame();
 }
 
 void InvalidateLightTable(CVEL& v) {

@@ -483,6 +483,20 @@ bool SheetState::StoreCurrentFrame() {
     return true;
 }
 
+void SheetState::UnpackCurrentFrame() {
+    LayerRecord& r = Active();
+    const u32 c = currentFrame;
+    if (c <= r.lastFrame && r.frames[c])
+        r.frames[c]->Unpack(sheet, sheet.size());
+    else
+        sheet.Fill(BlankPaper);
+    if (c <= r.lastFrame && r.thumbs[c])
+        r.thumbs[c]->Unpack(liveThumb, kThumbBytes);
+    else
+        std::memset(liveThumb, BlankPaper, kThumbBytes);
+    liveThumbFromStore = 1;
+}
+
 void SheetState::UpdateLiveThumbnailCorners(const f64 sx[4], const f64 sy[4]) {
     const u32 W = sheetWidth, H = sheetHeight;
     if (!W || !H || sheet.size() < SheetBytes()) return;

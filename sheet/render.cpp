@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "sheet/key_marks.h"
 #include "sheet/sheet_state.h"
 #include "sheet/tint_packed.h"
+#include "sheet/worker_pool.h"
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
 
@@ -181,6 +183,44 @@ void TintPackedUpTo(TintCursor& c, u8* dst, size_t end, size_t capacity, const u
     c.partial = done;
 }
 
+void SkipPackedTo(TintCursor& c, size_t end) {
+    const u8* const s = c.stream;
+    const u32 size = c.size;
+    u32 i = c.next;
+    size_t out = c.out;
+    u32 done = c.partial;
+    // Record by record, with the same cut-off rules as the pass that lays.
+    while (out < end && i < size) {
+        const u32 b0 = s[i];
+        u32 len, step;
+        if (b0 >= 128) {
+            len = b0 - 128;
+            step = 1 + len;
+            if (size - i - 1 < len) {
+                i = size;
+                break;
+            }
+        } else {
+            if (size - i < 3) {
+                i = size;
+                break;
+            }
+            len = b0 * 256 + s[i + 1];
+            step = 3;
+        }
+        const size_t take = std::min<size_t>(len - done, end - out);
+        out += take;
+        done += u32(take);
+        if (done == len) {
+            i += step;
+            done = 0;
+        }
+    }
+    c.next = i;
+    c.out = out;
+    c.partial = done;
+}
+
 void TintPackedOver(const u8* stream, u32 size, u8* dst, size_t capacity, const u8* table) {
     TintCursor c{stream, size};
     TintPackedUpTo(c, dst, capacity, capacity, table);
@@ -202,7 +242,8 @@ bool SheetState::ClipToView(i32& x, i32& y, i32& w, i32& h) {
 void SheetState::Refresh(i32 x, i32 y, i32 w, i32 h) {
     if (!ClipToView(x, y, w, h)) return;
     RenderSheet(x, y, w, h);
-    UpdateLiveThumbnail(x, y, w, h);
+    if (sheetChanged) liveThumbFromStore = 0;
+    if (!liveThumbFromStore) UpdateLiveThumbnail(x, y, w, h);
 }
 
 void SheetState::FillScreenRect(u32 x, i32 y, i32 w, u32 h, u8 colour) {
@@ -339,6 +380,53 @@ i32 SheetState::LightSlotFrame(u32 slot) const {
     return f < 0 || f > i64(INT32_MAX) ? -1 : i32(f);
 }
 
+namespace {
+
+constexpr size_t kBand = 64 * 1024;
+// A run takes at least this many bands: a small sheet stays on one thread.
+constexpr size_t kMinBandsPerPart = 4;
+
+} // namespace
+
+size_t ComposeParts(size_t bytes) {
+    const size_t bands = (bytes + kBand - 1) / kBand;
+    return std::max<size_t>(1, std::min(WorkerPool::Shared().Threads(), bands / kMinBandsPerPart));
+}
+
+void ComposePackedBands(const TintCursor* pass, const u8* const* table, int n, u8* dst,
+                        size_t bytes, size_t parts) {
+    if (n < 0) n = 0;
+    const size_t bands = (bytes + kBand - 1) / kBand;
+    parts = std::max<size_t>(1, std::min(parts, bands));
+    auto partStart = [&](size_t p) { return std::min(bytes, bands * p / parts * kBand); };
+    // Where every stream stands at the start of every run: found by passing
+    // over the records, each stream on a thread of its own.
+    std::vector<TintCursor> at(parts * size_t(n));
+    for (int k = 0; k < n; k++)
+        at[size_t(k)] = pass[k];
+    WorkerPool& pool = WorkerPool::Shared();
+    if (parts > 1)
+        pool.Run(size_t(n), [&](size_t k) {
+            TintCursor c = pass[k];
+            for (size_t p = 1; p < parts; p++) {
+                SkipPackedTo(c, partStart(p));
+                at[p * size_t(n) + k] = c;
+            }
+        });
+    pool.Run(parts, [&](size_t p) {
+        // Each run is laid as if dst ended where the run does, so no pass
+        // reads or writes back a byte of the next run.
+        const size_t from = partStart(p), to = partStart(p + 1);
+        TintCursor* cursor = at.data() + p * size_t(n);
+        for (size_t band = from; band < to; band += kBand) {
+            const size_t end = std::min(to, band + kBand);
+            std::memset(dst + band, BlankPaper, end - band);
+            for (int k = 0; k < n; k++)
+                TintPackedUpTo(cursor[k], dst, end, to, table[k]);
+        }
+    });
+}
+
 void SheetState::UpdateComposite() {
     u32 others = 0;
     for (u32 L = 0; L < kLayerCount; L++)
@@ -381,17 +469,7 @@ void SheetState::UpdateComposite() {
                 Add(r.frames[f], LightTintTable[d][i]);
             }
         }
-        // Band by band, every picture in turn: the band stays in the cache
-        // while all of them are laid over it, instead of each picture
-        // passing over the whole composite.
-        constexpr size_t kBand = 64 * 1024;
-        u8* const composite = compositeBuffer;
-        for (size_t band = 0; band < bytes; band += kBand) {
-            const size_t end = std::min(bytes, band + kBand);
-            std::memset(composite + band, BlankPaper, end - band);
-            for (int k = 0; k < n; k++)
-                TintPackedUpTo(pass[k], composite, end, bytes, table[k]);
-        }
+        ComposePackedBands(pass, table, n, compositeBuffer, bytes, ComposeParts(bytes));
         layerCacheFrame = currentFrame;
         if (light) lightCacheFrame = currentFrame;
     }

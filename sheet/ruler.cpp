@@ -35,12 +35,9 @@ bool SheetTools::ShowFrameFromRuler(u32 f) {
     // overwritten by the next frame.
     if (!StoreCurrentFrame()) return false;
     SetCurrentFrame(f);
-    LayerRecord& r = Active();
-    const u32 n = std::min<u32>(SheetBytes(), u32(sheet.size()));
-    if (r.frames[f]) r.frames[f]->Unpack(sheet, n);
-    if (r.thumbs[f]) r.thumbs[f]->Unpack(liveThumb, kThumbBytes);
     ClearQueuedRects();
     RedrawView();
+    UnpackCurrentFrame(); // after the redraw is queued, which clears its mark
     return true;
 }
 

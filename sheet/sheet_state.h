@@ -127,6 +127,13 @@ struct SheetState {
     // --- thumbnails of the sheet being drawn and of the one being built
     u8 liveThumb[kThumbBytes] = {};
     u8 thumbBuild[kThumbBytes] = {};
+    // 1 while liveThumb is the stored thumbnail of the frame last unpacked
+    // onto the sheet and nothing has been drawn since: a redraw then need
+    // not build its cells again from the sheet. Whatever may change the
+    // sheet in other ways clears it (a whole-view redraw, a view rectangle
+    // queued for the sheet's pictures, a function, a tick outside the
+    // drawing mode).
+    u8 liveThumbFromStore = 0;
 
     // --- pixel buffers, each sized by what it holds (see ResizePixelBuffers)
     PixelBuffer sheet, blankSheet, layoutSheet, compositeBuffer, unpackBuffer, workBuffer,
@@ -214,6 +221,10 @@ struct SheetState {
     // ran out: the drawing then stays on the sheet, sheetChanged stays 1, and
     // the caller must not load another frame over it.
     bool StoreCurrentFrame();
+    // Puts the current frame of the active layer on the sheet and its stored
+    // thumbnail into liveThumb; a frame the layer does not hold shows as
+    // blank paper, never as what the sheet held before.
+    void UnpackCurrentFrame();
     // Brings the liveThumb cells under a redrawn view rectangle up to date.
     void UpdateLiveThumbnail(i32 x, i32 y, i32 w, i32 h);
     // The same from the rectangle's four corners already in sheet positions.

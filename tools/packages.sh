@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ pkg-config make
   libsdl1.2-compat-dev libxi-dev libx11-dev
-  libmagickwand-6.q16-dev libfltk1.3-dev
+  libmagickwand-6.q16-dev libpng-dev libfltk1.3-dev
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-font-awesome fonts-dejavu-core
   xvfb xauth xdotool x11-apps sox imagemagick python3-pil

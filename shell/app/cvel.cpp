@@ -64,6 +64,12 @@ u32 CVEL::Refresh(u32 x, u32 y, u32 w, u32 h) {
 
 void CVEL::RedrawView() {
     AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
+    liveThumbFromStore = 0;
+}
+
+void CVEL::QueueViewRect(i32 x, i32 y, i32 w, i32 h) {
+    AddDirtyRect(x, y, w, h, true);
+    liveThumbFromStore = 0;
 }
 
 namespace {

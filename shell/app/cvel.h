@@ -75,7 +75,7 @@ class CVEL : public CAbstractProgram,
 
     // The whole sheet view, in both banks.
     void RedrawView() override;
-    void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, true); }
+    void QueueViewRect(i32 x, i32 y, i32 w, i32 h) override;
     void QueueViewRectOnce(i32 x, i32 y, i32 w, i32 h) override { AddDirtyRect(x, y, w, h, false); }
     bool IsDialogOpen() const override { return dialogOpen != 0; }
     bool PointOnFunctionPanel(i32 x, i32 y) const override;

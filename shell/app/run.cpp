@@ -51,6 +51,8 @@ u32 CVEL::Run() {
         theGraphicsSystem.ToggleFullScreen();
     }
     theTickTimer.Update();
+    // The other modes write the sheet in ways of their own.
+    if (AppMode != AppModeDrawing) liveThumbFromStore = 0;
     if (!PacePlayback()) return 1;
     // The pointer away from the window rests the loop, unless a file is
     // being read or written: that goes on at full speed.

@@ -217,8 +217,8 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
     quitFlag = 0;
     CAbstractProgram* program = factory ? factory() : nullptr;
     if (!program) {
-        theGraphicsSystem.Shutdown();
         theSoundSystem.Close();
+        theGraphicsSystem.Shutdown();
         return -1;
     }
     std::printf("debug test 2\n");
@@ -227,8 +227,8 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
         std::printf("debug test 2a\n");
         program->Shutdown();
         delete program;
-        theGraphicsSystem.Shutdown();
         theSoundSystem.Close();
+        theGraphicsSystem.Shutdown();
         return -1;
     }
     std::printf("debug test 3\n");
@@ -241,8 +241,10 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
 
     RunMainLoop(program);
 
-    theGraphicsSystem.Shutdown();
+    // The sound device closes before SDL shuts down, which would otherwise
+    // wait for an audio thread that the parked device keeps waiting.
     theSoundSystem.Close();
+    theGraphicsSystem.Shutdown();
     program->Shutdown();
     delete program;
     events::Reset();

@@ -40,16 +40,55 @@ class AudioLock {
     bool held;
 };
 
+// While nothing plays, the main thread keeps the device paused and holds the
+// audio lock: SDL's audio thread, which would otherwise wake for every
+// buffer to mix silence, then waits on the lock and the process sleeps.
+// The lock is taken again by the main thread's own slot changes, which SDL
+// allows; it is given back before the device plays or closes.
+bool deviceParked = false;
+
+void ParkDevice() {
+    if (!audioDeviceOpen || deviceParked) return;
+    SDL_PauseAudio(1);
+    SDL_LockAudio();
+    deviceParked = true;
+}
+
+void WakeDevice() {
+    if (!audioDeviceOpen || !deviceParked) return;
+    deviceParked = false;
+    SDL_PauseAudio(0);
+    SDL_UnlockAudio();
+}
+
+// After the main thread changed the slot: the device runs while the slot
+// has something to play, and is parked otherwise.
+void FollowSlot() {
+    bool plays;
+    {
+        AudioLock lock;
+        plays = playSlot.data && playSlot.position < playSlot.length;
+    }
+    if (plays)
+        WakeDevice();
+    else
+        ParkDevice();
+}
+
 // Puts new contents into the slot under the lock and hands back the data
 // it held, to be freed once the lock is released.
 u8* ReplaceSlot(u8* data, u32 length, u32 position, u8 loop, const CLinuxSound* owner) {
-    AudioLock lock;
-    u8* old = playSlot.data;
-    playSlot.data = data;
-    playSlot.length = data ? length : 0;
-    playSlot.position = std::min(position, playSlot.length);
-    playSlot.loop = loop;
-    playSlot.owner = owner;
+    u8* old;
+    {
+        AudioLock lock;
+        old = playSlot.data;
+        playSlot.data = data;
+        playSlot.length = data ? length : 0;
+        playSlot.position = std::min(position, playSlot.length);
+        playSlot.loop = loop;
+        playSlot.owner = owner;
+    }
+    FollowSlot();
     return old == data ? nullptr : old;
 }
 
@@ -164,22 +203,27 @@ bool CLinuxSound::OwnsSlot() const {
 }
 
 u32 CLinuxSound::Play(bool loop, u32 start) {
-    AudioLock lock;
-    // Measured against what the slot holds, which after a short file is
-    // less than the file promised.
-    u64 at = u64(start) * kPlayedFrameBytes;
-    if (!OwnsSlot() || at >= playSlot.length) return 1;
-    playSlot.position = u32(at);
-    playSlot.loop = loop ? 1 : 0;
+    {
+        AudioLock lock;
+        // Measured against what the slot holds, which after a short file is
+        // less than the file promised.
+        u64 at = u64(start) * kPlayedFrameBytes;
+        if (!OwnsSlot() || at >= playSlot.length) return 1;
+        playSlot.position = u32(at);
+        playSlot.loop = loop ? 1 : 0;
+    }
+    FollowSlot();
     return 1;
 }
 
 u32 CLinuxSound::Stop() {
-    AudioLock lock;
-    if (OwnsSlot()) {
+    {
+        AudioLock lock;
+        if (!OwnsSlot()) return 1;
         playSlot.position = playSlot.length;
         playSlot.loop = 0;
     }
+    FollowSlot();
     return 1;
 }
 
@@ -285,13 +329,22 @@ u32 CLinuxSoundSystem::Open() {
     }
     deviceOpen = true;
     audioDeviceOpen = true;
+    // Running, then parked at once unless the slot has something to play.
+    deviceParked = false;
     SDL_PauseAudio(0);
+    FollowSlot();
     audioOn = 1;
     return 1;
 }
 
 void CLinuxSoundSystem::Close() {
     if (!deviceOpen) return;
+    // Closing waits for the audio thread, which must not be left waiting on
+    // the lock.
+    if (deviceParked) {
+        deviceParked = false;
+        SDL_UnlockAudio();
+    }
     SDL_CloseAudio();
     deviceOpen = false;
     audioDeviceOpen = false;

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
 # The real loop under Xvfb sleeps while nothing happens in the drawing mode
-# and wakes at once for input.
+# and wakes at once for input. An open sound device with nothing to play
+# sleeps too: SDL's dummy driver stands in for a sound card. The idle time
+# measured is VEL_IDLE_SECONDS (5 unless given).
 source "$(dirname "$0")/lib.sh"
 start_x
 
+idle_s=${VEL_IDLE_SECONDS:-5}
+export SDL_AUDIODRIVER=dummy
 lay_out_shell_install
 launch
 xdotool mousemove --window "$win" 200 200
 wait_line "$E2E_TMP/out.txt" "pointer 200 200" || fail "no first pointer move"
+if grep -q "Unable to open audio" "$E2E_TMP/err.txt"; then
+  cat "$E2E_TMP/err.txt"
+  fail "the dummy sound device did not open"
+fi
 sleep 0.5
 
-# Each sleep and wake of the main thread is one voluntary context switch.
+# Each sleep and wake of a thread is one voluntary context switch: the main
+# thread's, and those of every thread of the process (the audio thread's
+# among them).
 switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status"; }
+all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 before=$(switches)
-sleep 3
+before_all=$(all_switches)
+sleep "$idle_s"
 after=$(switches)
+after_all=$(all_switches)
 wakes=$((after - before))
-echo "idle: $wakes wake-ups in 3 s"
-[ "$wakes" -le 15 ] || fail "the idle loop woke $wakes times in 3 s"
+wakes_all=$((after_all - before_all))
+echo "idle: $wakes wake-ups of the main thread, $wakes_all of the whole process in $idle_s s"
+[ "$wakes" -le $((5 * idle_s)) ] || fail "the idle loop woke $wakes times in $idle_s s"
+[ "$wakes_all" -lt $((5 * idle_s)) ] || fail "the idle process woke $wakes_all times in $idle_s s"
 
 # Input ends the sleep.
 xdotool mousemove --window "$win" 321 123

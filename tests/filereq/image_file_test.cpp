@@ -1,14 +1,17 @@
 // The 24-bit image reader and the writers: every TGA kind by hand-made
 // files, hostile headers, the TGA writer's exact bytes, and round trips
 // through the image library and its convert command.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "filereq/image_file.h"
+#include "filereq/image_frames.h"
 #include "shell/platform/safe_file.h"
 #include "tests/harness/harness.h"
 
@@ -409,41 +412,87 @@ TEST(ImageFileLoad, ReadsFilesMadeByPillow) {
     };
     // Every picture but the photo is white with its bottom-right pixel set.
     const PillowCase cases[] = {
-        {"grey.png", "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)", "",
-         {255, 255, 255}, {0, 0, 0}, 0},
+        {"grey.png",
+         "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)",
+         "",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
         {"rgba.png",
-         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (255, 0, 0, 255))", "",
-         {255, 255, 255}, {0, 0, 255}, 0},
+         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (255, 0, 0, 255))",
+         "",
+         {255, 255, 255},
+         {0, 0, 255},
+         0},
         {"mapped.png",
          "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255)); "
          "im = im.convert('P', palette=Image.ADAPTIVE, colors=4)",
-         "", {30, 20, 10}, {255, 0, 0}, 0},
+         "",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
         {"sixteen.png",
-         "im = Image.new('I;16', (4, 3), 65535); im.putpixel((3, 2), 0)", "",
-         {255, 255, 255}, {0, 0, 0}, 0},
+         "im = Image.new('I;16', (4, 3), 65535); im.putpixel((3, 2), 0)",
+         "",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
         {"photo.jpg",
          "im = Image.new('RGB', (16, 16), (255, 255, 255)); "
          "im.paste((0, 0, 0), (8, 8, 16, 16))",
-         "quality=95", {255, 255, 255}, {0, 0, 0}, 12},
-        {"plain.bmp", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
-         "", {30, 20, 10}, {255, 0, 0}, 0},
-        {"raw.tga", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
-         "", {30, 20, 10}, {255, 0, 0}, 0},
-        {"rle.tga", "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
-         "compression='tga_rle'", {30, 20, 10}, {255, 0, 0}, 0},
+         "quality=95",
+         {255, 255, 255},
+         {0, 0, 0},
+         12},
+        {"plain.bmp",
+         "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"raw.tga",
+         "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"rle.tga",
+         "im = Image.new('RGB', (4, 3), (10, 20, 30)); im.putpixel((3, 2), (0, 0, 255))",
+         "compression='tga_rle'",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
         {"rgba.tga",
-         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (0, 255, 0, 255))", "",
-         {255, 255, 255}, {0, 255, 0}, 0},
+         "im = Image.new('RGBA', (4, 3), (0, 0, 0, 0)); im.putpixel((3, 2), (0, 255, 0, 255))",
+         "",
+         {255, 255, 255},
+         {0, 255, 0},
+         0},
         {"mapped.tga",
          "im = Image.new('P', (4, 3), 1); im.putpalette([0, 0, 0, 10, 20, 30, 0, 0, 255]); "
          "im.putpixel((3, 2), 2)",
-         "", {30, 20, 10}, {255, 0, 0}, 0},
-        {"grey.tga", "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)", "",
-         {255, 255, 255}, {0, 0, 0}, 0},
-        {"greyalpha.tga", "im = Image.new('LA', (4, 3), (255, 255)); im.putpixel((3, 2), (0, 255))",
-         "", {255, 255, 255}, {0, 0, 0}, 0},
-        {"onebit.tga", "im = Image.new('1', (4, 3), 1); im.putpixel((3, 2), 0)", "",
-         {255, 255, 255}, {0, 0, 0}, 0},
+         "",
+         {30, 20, 10},
+         {255, 0, 0},
+         0},
+        {"grey.tga",
+         "im = Image.new('L', (4, 3), 255); im.putpixel((3, 2), 0)",
+         "",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
+        {"greyalpha.tga",
+         "im = Image.new('LA', (4, 3), (255, 255)); im.putpixel((3, 2), (0, 255))",
+         "",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
+        {"onebit.tga",
+         "im = Image.new('1', (4, 3), 1); im.putpixel((3, 2), 0)",
+         "",
+         {255, 255, 255},
+         {0, 0, 0},
+         0},
     };
     for (const PillowCase& pc : cases) {
         SCOPED_TRACE(pc.name);
@@ -460,6 +509,126 @@ TEST(ImageFileLoad, ReadsFilesMadeByPillow) {
         std::remove(path.c_str());
         std::remove(script.c_str());
     }
+}
+
+// The colours of a PNG file's PLTE chunk, red, green, blue per entry; empty
+// when it has none.
+Bytes PaletteOf(const std::string& path) {
+    const std::string file = harness::ReadFile(path);
+    for (size_t i = 8; i + 8 <= file.size();) {
+        const size_t n = size_t(u8(file[i])) << 24 | size_t(u8(file[i + 1])) << 16 |
+                         size_t(u8(file[i + 2])) << 8 | size_t(u8(file[i + 3]));
+        if (file.compare(i + 4, 4, "PLTE") == 0 && i + 8 + n <= file.size())
+            return Bytes(file.begin() + i64(i) + 8, file.begin() + i64(i + 8 + n));
+        i += 12 + n;
+    }
+    return {};
+}
+
+TEST(ImageFileSave, ASheetSavedAsPNGReadsBackAsTheColoursItShowsInTheOrderTheyAppear) {
+    // Each sheet is written from its indices and read back by the image
+    // library; the pixels must be those of the sheet in its palette's
+    // colours, as the picture written through the library gives them, and
+    // the palette the colours in the order they first appear, white added
+    // for the background while there is room.
+    struct SheetCase {
+        const char* name;
+        u32 w, h;
+        std::function<u8(u32 x, u32 y)> index;
+        std::function<std::array<u8, 3>(int i)> colour; // red, green, blue
+        std::vector<int> order;                         // indices, as they first appear
+        bool whiteAdded;
+    };
+    const SheetCase cases[] = {
+        {"pen lines on paper",
+         90,
+         70,
+         [](u32 x, u32 y) { return u8((x + 2 * y) % 17 < 2 ? 64 + x % 5 : 127); },
+         [](int i) {
+             return std::array<u8, 3>{u8(i), u8(255 - i), u8(i * 7)};
+         },
+         {64, 65, 127, 66, 67, 68},
+         true},
+        {"two indices of one colour share an entry",
+         5,
+         2,
+         [](u32 x, u32 y) { return u8(y == 0 ? 10 + x % 2 : 12); },
+         [](int i) {
+             return std::array<u8, 3>{u8(i == 11 ? 10 : i), 2, 3};
+         },
+         {10, 12},
+         true},
+        {"white used",
+         3,
+         1,
+         [](u32 x, u32) { return u8(x == 1 ? 255 : 0); },
+         [](int i) {
+             return std::array<u8, 3>{u8(i), u8(i), u8(i)};
+         },
+         {0, 255},
+         false},
+        {"every colour, no room for white",
+         16,
+         16,
+         [](u32 x, u32 y) { return u8(y * 16 + x); },
+         [](int i) {
+             return std::array<u8, 3>{u8(i), 0, u8(i == 255 ? 7 : 9)};
+         },
+         {},
+         false},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes sheet(size_t(c.w) * c.h), palette(768), picture;
+        for (u32 y = 0; y < c.h; ++y)
+            for (u32 x = 0; x < c.w; ++x)
+                sheet[size_t(y) * c.w + x] = c.index(x, y);
+        for (int i = 0; i < 256; ++i) {
+            const std::array<u8, 3> rgb = c.colour(i);
+            std::copy(rgb.begin(), rgb.end(), palette.begin() + i * 3);
+        }
+        const std::string direct = Temp("sheet.png"), through = Temp("through.png");
+        ASSERT_EQ(
+            theImageFile.SaveSheet(direct.c_str(), sheet.data(), c.w, c.h, palette.data(), picture),
+            1)
+            << theImageFile.error;
+        Bytes bottomFirst(sheet.size() * 3);
+        PictureFromSheet(sheet.data(), c.w, c.h, palette.data(), bottomFirst.data());
+        ASSERT_EQ(theImageFile.Save(through.c_str(), bottomFirst.data(), c.w, c.h), 1);
+        const u8* got = theImageFile.Load(through.c_str());
+        ASSERT_NE(got, nullptr);
+        const Bytes library(got, got + bottomFirst.size());
+        got = theImageFile.Load(direct.c_str());
+        ASSERT_NE(got, nullptr) << theImageFile.error;
+        ASSERT_EQ(theImageFile.width, c.w);
+        ASSERT_EQ(theImageFile.height, c.h);
+        EXPECT_EQ(Bytes(got, got + bottomFirst.size()), TopFirst(bottomFirst, c.w, c.h));
+        EXPECT_EQ(Bytes(got, got + bottomFirst.size()), library);
+
+        Bytes want;
+        std::vector<int> order = c.order;
+        if (order.empty())
+            for (int i = 0; i < 256; ++i)
+                order.push_back(i);
+        for (int i : order)
+            want.insert(want.end(), palette.begin() + i * 3, palette.begin() + i * 3 + 3);
+        if (c.whiteAdded) want.insert(want.end(), {255, 255, 255});
+        EXPECT_EQ(PaletteOf(direct), want);
+        std::remove(direct.c_str());
+        std::remove(through.c_str());
+    }
+}
+
+TEST(ImageFileSave, ASheetThatCannotBeWrittenLeavesNoFileAndSaysWhy) {
+    const Bytes sheet(4, 127), palette(768, 40);
+    Bytes picture;
+    for (const char* path : {"/nonexistent/folder/a.png", "/nonexistent/folder/a.tga"}) {
+        EXPECT_EQ(theImageFile.SaveSheet(path, sheet.data(), 2, 2, palette.data(), picture), 0);
+        EXPECT_STRNE(theImageFile.error, "") << path;
+    }
+    EXPECT_EQ(
+        theImageFile.SaveSheet(Temp("none.png").c_str(), nullptr, 2, 2, palette.data(), picture),
+        0);
 }
 
 } // namespace

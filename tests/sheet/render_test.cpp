@@ -319,6 +319,50 @@ TEST_F(RenderTest, TheCompositeIsWhatUnpackingAndTintingEachPictureInTurnGives) 
     }
 }
 
+TEST_F(RenderTest, TheCompositeComesOutTheSameHoweverItsBandsAreSplit) {
+    // The bands are split into runs laid at the same time, each stream
+    // passed over to where its run starts. Records of every kind lie across
+    // the run boundaries (64 KB bands): a literal, an ink run and a paper
+    // run start just before each band edge. Every split must give what
+    // laying each whole picture in turn gives, byte for byte, and a run's
+    // pass must stay out of the next run.
+    constexpr size_t kBandBytes = 64 * 1024;
+    const struct {
+        u32 W, H;
+    } sizes[] = {{720, 576}, {1921, 1081}, {4096, 1744}};
+    for (const auto& size : sizes) {
+        const size_t bytes = size_t(size.W) * size.H;
+        std::vector<CPackedFrame> frames(5);
+        std::vector<TintCursor> pass;
+        std::vector<const u8*> tables;
+        for (u32 k = 0; k < frames.size(); k++) {
+            std::vector<u8> img = PencilDrawing(size.W, size.H, 40 + k);
+            std::mt19937 rng(k);
+            for (size_t edge = kBandBytes; edge < bytes; edge += kBandBytes) {
+                const size_t from = edge - 3 - 11 * k, to = std::min(bytes, edge + 50);
+                for (size_t i = from; i < to; i++)
+                    img[i] = k % 3 == 0 ? u8(64 + rng() % 60) // a literal
+                             : k % 3 == 1 ? u8(150)           // an ink run
+                                          : BlankPaper;       // a paper run
+            }
+            ASSERT_TRUE(frames[k].Pack(img.data(), u32(img.size())));
+            pass.push_back(TintCursor{frames[k].data, frames[k].packedSize});
+            tables.push_back(s->LightTintTable[0][k]);
+        }
+        std::vector<u8> want(bytes, BlankPaper);
+        for (u32 k = 0; k < frames.size(); k++)
+            TintPackedOver(frames[k].data, frames[k].packedSize, want.data(), bytes, tables[k]);
+        for (size_t parts : {1, 2, 3, 4, 7}) {
+            std::vector<u8> got(bytes + 64, kUntouched);
+            ComposePackedBands(pass.data(), tables.data(), int(pass.size()), got.data(), bytes,
+                               parts);
+            EXPECT_EQ(std::memcmp(got.data(), want.data(), bytes), 0)
+                << size.W << " x " << size.H << " in " << parts << " runs";
+            EXPECT_EQ(std::count(got.begin() + i64(bytes), got.end(), kUntouched), 64);
+        }
+    }
+}
+
 TEST_F(RenderTest, ACutOffStreamIsLaidOnlyAsFarAsItGoes) {
     // A stream cut inside a record, and a destination shorter than the
     // picture: the pass stops, writes nothing past either, and what it

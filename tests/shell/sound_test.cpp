@@ -771,4 +771,48 @@ TEST_F(SoundTest, PlayStopFreeAndLoadWhileTheCallbackRuns) {
     EXPECT_FALSE(Slot().hasData);
 }
 
+// With nothing to play the device is parked: its thread waits instead of
+// mixing silence. Every way a sound starts again must wake it, and closing
+// must not wait on a parked thread.
+TEST_F(SoundTest, AParkedDeviceWakesForEverySoundThatStartsAndClosesWhileParked) {
+    AudioDriver driver("dummy");
+    theSoundSystem.Open();
+    ASSERT_TRUE(theSoundSystem.DeviceOpen());
+    const std::vector<u8> data = Pattern(22050 * 4); // four seconds
+    CLinuxSound* s = NewSoundWith(data);
+    const struct {
+        const char* how;
+        std::function<void()> start;
+    } starts[] = {
+        {"play", [&] { s->Play(false, 0); }},
+        {"play looping", [&] { s->Play(true, 100); }},
+        {"play after stop", [&] { s->Stop(), s->Play(false, 10); }},
+        {"load a block that plays on", [&] {
+             FILE* block = std::tmpfile();
+             ASSERT_NE(block, nullptr);
+             const u32 header[2] = {u32(data.size()), 0};
+             std::fwrite(header, 4, 2, block);
+             std::fputc(0, block);
+             std::fwrite(data.data(), 1, data.size(), block);
+             std::rewind(block);
+             s->Free();
+             s = static_cast<CLinuxSound*>(theSoundSystem.CreateSound());
+             s->Load(block);
+             std::fclose(block);
+         }},
+    };
+    for (const auto& c : starts) {
+        s->Stop(); // parked
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        c.start();
+        const u32 from = Slot().position;
+        EXPECT_TRUE(WaitFor([&] { return Slot().position != from; }, 2000))
+            << c.how << ": the device did not play";
+    }
+    s->Stop();
+    theSoundSystem.Close(); // parked: must return
+    EXPECT_FALSE(theSoundSystem.DeviceOpen());
+    s->Free();
+}
+
 } // namespace

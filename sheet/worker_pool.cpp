@@ -1,0 +1,103 @@
+#include "sheet/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+struct WorkerPool::Shared_ {
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    std::vector<std::thread> helpers;
+    // The job under way: a new generation wakes the helpers.
+    const std::function<void(size_t)>* part = nullptr;
+    size_t parts = 0;
+    std::atomic<size_t> nextPart{0};
+    size_t busyHelpers = 0;
+    unsigned generation = 0;
+    bool stopping = false;
+
+    // Takes parts until none is left.
+    void Work(const std::function<void(size_t)>& job, size_t count) {
+        for (size_t i = nextPart.fetch_add(1); i < count; i = nextPart.fetch_add(1))
+            job(i);
+    }
+
+    void HelperLoop() {
+        unsigned seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return stopping || generation != seen; });
+            if (stopping) return;
+            seen = generation;
+            // A helper that woke after its job ended waits for the next.
+            if (!part) continue;
+            const std::function<void(size_t)>* job = part;
+            const size_t count = parts;
+            busyHelpers++;
+            hold.unlock();
+            Work(*job, count);
+            hold.lock();
+            if (--busyHelpers == 0) finished.notify_one();
+        }
+    }
+};
+
+WorkerPool& WorkerPool::Shared() {
+    static WorkerPool pool([] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return size_t(std::min(cores > 1 ? cores - 1 : 0u, 3u));
+    }());
+    return pool;
+}
+
+WorkerPool::WorkerPool(size_t helpers) : state(new Shared_) {
+    for (size_t i = 0; i < helpers; i++) {
+        try {
+            state->helpers.emplace_back([s = state] { s->HelperLoop(); });
+        } catch (const std::system_error&) {
+            break; // the threads started so far serve
+        }
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->stopping = true;
+    }
+    state->wake.notify_all();
+    for (std::thread& t : state->helpers)
+        t.join();
+    delete state;
+}
+
+size_t WorkerPool::Threads() const {
+    return state->helpers.size() + 1;
+}
+
+void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
+    if (parts == 0) return;
+    if (parts == 1 || state->helpers.empty()) {
+        for (size_t i = 0; i < parts; i++)
+            part(i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->part = &part;
+        state->parts = parts;
+        state->nextPart = 0;
+        state->generation++;
+    }
+    state->wake.notify_all();
+    state->Work(part, parts);
+    // The parts are all taken; wait for the helpers still inside one, and
+    // for any helper that woke late to see that nothing is left.
+    std::unique_lock<std::mutex> hold(state->lock);
+    state->finished.wait(hold, [&] { return state->busyHelpers == 0; });
+    state->part = nullptr;
+}
