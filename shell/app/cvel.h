@@ -37,6 +37,8 @@ class CVEL : public CAbstractProgram,
     u32 GetMode() override { return AppMode; }
     // The interface's timed work (interface/timed_work.cpp).
     bool TimedWorkPending() override;
+    // A redraw queued or a screen changed by the last tick (shell/app/run.cpp).
+    bool WorkLeft() override;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 
