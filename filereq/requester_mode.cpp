@@ -2,6 +2,7 @@
 // follows its closing.
 #include "filereq/file_req.h"
 #include "functions/function_table.h"
+#include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/pen_input.h"
@@ -22,6 +23,9 @@ void CVEL::RunFileRequester() {
     if (AppMode == AppModeSetupFileRequester) {
         AppMode = AppModeSetup;
         penDown = 0;
+        // The setup screen comes back whole over the requester.
+        if (setupScreen)
+            setupScreen->AddDirtyRect(0, 0, i32(screenWidth), i32(screenHeight), true);
         ShowPalette();
         return;
     }

@@ -5,7 +5,8 @@
 #
 #   VEL_INSTALL_DIR=build/install tools/measure_loop.sh [idle seconds] [drag seconds]
 #
-# For each screen size (1920x1080 and 3000x2500) the program is started with
+# For each screen size (VEL_MEASURE_SIZES, "1920x1080 3000x2500" when not
+# set) the program is started with
 # VEL_LOOP_STATS set, so that it prints "caught up N T" (input events so far,
 # wall-clock ms) whenever it is about to sleep after input, and its totals at
 # exit. Idle figures come from /proc: the main thread's context switches
@@ -138,5 +139,6 @@ measure() {
   grep '^loop stats' "$inst/out.txt" || true
 }
 
-measure 1920 1080
-measure 3000 2500
+for size in ${VEL_MEASURE_SIZES:-1920x1080 3000x2500}; do
+  measure "${size%x*}" "${size#*x}"
+done

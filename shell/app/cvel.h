@@ -43,6 +43,8 @@ class CVEL : public CAbstractProgram,
     bool TimedWorkPending() override;
     // The requester reads or writes a file over several ticks.
     bool FileJobPending() const;
+    // A redraw queued or a screen changed by the last tick (shell/app/run.cpp).
+    bool WorkLeft() override;
     // Redraws one rectangle of the sheet view (view coordinates).
     u32 Refresh(u32 x, u32 y, u32 w, u32 h) override;
 

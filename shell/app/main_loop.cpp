@@ -136,8 +136,10 @@ bool MainLoopPass(CAbstractProgram* program) {
     InputEvent ev;
     for (;;) {
         bool wait = appActive && program && program->GetMode() == 1 && quitFlag != 1;
-        // Timed work ends the wait after a while without input; the next
-        // pass then ticks.
+        // Work the last tick left is done by the next pass's tick, which
+        // follows this look at the queue at once. Timed work ends the wait
+        // after a while without input; the next pass then ticks.
+        if (wait && program->WorkLeft()) wait = false;
         i32 limit = wait && program->TimedWorkPending() ? i32(kTimedWorkWakeMs) : -1;
         if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
         events::SendEventToEventTarget(ev);

@@ -15,6 +15,11 @@ class CAbstractProgram {
     // pointer rests at an edge): the waiting loop then wakes every 10 ms to
     // tick. The default has none, so an idle program sleeps until input.
     virtual bool TimedWorkPending() { return false; }
+    // True when the tick that just ran left work for the next one (a redraw
+    // queued, a screen opened or closed): the loop then ticks again at once
+    // instead of waiting, so what an action finished shows without further
+    // input. The default leaves none.
+    virtual bool WorkLeft() { return false; }
 
     // Set while Run executes, so that a tick never re-enters itself.
     u32 inRun = 0;

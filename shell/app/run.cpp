@@ -32,6 +32,8 @@ bool ScreenTakesRedraw(u32 mode) {
 
 u32 CVEL::Run() {
     if (quitConfirmed) return 0;
+    tickStartMode = AppMode;
+    tickStartPopupOpen = OptionPopupOpen;
 
     if (redrawAll && !ScreenTakesRedraw(AppMode)) {
         PenWasDown = 0;
@@ -82,6 +84,12 @@ u32 CVEL::Run() {
         dialogOpen = 1;
         UpdateWidgets(false);
         DrawFunctionPanels();
+        DrawBottomBar();
+        DrawTopBar();
+        DrawTopBarStatus();
+        DrawXStrip();
+        HandleSidePanels();
+        TrackPointer();
         {
             u32 id = 0, value = 0;
             char* text = nullptr;
@@ -150,6 +158,13 @@ u32 CVEL::Run() {
         theGraphicsSystem.PresentChanges();
     }
     return 1;
+}
+
+bool CVEL::WorkLeft() {
+    // A screen that opened or closed in the tick is drawn by the next one, as
+    // is every rectangle still queued; the redraw of both banks takes two.
+    if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
+    return redrawAll || DirtyRectsQueued();
 }
 
 void CVEL::RunDrawingMode() {

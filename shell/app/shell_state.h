@@ -41,6 +41,10 @@ struct ShellState {
     u32 dialogOpen = 0;
     u8 rememberSettings = 1;
     u8 paletteRebuild = 0;
+    // The mode and the option pop-up as the last tick began: a tick that
+    // changed them leaves the new screen to the next tick.
+    u32 tickStartMode = AppModeDrawing;
+    u32 tickStartPopupOpen = 0;
 
     // Playback.
     f32 framesPerSecond = 12.5f;

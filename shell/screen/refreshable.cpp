@@ -71,6 +71,13 @@ void CRefreshable::ClearDirtyRects() {
             r.w = 0;
 }
 
+bool CRefreshable::DirtyRectsQueued() const {
+    for (const auto& bank : dirtyRects)
+        for (const DirtyRect& r : bank)
+            if (r.w != 0) return true;
+    return false;
+}
+
 void CRefreshable::MergeDirtyRects(u32 bank) {
     DirtyRect* slots = dirtyRects[bank];
     u32 minX = screenWidth, minY = screenHeight, maxX = 0, maxY = 0;

@@ -34,6 +34,8 @@ class CRefreshable {
     // rectangle in the bank the next flush redraws.
     void AddDirtyRect(i32 x, i32 y, i32 w, i32 h, bool bothBanks);
     void ClearDirtyRects();
+    // True while either bank holds a rectangle that a flush has yet to draw.
+    bool DirtyRectsQueued() const;
     // Reduces a bank to its bounding box in slot 0 and hands that box, in
     // screen coordinates, to the graphics system's update bounds.
     void MergeDirtyRects(u32 bank);

@@ -105,16 +105,18 @@ TEST_F(Popup, OpenPopupDrawsCaptionsAndFrame) {
     Up(ax, ay);
 }
 
-// The hold opens the pop-up with the pen resting: the drawing mode's wait
-// wakes every 10 ms while a press on an icon is counting.
+// The hold opens the pop-up with the pen resting and shows it without
+// further input: the drawing mode's wait wakes every 10 ms while a press on
+// an icon is counting, and the tick that opens the pop-up leaves its drawing
+// to the next one, which the loop runs at once.
 TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     Down(CellX(1), CellY(0));
     EXPECT_TRUE(vel->TimedWorkPending());
     static std::vector<i32> sleeps;
     sleeps.clear();
     bool (*realSleep)(i32) = events::waitForInput;
-    // A sleep that ends by its time limit; one without a limit (nothing
-    // timed is pending) ends the waiting.
+    // A sleep that ends by its time limit; one without a limit (nothing is
+    // left to do) would wait for input that never comes: it ends the waiting.
     events::waitForInput = [](i32 ms) {
         sleeps.push_back(ms);
         if (ms < 0)
@@ -126,17 +128,28 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     events::SetWaitingAllowed(true);
     for (int i = 0; i < 45 && !vel->OptionPopupOpen; i++)
         Tick();
+    ASSERT_EQ(vel->OptionPopupOpen, 1u);
+    // Where the middle caption will be, as the screen shows it now.
+    const i32 x0 = vel->OptionPopupAnchorX + 64, y0 = vel->OptionPopupAnchorY - 8;
+    auto captionArea = [&] {
+        std::vector<u8> area;
+        for (i32 r = 0; r < 16; r++)
+            for (i32 c = 0; c < 80; c++)
+                area.push_back(session.PixelAt(x0 + c, y0 + r));
+        return area;
+    };
+    const std::vector<u8> before = captionArea();
+    Tick();
     events::SetWaitingAllowed(false);
     events::waitForInput = realSleep;
-    EXPECT_EQ(vel->OptionPopupOpen, 1u);
-    // Every rest before it is bounded by the 10 ms wake (a pending screen
-    // update may end one sooner).
+    EXPECT_NE(captionArea(), before) << "the captions are drawn without input";
+    // Every rest on the way is bounded by the 10 ms wake (a pending screen
+    // update may end one sooner); none waited for input.
     ASSERT_GE(sleeps.size(), 5u);
-    for (size_t i = 0; i + 1 < sleeps.size(); i++) {
+    for (size_t i = 0; i < sleeps.size(); i++) {
         EXPECT_GE(sleeps[i], 0) << i;
         EXPECT_LE(sleeps[i], i32(kTimedWorkWakeMs)) << i;
     }
-    EXPECT_EQ(sleeps.back(), -1) << "once it is open the wait is for input again";
     EXPECT_FALSE(vel->TimedWorkPending()) << "nothing timed once it is open";
     Up(CellX(1), CellY(0));
     // The pen resting on the icon now waits for its tooltip; away from the

@@ -1,6 +1,7 @@
 // The drawing mode's wait: it sleeps on the window system until input, ends
 // for a window event, gives up after 10 ms while the program has timed work,
-// and wakes for a partial screen update that SDL presents only at a pump.
+// does not sleep while the last tick left work, and wakes for a partial
+// screen update that SDL presents only at a pump.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +125,30 @@ TEST_F(WaitTest, TimedWorkWakesTheLoopEvery10Ms) {
     };
     session.Pass(timed);
     EXPECT_EQ(sleeps, std::vector<i32>({-1}));
+}
+
+TEST_F(WaitTest, WorkLeftByATickRunsTheNextWithoutSleeping) {
+    struct Busy : harness::ProbeProgram {
+        // Each of the first three ticks leaves work for the next.
+        bool WorkLeft() override { return ticks <= 3; }
+    } busy;
+    onSleep = [&](i32 ms) {
+        EXPECT_EQ(ms, -1) << "nothing timed: a rest until input";
+        busy.mode = 2;
+        session.Activation(true, SDL_APPINPUTFOCUS);
+        return true;
+    };
+    for (int i = 0; i < 3; i++) {
+        session.Pass(busy);
+        EXPECT_EQ(busy.ticks, i + 1);
+        EXPECT_TRUE(sleeps.empty()) << "pass " << i;
+    }
+    // Input that arrives meanwhile is handled as usual, one tick per event.
+    session.MouseMove(10, 10);
+    busy.mode = 1;
+    session.Pass(busy);
+    EXPECT_EQ(sleeps, std::vector<i32>({-1})) << "the work done, the loop rests";
+    EXPECT_EQ(busy.ticks, 6) << "the pass's tick, the move's and the window event's";
 }
 
 TEST_F(WaitTest, DrawingModeWithoutInputDoesNotTick) {

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Every finished action shows without further input: after each action below
+# the pointer stays where it is, and a screenshot taken within a second of
+# the action's end shows the screen the user expects. Screenshots stay in
+# $VEL_E2E_KEEP when it is set.
+source "$(dirname "$0")/lib.sh"
+start_x 2048x1536
+
+start_program
+W=800
+H=600
+
+# The middle of the window, where the requester, the screens and the dialogs
+# cover the drawing.
+middle="400x300+150+100"
+# Differing pixels of two shots in that area.
+differing() {
+  compare -metric AE -crop "$middle" "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
+}
+# A shot taken while the pointer rests, about half a second after the action
+# ended; kept as $1.png.
+still_shot() {
+  sleep 0.5
+  import -window "$win" "$shot"
+  keep_shot "$1"
+}
+# The last shot shows the same middle area as picture $1; $2 names the
+# action. Every action is tried; the failures are reported together.
+failures=""
+expect_as() {
+  local n
+  n=$(differing "$1" "$shot")
+  [ "$n" = "0" ] || failures="$failures
+  $2: $n pixels differ from the expected screen"
+}
+# Clicks at ($1, $2) and leaves the pointer there.
+click_still() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.2
+  xdotool click --window "$win" 1
+}
+
+# The drawing: a stroke, then the screen as it shows at rest.
+stroke_or_skip 400 250
+xdotool mousemove --window "$win" "$rest_x" "$rest_y"
+settle "$rest_x" "$rest_y"
+sleep 0.5
+drawing="$E2E_TMP/drawing.png"
+import -window "$win" "$drawing"
+cp "$drawing" "$shot"
+keep_shot drawing
+
+# --- Save as: the requester's Save button saves and closes it.
+key ctrl+s
+until_tree || fail "Ctrl+S did not open the requester"
+click 535 497 # the "VEL" type box
+click 200 589 # the name field
+for _ in $(seq 12); do key BackSpace; done
+type_text "keepsup"
+click_still 32 $((H - 32)) # Save
+saved="$install/Scratch/anims/keepsup.VEL"
+for _ in $(seq 100); do [ -f "$saved" ] && break; sleep 0.05; done
+[ -f "$saved" ] || fail "nothing saved"
+still_shot saved
+expect_as "$drawing" "save as"
+
+# --- Load: the saved file comes back in place of a cleared sheet.
+key ctrl+o
+until_tree || fail "Ctrl+O did not open the requester"
+click 200 589
+type_text "keepsup"
+click_still 32 $((H - 32)) # Load
+loaded() { case "$(xdotool getwindowname "$win")" in keepsup.VEL*) return 0 ;; esac; return 1; }
+for _ in $(seq 100); do loaded && break; sleep 0.05; done
+loaded || fail "not loaded: $(xdotool getwindowname "$win")"
+still_shot loaded
+expect_as "$drawing" "load"
+
+# --- The requester's Cancel.
+key ctrl+o
+until_tree || fail "Ctrl+O did not open the requester"
+click_still $((W - 32)) $((H - 32))
+still_shot requester_cancel
+expect_as "$drawing" "requester Cancel"
+
+# --- "No" in the quit dialog.
+xdotool key --window "$win" F12
+nudge
+click_still $(((W - 220) / 2 + 183)) $(((H - 150) / 2 + 96))
+still_shot quit_no
+expect_as "$drawing" "quit dialog No"
+
+# --- The setup screen: Save As and Cancel in its own requester bring the
+# setup screen back whole; its Cancel brings the drawing back.
+xdotool key --window "$win" F10
+nudge
+sleep 0.3
+setup="$E2E_TMP/setup.png"
+import -window "$win" "$setup"
+cp "$setup" "$shot"
+keep_shot setup
+[ "$(differing "$drawing" "$setup")" != "0" ] || fail "F10 did not show the setup screen"
+click_still $((W / 6 * 2 + 60)) 5 # "Save As"
+sleep 0.3
+nudge
+until_tree || fail "Save As did not open the requester"
+click_still $((W - 32)) $((H - 32))
+xdotool mousemove --window "$win" 700 300
+sleep 0.3
+still_shot setup_back
+expect_as "$setup" "setup requester Cancel"
+click_still $((W / 6 * 5 + 60)) 5 # "Cancel"
+still_shot setup_cancel
+expect_as "$drawing" "setup Cancel"
+
+# --- OK on the light-table setup screen.
+xdotool key --window "$win" shift+space
+nudge
+sleep 0.3
+click_still 32 $((H - 32))
+still_shot light_ok
+expect_as "$drawing" "light-table setup OK"
+
+# --- "Sure!" on the about screen.
+xdotool key --window "$win" F11
+nudge
+sleep 0.3
+click_still $((W - 32)) $((H - 32))
+still_shot about_sure
+expect_as "$drawing" "about Sure!"
+
+# --- A held press on "Clear Blue" opens its option pop-up while the pen
+# rests.
+xdotool mousemove --window "$win" 528 540
+sleep 0.2
+xdotool mousedown --window "$win" 1
+sleep 1
+import -window "$win" "$shot"
+keep_shot popup
+captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
+xdotool mousemove --window "$win" 528 545
+sleep 0.1
+xdotool mouseup --window "$win" 1
+[ "$captions" -gt 2 ] || failures="$failures
+  no option pop-up after the held press"
+[ -z "$failures" ] || fail "the screen stayed behind:$failures"
+
+nudge
+quit_program
+echo "screen keeps up: all checks passed"
