@@ -37,6 +37,14 @@ constexpr u32 kPerWidthScreens[3] = {800, 1024, 1600};
 // Set while a layer row is dragged: the sheet shows no pen cursor.
 extern u8 hideSheetCursor;
 
+// Where a pointer sprite was last drawn on the screen.
+struct SpritePlace {
+    i32 x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const SpritePlace& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h;
+    }
+};
+
 struct InterfaceState {
     FunctionPanel FunctionPanels[4] = {};
     u32 panelVisible[4] = {};
@@ -156,4 +164,9 @@ struct InterfaceState {
     static bool FunctionPanelOverlapsRect(i32 x1, i32 y1, i32 x2, i32 y2, const FunctionPanel& p);
     // The length of the single-functions column: up to its last entry.
     void CountSingleFunctions();
+
+    // The pointer sprite shown in full screen: its place, and whether it
+    // still has to be erased from there when it moves or goes.
+    SpritePlace pointerSprite;
+    bool pointerSpriteShown = false;
 };

@@ -32,6 +32,7 @@ const CursorSprite kSprites[11] = {
 void CVEL::DrawCursorSprite(u32 kind) {
     const MapRect& m = pointerMapRect;
     if (m.x + m.y == 0 && m.width == i32(screenWidth) && m.height == i32(screenHeight)) {
+        EraseLastPointerSprite();
         theGraphicsSystem.SetCursor(kind, inverseDisplay != 0);
         return;
     }
@@ -39,6 +40,9 @@ void CVEL::DrawCursorSprite(u32 kind) {
     DrawPointerSprite(kind);
 }
 
+// The sprite is drawn over the screen every tick, and its rectangle is
+// queued only once it moves away or changes: a pointer at rest leaves no
+// redraw behind, so the loop can sleep.
 void CVEL::DrawPointerSprite(u32 kind) {
     const CursorSprite& s = kSprites[kind <= 10 ? kind : 2];
     const i32 x = SheetPointerX + s.offsetX, y = SheetPointerY + s.offsetY;
@@ -49,9 +53,17 @@ void CVEL::DrawPointerSprite(u32 kind) {
         else
             gui->DrawRect(s.piece->x, s.piece->y, s.piece->w, s.piece->h);
     }
-    if (!s.queued) return;
-    const i32 vx = x - i32(viewX), vy = y - i32(viewY);
-    AddDirtyRect(vx < 0 ? 0 : vx, vy < 0 ? 0 : vy, s.piece->w, s.piece->h, false);
+    const SpritePlace here{x, y, s.piece->w, s.piece->h};
+    if (pointerSpriteShown && !(pointerSprite == here)) EraseLastPointerSprite();
+    pointerSpriteShown = s.queued;
+    pointerSprite = here;
+}
+
+void CVEL::EraseLastPointerSprite() {
+    if (!pointerSpriteShown) return;
+    pointerSpriteShown = false;
+    const i32 vx = pointerSprite.x - i32(viewX), vy = pointerSprite.y - i32(viewY);
+    AddDirtyRect(vx < 0 ? 0 : vx, vy < 0 ? 0 : vy, pointerSprite.w, pointerSprite.h, false);
 }
 
 // The sheet tools' cursor. In full screen there is no system pointer to

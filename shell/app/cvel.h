@@ -192,8 +192,10 @@ class CVEL : public CAbstractProgram,
     // when the pointer is mapped to part of the screen.
     void DrawCursorSprite(u32 kind);
     // Draws the pointer sprite of `kind` at the pointer and, for the kinds
-    // whose rectangle is queued, queues it so that a later tick erases it.
+    // whose rectangle is queued, queues where it was once it has moved.
     void DrawPointerSprite(u32 kind);
+    // Queues the last pointer sprite's place for redraw, once.
+    void EraseLastPointerSprite();
     // Function icon f at (x, y): state 0 normal (highlighted when it is the
     // highlighted function), 1 pressed; function 0 only with drawEmpty.
     void DrawFunctionIcon(u32 function, i32 x, i32 y, u32 state, u32 drawEmpty);

@@ -116,10 +116,12 @@ TEST_F(PenBox, CursorSpriteFollowsTheTool) {
     Up(300, 250);
     EXPECT_TRUE(shows(gfxregion::kCursorLasso, 300 - 5, 250 - 9)) << "lasso";
     vel->ToolState = ToolIdle;
-    // A sprite at the top-left corner queues its rectangle from (0, 0).
-    vel->ClearDirtyRects();
+    // A sprite leaving the top-left corner queues its rectangle from (0, 0).
     vel->SheetPointerX = 2;
     vel->SheetPointerY = 3;
+    vel->DrawCursorSprite(0);
+    vel->ClearDirtyRects();
+    vel->SheetPointerX = 200;
     vel->DrawCursorSprite(0);
     const DirtyRect& r = vel->dirtyRects[vel->currentBank][0];
     EXPECT_EQ(r.x, 0u);
@@ -152,6 +154,11 @@ TEST_F(PenBox, FullScreenDrawsTheCursorSprite) {
         Up(c.x, c.y);
         Up(c.x, c.y);
         EXPECT_TRUE(SpriteShown(session, *vel->gui, c.sprite, c.x + c.dx, c.y + c.dy));
+        Up(c.x, c.y);
+        EXPECT_TRUE(SpriteShown(session, *vel->gui, c.sprite, c.x + c.dx, c.y + c.dy));
+        if (c.tool == ToolIdle) {
+            EXPECT_FALSE(vel->WorkLeft()) << "a pointer at rest leaves nothing to redraw";
+        }
         Up(c.x + 60, c.y + 40);
         Up(c.x + 60, c.y + 40);
         if (c.erased) {
