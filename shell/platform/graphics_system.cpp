@@ -269,11 +269,23 @@ i32 CSDLGS::PresentCheckIn(u32 now) {
     return -1;
 }
 
-u32 CSDLGS::SetModeFlags(i32 w, i32 h) {
-    Uint32 flags = SDL_HWSURFACE | SDL_HWPALETTE;
-    flags |= fullScreen ? (SDL_DOUBLEBUF | SDL_FULLSCREEN) : SDL_RESIZABLE;
+SDL_Surface* CSDLGS::SetModeFor(i32 w, i32 h) {
+    Uint32 flags = SDL_HWSURFACE | SDL_HWPALETTE | SDL_RESIZABLE;
     if (noWindowFrame) flags |= SDL_NOFRAME;
-    return flags;
+    // Full screen is always reached from a window, the way F9 reaches it.
+    // A mode set full screen directly holds the pointer grabbed for good, and
+    // a grabbed pointer with its cursor hidden (we draw our own pointers)
+    // reports only relative motion: no positions, so no pointer and no pen.
+    SDL_Surface* s = SDL_SetVideoMode(w, h, 8, flags);
+    if (s && fullScreen && !(s->flags & SDL_FULLSCREEN)) {
+        if (SDL_WM_ToggleFullScreen(s)) {
+            SDL_ShowCursor(0);
+        } else {
+            std::fprintf(stderr, "Couldn't switch to full screen: %s\n", SDL_GetError());
+            fullScreen = 0;
+        }
+    }
+    return s;
 }
 
 u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
@@ -286,13 +298,13 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, "invalid size");
         return 0;
     }
-    SDL_Surface* s = SDL_SetVideoMode(w, h, 8, SetModeFlags(w, h));
+    SDL_Surface* s = SetModeFor(w, h);
     if (!s) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, SDL_GetError());
         // A refused mode may have taken the old surface with it; bring the
         // previous mode back so that drawing and the next toggle still work.
         if (screenSurface && width > 0 && height > 0)
-            screenSurface = SDL_SetVideoMode(width, height, 8, SetModeFlags(width, height));
+            screenSurface = SetModeFor(width, height);
         if (screenSurface) {
             ApplyPalette();
             screenPitch = screenSurface->pitch;

@@ -98,7 +98,8 @@ class CSDLGS : public CAbstractGraphicsSystem {
     u8* LockSurface();
     void ReleaseLock();
     void ApplyPalette();
-    u32 SetModeFlags(i32 w, i32 h);
+    // Sets a w x h mode, in full screen when that is asked for.
+    SDL_Surface* SetModeFor(i32 w, i32 h);
     // Copies the whole surface into the presented copy after a whole flip.
     void KeepPresented();
 

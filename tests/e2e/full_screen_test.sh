@@ -3,7 +3,8 @@
 # 800 x 600 interface over the 1920 x 1200 display (magnified twice, with
 # bars left and right), the pen, lasso and layer-drag pointers are drawn
 # into the picture under the pointer, and a second F9 brings back the same
-# window showing the same picture.
+# window showing the same picture. A start in full screen takes the
+# pointer and the pen just the same.
 source "$(dirname "$0")/lib.sh"
 
 start_x 1920x1200
@@ -97,5 +98,31 @@ import -window "$win" "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
 [ "${differ%% *}" -le 200 ] || fail "the window shows another picture after F9 twice ($differ pixels differ)"
 
+quit_program
+
+# Started in full screen: the pointer is followed from the first move, the
+# pen's crosshair shows under it and a drag over the sheet draws a stroke.
+launch fullscreen
+for _ in $(seq 100); do
+  [ "$(geometry)" = "0,0,1920,1200" ] && break
+  sleep 0.1
+done
+[ "$(geometry)" = "0,0,1920,1200" ] || fail "a full-screen start did not cover the display: $(geometry)"
+point 1160 600
+n=$(ink_in 1146 586 28 28)
+cp "$root" "$shot"; keep_shot fullscreen_start_pen
+[ "$n" -gt 20 ] || fail "no pen pointer under the pointer after a full-screen start ($n pixels)"
+point 1100 800
+[ "$(ink_in 1140 780 80 50)" -eq 0 ] || fail "ink in the stroke's box before the drag"
+xdotool mousedown 1
+for i in $(seq 1 10); do
+  xdotool mousemove $((1150 + i * 5)) $((790 + i * 3))
+  sleep 0.05
+done
+xdotool mouseup 1
+point 1100 500
+n=$(ink_in 1140 780 80 50)
+cp "$root" "$shot"; keep_shot fullscreen_start_stroke
+[ "$n" -gt 20 ] || fail "a drag after a full-screen start drew nothing ($n pixels)"
 quit_program
 echo "PASS"
