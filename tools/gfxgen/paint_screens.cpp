@@ -307,9 +307,15 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
         // Layers: visibility, tint, play mode.
         Group(c, 340, 28, 260, 230, "Layers");
         SmallText(c, 387, 218, "Show layout", kInk);
-        SmallText(c, 362, 88, "show", kDark);
-        SmallText(c, 394, 88, "tint", kDark);
-        SmallText(c, 478, 88, "play mode", kDark);
+        // Column headings, each centred over its buttons: the visibility
+        // box (367..382), the two tint buttons (390..449) and the four
+        // play-mode buttons (470..597).
+        const struct {
+            const char* text;
+            int centre;
+        } columns[3] = {{"show", 375}, {"tint", 420}, {"play mode", 534}};
+        for (const auto& col : columns)
+            SmallText(c, col.centre - SmallTextWidth(col.text) / 2, 88, col.text, kDark);
         for (int l = 0; l < 6; ++l)
             SmallText(c, 352, 106 + 16 * l, std::string(1, char('A' + l)), kDeepBlue);
         // Opacity sliders and the layout ink colour.
