@@ -61,12 +61,15 @@ void AddPiecePainters(std::map<std::string, Painter>& p, const Fonts& f) {
                 "..##..", "......"},
                kDarkRed, kRed);
     };
+    // The layer's start and end marks: a band across the whole strip. Where
+    // the layer starts at the current frame, the start band alone covers the
+    // 2-pixel gap above the current cell, the edge column included.
     auto band = [&f](const char* text, u8 face) {
         return [text, face](Canvas& c, const rg::Rect& r) {
-            c.Fill(r.x, r.y + 3, 45, 12, face);
-            c.HLine(r.x, r.y + 2, 45, kDarker);
-            c.HLine(r.x, r.y + 15, 45, kDarker);
-            HaloText(c, r.x + (45 - SmallTextWidth(text)) / 2, r.y + 5, text, kWhite, face);
+            c.Fill(r.x, r.y + 3, r.w, 12, face);
+            c.HLine(r.x, r.y + 2, r.w, kDarker);
+            c.HLine(r.x, r.y + 15, r.w, kDarker);
+            HaloText(c, r.x + (r.w - SmallTextWidth(text)) / 2, r.y + 5, text, kWhite, face);
         };
     };
     p["kXStripLayerStart"] = band("start", kGreen);
