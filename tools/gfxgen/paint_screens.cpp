@@ -255,8 +255,10 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
     // --------------------------------------------------------------- setup
     p["kSetupBackground"] = [&f](Canvas& c, const rg::Rect& r) {
         c.Fill(r.x, r.y, r.w, r.h, kPanel);
-        // Palette list and its arrows.
-        Group(c, 16, 24, 222, 526, "Functions");
+        // Palette list and its arrows. The groups end above row 546: the
+        // bottom strip (rows 546 on) is repeated across wide screens and
+        // must carry nothing but its own plain rows there.
+        Group(c, 16, 24, 222, 522, "Functions");
         for (int i = 0; i < 14; ++i)
             Well(c, 21, 29 + 32 * i, 34, 34);
         // Marking menus.
@@ -280,7 +282,7 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
             for (int col = 0; col < 15; ++col)
                 Well(c, 244 + 32 * col, 222 + 32 * row, 32, 32);
         // Single functions column.
-        Group(c, 742, 24, 44, 526, "");
+        Group(c, 742, 24, 44, 522, "");
         for (int i = 0; i < 14; ++i)
             Well(c, 747, 29 + 32 * i, 34, 34);
         SmallText(c, 744, 14, "Single", kDeepBlue);
