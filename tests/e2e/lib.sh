@@ -247,17 +247,19 @@ click() {
   xdotool click 1; nudge
 }
 
-# Holds "Clear Blue" (panel 1, first row, sixth cell, where the factory
-# settings put it) until its option pop-up opens, and moves onto the pop-up's
+# Holds "Clear Blue" (panel 1, first row, sixth cell, at (528, 540) where
+# the factory settings put it on an 800 x 600 screen, moved by ($1, $2) on
+# other screens) until its option pop-up opens, and moves onto the pop-up's
 # captions, which open to the left of the icon. The button stays down.
 hold_option_popup() {
-  xdotool mousemove --window "$win" 528 540
+  local x=$((528 + ${1:-0})) y=$((540 + ${2:-0}))
+  xdotool mousemove --window "$win" "$x" "$y"
   sleep 0.1
   xdotool mousedown --window "$win" 1
   sleep 0.8
-  xdotool mousemove --window "$win" 444 540
+  xdotool mousemove --window "$win" $((x - 84)) "$y"
   sleep 0.1
-  xdotool mousemove --window "$win" 434 540
+  xdotool mousemove --window "$win" $((x - 94)) "$y"
 }
 
 # Copies the last shot to $VEL_E2E_KEEP/$1.png when that folder is set.

@@ -110,6 +110,8 @@ visit_requesters_and_dialogs() {
 tour_at() {
   W=$1 H=$2 tag=$1x$2 all=${3:-all}
   echo "$W $H 720 576 0" >"$install/resolution.cfg"
+  # Factory settings at every size: the last run's quit saved its own.
+  rm -f "$install/vel_pro.cfg"
   run_name=$tag
   launch
   settle 600 300
