@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "functions/function_table.h"
+#include "gfx/regions.h"
 #include "settings/options.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -166,6 +167,11 @@ namespace {
 // Marking-menu item offsets from a set's centre slot position.
 const i32 kMenuDx[8] = {-48, -32, 0, 32, 48, 32, 0, -32};
 const i32 kMenuDy[8] = {0, -32, -48, -32, 0, 32, 48, 32};
+
+// The palette list's columns, a heading bar's left end included: what is
+// queued whenever the list scrolls, so that no bar is left behind.
+constexpr i32 kPaletteLeft = 18;
+constexpr i32 kPaletteWidth = 242 - kPaletteLeft;
 
 const char* const kButtonLabels[6] = {
     "Factory config", "Revert to last config", "Save As", "Use", "Save & Use", "Cancel"};
@@ -411,6 +417,12 @@ void CSetup::DrawPalette() {
             owner->DrawText(e.name, 60, y + 6);
             owner->DrawText2(e.keys, 60, y + 16);
         } else {
+            // A heading is a dark bar across the row, its white text on it.
+            if (CRaw* gui = owner->gui) {
+                gui->SetPos(kPaletteLeft, y);
+                gui->DrawRect(gfxregion::kSetupHeadingBar.x, gfxregion::kSetupHeadingBar.y,
+                              gfxregion::kSetupHeadingBar.w, gfxregion::kSetupHeadingBar.h);
+            }
             owner->DrawText3(e.keys, 22, y + 16);
         }
     }
@@ -500,7 +512,7 @@ void CSetup::HandleKeys() {
     key(kKeyPageDown, 16);
     if (!moved) return;
     paletteScroll = u32(scroll);
-    AddDirtyRect(22, 12, 220, 32 * R + 22, true);
+    AddDirtyRect(kPaletteLeft, 12, kPaletteWidth, 32 * R + 22, true);
     paletteRedraw = panelRedraw = 2;
 }
 
@@ -524,7 +536,7 @@ void CSetup::HandleHeld(bool firstTick) {
     if (x >= 22 && x <= 53 && (upRow || downRow)) {
         u8& held = upRow ? paletteUpHeld : paletteDownHeld;
         if (RepeatStep(held, firstTick)) scrollBy(paletteScroll, upRow ? -1 : 1, paletteLast);
-        AddDirtyRect(22, 12, 220, H - 69, true);
+        AddDirtyRect(kPaletteLeft, 12, kPaletteWidth, H - 69, true);
         paletteRedraw = panelRedraw = 2;
     } else if (x >= W - 52 && x <= W - 21 && (upRow || downRow)) {
         u8& held = upRow ? singleUpHeld : singleDownHeld;

@@ -96,7 +96,7 @@ xdotool mousemove --window "$win" 300 300
 sleep 0.5
 import -window "$win" "$E2E_TMP/after.png"
 differ=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
-[ "${differ%% *}" -le 200 ] || fail "the window shows another picture after F9 twice ($differ pixels differ)"
+[ "${differ%% *}" = "0" ] || fail "the window shows another picture after F9 twice ($differ pixels differ)"
 
 quit_program
 

@@ -247,6 +247,21 @@ click() {
   xdotool click 1; nudge
 }
 
+# Holds "Clear Blue" (panel 1, first row, sixth cell, at (528, 540) where
+# the factory settings put it on an 800 x 600 screen, moved by ($1, $2) on
+# other screens) until its option pop-up opens, and moves onto the pop-up's
+# captions, which open to the left of the icon. The button stays down.
+hold_option_popup() {
+  local x=$((528 + ${1:-0})) y=$((540 + ${2:-0}))
+  xdotool mousemove --window "$win" "$x" "$y"
+  sleep 0.1
+  xdotool mousedown --window "$win" 1
+  sleep 0.8
+  xdotool mousemove --window "$win" $((x - 84)) "$y"
+  sleep 0.1
+  xdotool mousemove --window "$win" $((x - 94)) "$y"
+}
+
 # Copies the last shot to $VEL_E2E_KEEP/$1.png when that folder is set.
 keep_shot() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
 
@@ -347,4 +362,73 @@ frames_and_tone() {
   type_text "tone.wav"
   key Return
   until_drawing || { cat "$E2E_TMP/out.txt"; fail "the requester did not close after loading"; }
+}
+
+# --- Screenshots checked in one go
+
+# Runs the checks listed in file $1, one a line, on screenshots stored as
+# binary pixel maps (import ... shot.ppm); prints each failure and fails when
+# there was one.
+#   shot FILE W H        the shot is W x H and shows more than six colours
+#   strip REF RGEOM FILE GEOM cols|rows NAME...
+#                        every column (row) of region GEOM ("WxH+X+Y") of
+#                        FILE is one of the columns (rows) of region RGEOM of
+#                        REF: a stretched strip shows nothing but its piece
+check_shots() {
+  python3 - "$1" <<'PY'
+import sys
+
+images = {}
+
+def load(path):
+    if path not in images:
+        with open(path, "rb") as f:
+            data = f.read()
+        fields, at = [], 0
+        while len(fields) < 4:  # magic, width, height, maximum
+            while data[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not data[at:at + 1].isspace():
+                at += 1
+            fields.append(data[start:at])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            sys.exit("%s: not an 8-bit pixel map" % path)
+        images[path] = (int(fields[1]), int(fields[2]), data[at + 1:])
+    return images[path]
+
+def lines(path, geometry, rows):
+    size, x, y = geometry.split("+")
+    w, h = (int(v) for v in size.split("x"))
+    x, y = int(x), int(y)
+    iw, ih, px = load(path)
+    if w <= 0 or h <= 0:
+        return []
+    if x + w > iw or y + h > ih:
+        sys.exit("region %s lies outside %s" % (geometry, path))
+    at = lambda cx, cy: px[3 * (cy * iw + cx):3 * (cy * iw + cx) + 3]
+    if rows:
+        return [px[3 * ((y + r) * iw + x):3 * ((y + r) * iw + x + w)] for r in range(h)]
+    return [b"".join(at(x + c, y + r) for r in range(h)) for c in range(w)]
+
+failed = False
+for line in open(sys.argv[1]):
+    f = line.split(None, 6)
+    if f[0] == "shot":
+        w, h, px = load(f[1])
+        colours = len({px[i:i + 3] for i in range(0, len(px), 3 * 97)})
+        if (w, h) != (int(f[2]), int(f[3])) or colours <= 6:
+            print("%s: %d x %d with %d colours" % (f[1], w, h, colours))
+            failed = True
+    elif f[0] == "strip":
+        rows = f[5] == "rows"
+        known = set(lines(f[1], f[2], rows))
+        for i, l in enumerate(lines(f[3], f[4], rows)):
+            if l not in known:
+                print("%s: %s %d of %s is none of its piece's"
+                      % (f[6].strip(), "row" if rows else "column", i, f[4]))
+                failed = True
+                break
+sys.exit(1 if failed else 0)
+PY
 }

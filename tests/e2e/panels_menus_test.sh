@@ -56,15 +56,7 @@ run_at() {
   done
   [ "$(colours "$E2E_TMP/panels_$tag.png" 112x16+64+12)" -gt 1 ] || fail "$tag: title bar"
 
-  # A held "Clear Blue" (panel 1, first row, sixth cell) opens the pop-up;
-  # the captions open to the left of the icon.
-  xdotool mousemove --window "$win" 528 540
-  sleep 0.1
-  xdotool mousedown --window "$win" 1
-  sleep 0.8
-  xdotool mousemove --window "$win" 444 540
-  sleep 0.1
-  xdotool mousemove --window "$win" 434 540
+  hold_option_popup
   shot "popup_$tag.png"
   xdotool mousemove --window "$win" 528 540
   sleep 0.1

@@ -1,10 +1,17 @@
-// The real program with one difference: right after its init it opens the
-// setup screen or the light-table setup screen (VEL_OPEN_SCREEN = "setup" or
-// "light"), so the end-to-end scripts can reach them without the keys and
-// buttons that open them in the drawing mode.
+// The real program with two additions for the end-to-end scripts: right
+// after its init it opens the setup screen or the light-table setup screen
+// (VEL_OPEN_SCREEN = "setup" or "light"), and on a tick of the drawing mode
+// on which the file named by VEL_CUE exists it runs what the file names (a
+// function number, with ":argument" when it takes one, or "merge" for the
+// question that merges layer B into layer A) and removes the file, so a
+// script reaches every requester and dialog without the panels' icons that
+// open them.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
@@ -20,6 +27,21 @@ class OpeningProgram : public CVEL {
         if (ok && screen && !std::strcmp(screen, "setup")) ExecuteFunction(FnSetup, 0);
         if (ok && screen && !std::strcmp(screen, "light")) ExecuteFunction(FnLightSetup, 0);
         return ok;
+    }
+    u32 Run() override {
+        const char* cue = std::getenv("VEL_CUE");
+        std::string what;
+        if (cue && AppMode == AppModeDrawing && std::ifstream(cue) >> what) {
+            std::remove(cue);
+            if (what == "merge")
+                OpenMergeDialog(1, 0);
+            else {
+                char* rest = nullptr;
+                const u32 function = u32(std::strtoul(what.c_str(), &rest, 10));
+                ExecuteFunction(function, *rest == ':' ? u32(std::strtoul(rest + 1, nullptr, 10)) : 0);
+            }
+        }
+        return CVEL::Run();
     }
 };
 

@@ -1,6 +1,6 @@
-// The background strips of the secondary screens at every screen size the
-// program accepts: each strip is stretched from its band of the screen's
-// picture, so every column of it on the screen (every row, for the file
+// The background strips of the bars and the secondary screens at every
+// screen size the program accepts: each strip is stretched from its band of
+// its picture, so every column of it on the screen (every row, for the file
 // requester's left column) must be one of the band's own columns (rows).
 // A piece copied from beyond the band, or a place nothing was copied to,
 // shows up as a line that is in no such set.
@@ -96,30 +96,47 @@ i32 Zero(i32, i32) { return 0; }
 i32 Twelve(i32, i32) { return 12; }
 i32 Width(i32 W, i32) { return W; }
 
+i32 Four100(i32, i32) { return 400; }
+i32 WidthLess400(i32 W, i32) { return W - 400; }
+
 struct Screen {
     const char* name;
-    CRefreshable* (*of)(CVEL&);
+    void (*draw)(CVEL&, i32 W, i32 H);
     std::vector<Band> bands;
 };
 
+// A secondary screen drawn whole, as on its first tick.
+void Whole(CRefreshable* screen, i32 W, i32 H) {
+    ASSERT_NE(screen, nullptr);
+    screen->Refresh(0, 0, u32(W), u32(H));
+}
+
 TEST(ScreenStrips, EveryStripLineComesFromItsBand) {
     const Screen screens[] = {
+        {"top bar",
+         [](CVEL& v, i32, i32) { v.DrawTopBar(); },
+         {{"fill", &CVEL::gui, false, 10, 266, 0, 12, Four100, WidthLess400, Zero}}},
+        {"bottom bar",
+         [](CVEL& v, i32, i32) { v.DrawBottomBar(); },
+         // Only the bottom row is the strip's alone: the ruler stands above.
+         {{"fill", &CVEL::gui, false, 200, 524, 599, 1, Four100, WidthLess400,
+           [](i32, i32 H) { return H - 1; }}}},
         {"about",
-         [](CVEL& v) -> CRefreshable* { return v.aboutScreen; },
+         [](CVEL& v, i32 W, i32 H) { Whole(v.aboutScreen, W, H); },
          {{"title bar", &CVEL::about, false, 0, 800, 0, 12, Zero, Width, Zero}}},
         {"file requester",
-         [](CVEL& v) -> CRefreshable* { return v.fileRequester; },
+         [](CVEL& v, i32 W, i32 H) { Whole(v.fileRequester, W, H); },
          {{"title bar", &CVEL::file, false, 0, 800, 0, 12, Zero, Width, Zero},
           {"bottom panel", &CVEL::file, false, 0, 800, 468, 132, Zero, Width,
            [](i32, i32 H) { return H - 132; }},
           {"left column", &CVEL::file, true, 12, 468, 0, 16, Twelve,
            [](i32, i32 H) { return H - 132; }, Zero}}},
         {"setup",
-         [](CVEL& v) -> CRefreshable* { return v.setupScreen; },
+         [](CVEL& v, i32 W, i32 H) { Whole(v.setupScreen, W, H); },
          {{"bottom strip", &CVEL::setup, false, 0, 800, 546, 54, Zero, Width,
            [](i32, i32 H) { return H - 54; }}}},
         {"light setup",
-         [](CVEL& v) -> CRefreshable* { return v.lightSetupScreen; },
+         [](CVEL& v, i32 W, i32 H) { Whole(v.lightSetupScreen, W, H); },
          {{"title bar", &CVEL::light, false, 0, 800, 0, 12, Zero, Width, Zero}}},
     };
     for (const Size& size : kSizes) {
@@ -127,9 +144,7 @@ TEST(ScreenStrips, EveryStripLineComesFromItsBand) {
         Started s(size);
         for (const Screen& screen : screens) {
             SCOPED_TRACE(screen.name);
-            CRefreshable* r = screen.of(*s.vel);
-            ASSERT_NE(r, nullptr);
-            r->Refresh(0, 0, size.w, size.h);
+            screen.draw(*s.vel, i32(size.w), i32(size.h));
             for (const Band& b : screen.bands)
                 ExpectStripFromBand(s, b);
         }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform/graphics_system.h"
 #include "tests/functions/program_fixture.h"
 
 namespace {
@@ -199,6 +200,39 @@ TEST_F(XStrip, NoCloneBeyondTheLargestLayer) {
     vel->XStripTimingStep(9999);
     EXPECT_EQ(vel->Active().lastFrame, 9998u);
     EXPECT_EQ(vel->currentFrame, 9998u);
+}
+
+// The strip is painted whole on every tick: no pixel of its column keeps
+// what was on the screen before (after a change of video mode that is a
+// fresh surface), wherever the current frame stands in the layer.
+TEST_F(XStrip, EveryPixelOfTheColumnIsPaintedEachTick) {
+    constexpr u8 kStale = 250; // no picture piece uses it
+    const i32 VY = i32(viewY), VH = i32(viewHeight);
+    struct Case {
+        const char* layer;
+        u32 current;
+    };
+    const Case cases[] = {{"oooooo", 0}, {"oooooo", 3}, {"oooooo", 5}, {"o", 0}, {"occo", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + " at " + std::to_string(c.current));
+        Layer(c.layer);
+        Current(c.current);
+        pointerX = 400;
+        pointerY = 300;
+        u8* screen = theGraphicsSystem.Lock();
+        ASSERT_NE(screen, nullptr);
+        const i32 pitch = theGraphicsSystem.GetPitch();
+        for (i32 y = VY; y < VY + VH; y++)
+            std::memset(screen + i64(y) * pitch, kStale, 48);
+        theGraphicsSystem.Unlock();
+        vel->DrawXStrip();
+        int stale = 0;
+        for (i32 y = VY; y < VY + VH; y++)
+            for (i32 x = 0; x < 48; x++)
+                if (session.PixelAt(x, y) == kStale && stale++ == 0)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") was not painted";
+        EXPECT_EQ(stale, 0);
+    }
 }
 
 // Pressed and dragged through the pointer: the strip reads the cells under

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "functions/function_table.h"
+#include "gfx/regions.h"
 #include "settings/options.h"
 #include "settings/settings_file.h"
 #include "settings/setup_screen.h"
@@ -213,6 +214,34 @@ TEST_F(SetupScreen, PaletteScrollsWithinItsRows) {
         Tick(30, B + 55, 1);
     Tick(30, B + 55, 0);
     EXPECT_EQ(setup->paletteScroll, 53u);
+}
+
+// A heading's bar reaches left of the list's icons; when the list scrolls,
+// the bar goes with its row and the row it left shows the background again.
+TEST_F(SetupScreen, HeadingBarsScrollWithTheirRows) {
+    CRaw* gui = vel->gui;
+    CRaw* pic = vel->setup;
+    ASSERT_TRUE(gui && gui->pixels && pic && pic->pixels);
+    const gfxregion::Rect bar = gfxregion::kSetupHeadingBar;
+    // Inside the bar, left of the heading's text, and on the bar's ground.
+    const i32 probes[2][2] = {{19, 20}, {19, 4}};
+    for (u32 scroll = 0; scroll < 17; scroll++) {
+        if (scroll) keyState[kKeyDown] = 1;
+        for (int t = 0; t < 3; t++)
+            Tick(100, 300, 0);
+        ASSERT_EQ(setup->paletteScroll, scroll);
+        for (u32 i = 0; i < CSetup::ListRows(); i++) {
+            const bool heading = KeyReferenceList[scroll + i].functionNumber == 0;
+            for (const auto& p : probes) {
+                const i32 x = p[0], y = 30 + 32 * i32(i) + p[1];
+                const u8 want = heading ? gui->pixels[size_t(bar.y + p[1]) * gui->width +
+                                                      size_t(bar.x + x - 18)]
+                                        : pic->pixels[size_t(y) * pic->width + size_t(x)];
+                EXPECT_EQ(session.PixelAt(x, y), want)
+                    << "scroll " << scroll << ", row " << i << (heading ? " (heading)" : "");
+            }
+        }
+    }
 }
 
 TEST_F(SetupScreen, ButtonsShareTheTopBar) {

@@ -61,12 +61,15 @@ void AddPiecePainters(std::map<std::string, Painter>& p, const Fonts& f) {
                 "..##..", "......"},
                kDarkRed, kRed);
     };
+    // The layer's start and end marks: a band across the whole strip. Where
+    // the layer starts at the current frame, the start band alone covers the
+    // 2-pixel gap above the current cell, the edge column included.
     auto band = [&f](const char* text, u8 face) {
         return [text, face](Canvas& c, const rg::Rect& r) {
-            c.Fill(r.x, r.y + 3, 45, 12, face);
-            c.HLine(r.x, r.y + 2, 45, kDarker);
-            c.HLine(r.x, r.y + 15, 45, kDarker);
-            HaloText(c, r.x + (45 - SmallTextWidth(text)) / 2, r.y + 5, text, kWhite, face);
+            c.Fill(r.x, r.y + 3, r.w, 12, face);
+            c.HLine(r.x, r.y + 2, r.w, kDarker);
+            c.HLine(r.x, r.y + 15, r.w, kDarker);
+            HaloText(c, r.x + (r.w - SmallTextWidth(text)) / 2, r.y + 5, text, kWhite, face);
         };
     };
     p["kXStripLayerStart"] = band("start", kGreen);
@@ -304,14 +307,30 @@ void AddPiecePainters(std::map<std::string, Painter>& p, const Fonts& f) {
             }
     };
     p["kBarButtons"] = [](Canvas& c, const rg::Rect& r) {
-        c.Bevel(r.x, r.y, 10, 12, kLight2, kWhite, kMid);
-        c.Frame(r.x, r.y, 10, 12, kDark);
-        c.Bevel(r.x, r.y + 12, 10, 12, kSky, kDark, kLight3);
-        c.Frame(r.x, r.y + 12, 10, 12, kDarker);
-        for (int y : {r.y, r.y + 11, r.y + 12, r.y + 23}) {
-            c.Set(r.x, y, kTransparent);
-            c.Set(r.x + 9, y, kTransparent);
+        // Released row, then pressed. The left cap carries the line between
+        // two buttons; the right cap is plain face, so that a label set
+        // against the right end keeps some air before the next button.
+        struct Look {
+            u8 face, top, bottom, edge, inner;
+        };
+        const Look looks[2] = {{kLight2, kWhite, kMid, kDark, kWhite},
+                               {kSky, kDark, kLight3, kDarker, kDark}};
+        for (int i = 0; i < 2; ++i) {
+            const Look& k = looks[i];
+            const int y = r.y + 12 * i;
+            c.Fill(r.x, y, r.w, 12, k.face);
+            c.HLine(r.x, y, r.w, k.top);
+            c.HLine(r.x, y + 11, r.w, k.bottom);
+            c.VLine(r.x + 1, y + 1, 10, k.inner);
+            c.VLine(r.x, y, 12, k.edge);
         }
+    };
+    p["kSetupHeadingBar"] = [](Canvas& c, const rg::Rect& r) {
+        // Laid over a whole palette row from the list's left edge: the
+        // list's own ground around a deep blue bar that the heading's white
+        // text (4 pixels in, rows 16 to 23) sits on.
+        c.Fill(r.x, r.y, r.w, r.h, kLight1);
+        c.RoundRect(r.x, r.y + 9, r.w, 20, 3, kDeepBlue);
     };
     p["kLayerRowButtons"] = [](Canvas& c, const rg::Rect& r) {
         const u8 faces[5] = {kLight2, kLight3, kMid, kSky, kLight3};

@@ -255,8 +255,10 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
     // --------------------------------------------------------------- setup
     p["kSetupBackground"] = [&f](Canvas& c, const rg::Rect& r) {
         c.Fill(r.x, r.y, r.w, r.h, kPanel);
-        // Palette list and its arrows.
-        Group(c, 16, 24, 222, 526, "Functions");
+        // Palette list and its arrows. The groups end above row 546: the
+        // bottom strip (rows 546 on) is repeated across wide screens and
+        // must carry nothing but its own plain rows there.
+        Group(c, 16, 24, 222, 522, "Functions");
         for (int i = 0; i < 14; ++i)
             Well(c, 21, 29 + 32 * i, 34, 34);
         // Marking menus.
@@ -280,7 +282,7 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
             for (int col = 0; col < 15; ++col)
                 Well(c, 244 + 32 * col, 222 + 32 * row, 32, 32);
         // Single functions column.
-        Group(c, 742, 24, 44, 526, "");
+        Group(c, 742, 24, 44, 522, "");
         for (int i = 0; i < 14; ++i)
             Well(c, 747, 29 + 32 * i, 34, 34);
         SmallText(c, 744, 14, "Single", kDeepBlue);
@@ -307,9 +309,15 @@ void AddScreenPainters(std::map<std::string, Painter>& p, const Fonts& f) {
         // Layers: visibility, tint, play mode.
         Group(c, 340, 28, 260, 230, "Layers");
         SmallText(c, 387, 218, "Show layout", kInk);
-        SmallText(c, 362, 88, "show", kDark);
-        SmallText(c, 394, 88, "tint", kDark);
-        SmallText(c, 478, 88, "play mode", kDark);
+        // Column headings, each centred over its buttons: the visibility
+        // box (367..382), the two tint buttons (390..449) and the four
+        // play-mode buttons (470..597).
+        const struct {
+            const char* text;
+            int centre;
+        } columns[3] = {{"show", 375}, {"tint", 420}, {"play mode", 534}};
+        for (const auto& col : columns)
+            SmallText(c, col.centre - SmallTextWidth(col.text) / 2, 88, col.text, kDark);
         for (int l = 0; l < 6; ++l)
             SmallText(c, 352, 106 + 16 * l, std::string(1, char('A' + l)), kDeepBlue);
         // Opacity sliders and the layout ink colour.
