@@ -81,22 +81,6 @@ u32 CVEL::Run() {
             AppMode = AppModeDrawing;
         break;
     case AppModeSaveFailed:
-        dialogOpen = 1;
-        UpdateWidgets(false);
-        DrawFunctionPanels();
-        DrawBottomBar();
-        DrawTopBar();
-        DrawTopBarStatus();
-        DrawXStrip();
-        HandleSidePanels();
-        TrackPointer();
-        {
-            u32 id = 0, value = 0;
-            char* text = nullptr;
-            PopWidgetEvent(&id, &value, &text);
-            AnswerSaveFailed(id);
-        }
-        break;
     case AppModeQuitDialog:
     case AppModeNewDialog:
     case AppModeMergeDialog:
@@ -309,6 +293,9 @@ void CVEL::RunDialogTick() {
         break;
     case AppModeNewSizeDialog:
         AnswerNewSizeDialog(id, text);
+        break;
+    case AppModeSaveFailed:
+        AnswerSaveFailed(id);
         break;
     default:
         break;
