@@ -175,16 +175,7 @@ TEST_F(Keyboard, EachKeyRunsItsFunctionWithItsArgument) {
                 if ((w.first == FnStepBack || w.first == FnStepForward) && skip)
                     w.second = 1 - w.second;
             EXPECT_EQ(calls, want);
-            functionCallHook = nullptr;
-            for (SDLKey k : c.keys)
-                session.KeyUp(k);
-            session.RunUntilIdle(*vel);
-            vel->ToolState = ToolIdle;
-            // F11 opened the about screen, which stays until it is closed.
-            if (vel->AppMode == AppModeAbout) {
-                vel->AppMode = AppModeDrawing;
-                AboutNeedsSetup = 1;
-            }
+            ReleaseChord(c.keys);
         }
     }
 }

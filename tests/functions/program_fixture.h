@@ -12,6 +12,7 @@
 #include "functions/frame_jobs.h"
 #include "functions/function_cases.h"
 #include "functions/function_table.h"
+#include "interface/about_screen.h"
 #include "settings/options.h"
 #include "sheet/key_marks.h"
 #include "sheet/view.h"
@@ -71,6 +72,20 @@ struct Program : ::testing::Test {
     void Tick(int n = 1) {
         for (int i = 0; i < n; i++)
             session.Pass(*vel);
+    }
+
+    // Lets go of a pressed chord and puts back what a key may have left
+    // behind: the recording hook, a tool, the about screen (F11).
+    void ReleaseChord(const std::vector<SDLKey>& keys) {
+        functionCallHook = nullptr;
+        for (SDLKey k : keys)
+            session.KeyUp(k);
+        session.RunUntilIdle(*vel);
+        vel->ToolState = ToolIdle;
+        if (vel->AppMode == AppModeAbout) {
+            vel->AppMode = AppModeDrawing;
+            AboutNeedsSetup = 1;
+        }
     }
 
     // Lays out the active layer: 'o' an original whose drawing carries

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "interface/about_screen.h"
 #include "tests/functions/program_fixture.h"
 
 namespace functions_test {
@@ -172,15 +171,7 @@ TEST_F(ReadmeKeys, EveryKeyInTheListRunsTheFunctionItNames) {
                               p == panel ? 1 - panelsBefore[p] : panelsBefore[p])
                         << "panel " << p + 1;
             }
-            functionCallHook = nullptr;
-            for (SDLKey k : keys)
-                session.KeyUp(k);
-            session.RunUntilIdle(*vel);
-            vel->ToolState = ToolIdle;
-            if (vel->AppMode == AppModeAbout) {
-                vel->AppMode = AppModeDrawing;
-                AboutNeedsSetup = 1;
-            }
+            ReleaseChord(keys);
         }
     }
 }
