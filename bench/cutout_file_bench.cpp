@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/temp_folder.h"
 #include "filereq/cutout_file.h"
 #include "sheet/cutout.h"
 #include "tests/harness/pencil_drawing.h"
@@ -40,9 +41,7 @@ bool Save(const Fixture& f) {
 Fixture& Cutout() {
     static Fixture f;
     if (f.store) return f;
-    char pattern[] = "/tmp/vel_bench_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    f.path = std::string(d ? d : "/tmp") + "/bench.CUT";
+    f.path = BenchFolder() + "/bench.CUT";
     f.store.reset(new CutoutStore);
     std::vector<FrameRef> drawings;
     for (u32 i = 0; i < 10; i++) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/temp_folder.h"
 #include "filereq/anim_file.h"
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
@@ -34,12 +35,6 @@ struct Fixture {
     std::vector<u8> bytes; // the saved file
 };
 
-std::string TempFolder() {
-    char pattern[] = "/tmp/vel_bench_XXXXXX";
-    const char* d = mkdtemp(pattern);
-    return d ? d : "/tmp";
-}
-
 Fixture& Animation(int which) {
     static Fixture fixtures[2];
     Fixture& f = fixtures[which];
@@ -50,7 +45,7 @@ Fixture& Animation(int which) {
     sheetHeight = f.h;
     f.sheet.reset(new SheetState);
     f.sheet->ResizePixelBuffers();
-    f.folder = TempFolder();
+    f.folder = BenchSubfolder();
     // Twenty different drawings, each frame an original holding one.
     std::vector<FrameRef> drawings, thumbs;
     for (u32 i = 0; i < 20; i++) {
@@ -147,26 +142,31 @@ void BM_LoadKEL(benchmark::State& state) {
     AnimLoadOptions options;
     options.fitMode = 3;
     AnimFileReader r;
-    for (auto _ : state) {
+    auto load = [&] {
         AnimReadTarget t;
         t.sheetWidth = f.w;
         t.sheetHeight = f.h;
         t.fitMode = 3;
-        if (!r.Begin(path.c_str(), true, t)) state.SkipWithError("load failed");
+        if (!r.Begin(path.c_str(), true, t)) return false;
         while (!r.Finished())
-            if (!r.Step(r.FramesPerTick())) {
-                state.SkipWithError("load failed");
-                break;
-            }
+            if (!r.Step(r.FramesPerTick())) return false;
         // The animation loaded before goes as the new one takes its place.
-        if (!ApplyAnimDocument(*vel, r.doc, options, "anim.KEL", nullptr))
-            state.SkipWithError("apply failed");
+        const bool applied = ApplyAnimDocument(*vel, r.doc, options, "anim.KEL", nullptr);
         r.Close();
         benchmark::DoNotOptimize(vel->layers[0].frames[0].get());
-    }
+        return applied;
+    };
+    // Warm: the file in the page cache, and memory the process has had
+    // before. On a virtual machine the first touch of memory new to it can
+    // cost several times the load itself; that is the first load of a
+    // fresh program, not what this measures.
+    for (int k = 0; k < 2; k++)
+        load();
+    for (auto _ : state)
+        if (!load()) state.SkipWithError("load failed");
     Label(state, f, FileSize(path));
 }
-BENCHMARK(BM_LoadKEL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadKEL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_LoadKELPlainStdio(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
@@ -187,7 +187,7 @@ BENCHMARK(BM_LoadKELPlainStdio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 const std::string& BigFolder() {
     static std::string folder;
     if (!folder.empty()) return folder;
-    folder = TempFolder();
+    folder = BenchSubfolder();
     for (int i = 0; i < 10000; i++) {
         char name[64];
         std::snprintf(name, sizeof name, "%s/shot%05d.tga", folder.c_str(), 9999 - i);
@@ -231,4 +231,3 @@ void BM_ListFolderReaddirStat(benchmark::State& state) {
 BENCHMARK(BM_ListFolderReaddirStat)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/cold_cache.h"
+#include "bench/memcpy_baseline.h"
 #include "tests/harness/pencil_drawing.h"
 
 #include <cstring>
@@ -165,5 +166,62 @@ void BM_TintPass(benchmark::State& state) {
     Label(state, &f);
 }
 BENCHMARK(BM_TintPass)->Args({1, 720, 576})->Args({1, 4096, 1744});
+
+} // namespace
+
+namespace {
+
+// Checking the streams of a loaded file: sixteen typical pencil drawings
+// measured one by one and side by side (one thread), beside memcpy of their
+// bytes. Warm caches.
+struct Streams {
+    std::vector<std::unique_ptr<CPackedFrame>> frames;
+    std::vector<const u8*> data;
+    std::vector<u32> sizes;
+    size_t bytes = 0;
+};
+
+const Streams& SixteenDrawings() {
+    static Streams s;
+    if (!s.frames.empty()) return s;
+    for (u32 k = 0; k < 16; k++) {
+        std::vector<u8> img = PencilDrawingOfDensity(720, 576, 10000, 7 + k);
+        s.frames.emplace_back(new CPackedFrame);
+        s.frames.back()->Pack(img.data(), u32(img.size()));
+        s.data.push_back(s.frames.back()->data);
+        s.sizes.push_back(s.frames.back()->packedSize);
+        s.bytes += s.frames.back()->packedSize;
+    }
+    return s;
+}
+
+void BM_MeasureStream(benchmark::State& state) {
+    const Streams& s = SixteenDrawings();
+    for (auto _ : state)
+        for (size_t k = 0; k < s.data.size(); k++) {
+            u64 produced = 0;
+            benchmark::DoNotOptimize(CPackedFrame::MeasureStream(s.data[k], s.sizes[k], &produced));
+            benchmark::DoNotOptimize(produced);
+        }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(s.bytes));
+}
+BENCHMARK(BM_MeasureStream);
+
+void BM_MeasureStreams(benchmark::State& state) {
+    const Streams& s = SixteenDrawings();
+    u64 produced[16];
+    bool whole[16];
+    for (auto _ : state) {
+        CPackedFrame::MeasureStreams(s.data.data(), s.sizes.data(), s.data.size(), produced, whole);
+        benchmark::DoNotOptimize(produced);
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * i64(s.bytes));
+}
+BENCHMARK(BM_MeasureStreams);
+
+void BM_MeasureStreamsMemcpy(benchmark::State& state) {
+    MeasureMemcpy(state, SixteenDrawings().bytes);
+}
+BENCHMARK(BM_MeasureStreamsMemcpy);
 
 } // namespace

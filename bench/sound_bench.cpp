@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/temp_folder.h"
 #include "shell/platform/files.h"
 #include "shell/platform/sound.h"
 
@@ -64,8 +65,8 @@ const SoundFile& File(int which) {
     std::string file = "RIFF";
     Put(file, u32(body.size() + data.size()), 4);
     file += body + data;
-    char pattern[] = "/tmp/vel_bench_sound_XXXXXX";
-    const int fd = mkstemp(pattern);
+    std::string pattern = BenchFolder() + "/sound_XXXXXX";
+    const int fd = mkstemp(&pattern[0]);
     if (fd >= 0) {
         if (write(fd, file.data(), file.size()) != ssize_t(file.size())) file.clear();
         close(fd);

@@ -140,6 +140,8 @@ void AnimFileReader::CloseFile() {
     file = nullptr;
     // The stream's buffer goes only once the stream is closed.
     readBuffer.reset();
+    // The frames read keep the blocks they lie in.
+    region.Drop();
 }
 
 void AnimFileReader::Close() {
@@ -252,7 +254,9 @@ bool AnimFileReader::ReadHeader() {
     fileWidth = !doc.kel && version < 920 ? 768 : doc.width;
     fileHeight = doc.height;
 
-    framesPerTick = 32;
+    // Pictures taken as they are stored are read and checked many at a
+    // time (Step stops early once a few megabytes wait to be checked).
+    framesPerTick = 512;
     if (total <= 99) framesPerTick = total / 3 ? total / 3 : 1;
     const bool differ = doc.width != target.sheetWidth || doc.height != target.sheetHeight;
     doc.fitted = differ && target.fitMode != 3;
@@ -267,8 +271,8 @@ bool AnimFileReader::ReadHeader() {
     // The file's length is taken once: no chunk may claim more than is left.
     struct stat st;
     const long here = std::ftell(file);
-    lengthKnown = here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
-                  st.st_size >= here;
+    lengthKnown =
+        here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= here;
     bytesLeft = lengthKnown ? u64(st.st_size - here) : 0;
 
     doc.layout = FrameRef::Make();
@@ -299,7 +303,25 @@ bool AnimFileReader::ReadHeader() {
 }
 
 bool AnimFileReader::ReadChunk(CPackedFrame& frame, u32 rawSize) {
-    return frame.ReadFRME(file, rawSize, lengthKnown ? &bytesLeft : nullptr) != 0;
+    return frame.ReadFRME(file, rawSize, lengthKnown ? &bytesLeft : nullptr, &region) != 0;
+}
+
+bool AnimFileReader::Defer(CPackedFrame& frame, u32 rawSize) {
+    CPackedFrame::PendingChunk chunk;
+    chunk.frame = &frame;
+    chunk.rawSize = rawSize;
+    if (!CPackedFrame::ReadChunkBytes(file, &bytesLeft, &region, chunk)) return false;
+    pending.push_back(chunk);
+    pendingBytes += chunk.size;
+    return true;
+}
+
+bool AnimFileReader::Settle() {
+    const size_t n = pending.size();
+    const bool ok = CPackedFrame::AcceptChunks(pending.data(), n, &region) == n;
+    pending.clear();
+    pendingBytes = 0;
+    return ok;
 }
 
 bool AnimFileReader::FitPicture(CPackedFrame& frame) {
@@ -338,7 +360,14 @@ bool AnimFileReader::ReadPicture(u32 L, u32 f) {
         return true;
     }
     FrameRef p = FrameRef::Make();
-    if (!p || !ReadChunk(*p, fileWidth * fileHeight)) return false;
+    if (!p) return false;
+    // A picture taken as it is stored is checked with the others of the
+    // step (see Settle).
+    if (lengthKnown && fileWidth != 768 && !doc.fitted && (doc.kel || doc.version >= 929)) {
+        d.frames[f] = p;
+        return Defer(*p, fileWidth * fileHeight);
+    }
+    if (!ReadChunk(*p, fileWidth * fileHeight)) return false;
     if (fileWidth == 768 && !p->PackFrom768Wide(work.data(), work.size())) return false;
     if (doc.fitted && !FitPicture(*p)) return false;
     d.frames[f] = p;
@@ -355,7 +384,12 @@ bool AnimFileReader::ReadThumb(u32 L, u32 f) {
         return true;
     }
     FrameRef t = FrameRef::Make();
-    if (!t || !ReadChunk(*t, kThumbBytes)) return false;
+    if (!t) return false;
+    if (lengthKnown && !(doc.fitted && target.fitMode == 0)) {
+        d.thumbs[f] = t;
+        return Defer(*t, kThumbBytes);
+    }
+    if (!ReadChunk(*t, kThumbBytes)) return false;
     d.thumbs[f] = t;
     // A cropped frame shows another part of the drawing than the stored
     // thumbnail; a scaled one shows the same.
@@ -391,15 +425,19 @@ bool AnimFileReader::Step(u32 pieces) {
         const bool thumbs = phase == 1;
         const u32 end = thumbs ? 2 * total : total;
         if (thumbs && counter < total) break;
-        for (u32 k = 0; k < pieces && counter < end; k++) {
-            bool ok = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
-            if (!ok) return Fail(thumbs ? "bad thumbnail" : "bad picture");
+        bool read = true;
+        for (u32 k = 0; k < pieces && counter < end && pendingBytes < kSettleBytes; k++) {
+            read = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
+            if (!read) break;
             counter++;
             if (++frame > doc.layers[layer].lastFrame) {
                 frame = 0;
                 if (++layer >= doc.layerCount) layer = 0;
             }
         }
+        // The chunks read are checked before anything else is read.
+        const bool checked = Settle();
+        if (!read || !checked) return Fail(thumbs ? "bad thumbnail" : "bad picture");
     }
     if (counter >= 2 * total && !soundDone) {
         ReadSound();

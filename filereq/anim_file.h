@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/frame_block.h"
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_pixel.h"
 #include "shell/platform/safe_file.h"
@@ -89,7 +90,7 @@ class AnimFileReader {
     // Progress: pieces read out of 2 x the frames of all layers.
     u32 Counter() const { return counter; }
     u32 Total() const { return 2 * total; }
-    // Pictures per Step that suit the file: fewer when each is fitted.
+    // Pieces per Step that suit the file: fewer when each is fitted.
     u32 FramesPerTick() const { return framesPerTick; }
     // Closes the file and drops whatever was read.
     void Close();
@@ -104,13 +105,21 @@ class AnimFileReader {
     bool ReadHeader();
     bool ReadPicture(u32 L, u32 f);
     bool ReadThumb(u32 L, u32 f);
+    // Reads a chunk whose check waits for Settle, which checks every chunk
+    // read since the last and is false when one of them is refused.
+    bool Defer(CPackedFrame& frame, u32 rawSize);
+    bool Settle();
+    std::vector<CPackedFrame::PendingChunk> pending;
+    size_t pendingBytes = 0;
+    static constexpr size_t kSettleBytes = size_t(4) << 20;
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
     void ReadSound();
     static constexpr size_t kReadBufferBytes = 1 << 20;
     FILE* file = nullptr;
     std::unique_ptr<char[]> readBuffer; // the stream's buffer while it is open
-    bool lengthKnown = false; // a regular file: bytesLeft counts what is left
+    FrameBlockCursor region;            // where the frames read are carved from
+    bool lengthKnown = false;           // a regular file: bytesLeft counts what is left
     u64 bytesLeft = 0;
     bool started = false, soundDone = false;
     AnimReadTarget target;

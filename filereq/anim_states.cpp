@@ -228,11 +228,11 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
             t.fitMode = options.fitMode;
             if (!reader.Begin(path.c_str(), kel, t)) return Failed();
         }
-        // A picture (and, later, a thumbnail) at a time while the tick's
-        // time lasts.
+        // Pictures (and, later, thumbnails) a few megabytes at a time while
+        // the tick's time lasts.
         slice.Begin();
         do {
-            if (!reader.Step(1)) return Failed();
+            if (!reader.Step(reader.FramesPerTick())) return Failed();
         } while (!reader.Finished() && slice.TimeLeft());
         slice.DrawProgress(reader.Counter(), reader.Total());
         if (!reader.Finished()) return 1;

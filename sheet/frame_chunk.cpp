@@ -1,16 +1,24 @@
 // The "FRME" chunk in which animation and cutout files store packed pictures.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
+#include "sheet/frame_block.h"
 #include "sheet/memory.h"
+#include "sheet/worker_pool.h"
 #include "sheet/packed_frame.h"
 #include "shell/platform/safe_file.h"
 
 namespace {
 
 const u8 kTag[4] = {'F', 'R', 'M', 'E'};
+
+// Below this many bytes a helper thread costs more to wake than it saves.
+constexpr size_t kBytesPerPart = size_t(512) << 10;
 
 void PutU32(u8* b, u32 v) {
     b[0] = u8(v);
@@ -54,57 +62,129 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
     return ReadFRME(stream, expectedRawSize, nullptr);
 }
 
-u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft) {
+u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
+                           FrameBlockCursor* region) {
     if (!stream || RefuseSealed("read a frame into")) return 0;
-    if (bytesLeft && *bytesLeft < 8) return 0;
+    PendingChunk chunk;
+    chunk.frame = this;
+    chunk.rawSize = expectedRawSize;
+    if (!ReadChunkBytes(stream, bytesLeft, region, chunk)) return 0;
+    return AcceptChunks(&chunk, 1, region) == 1 ? 1 : 0;
+}
+
+bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
+                                  PendingChunk& chunk) {
+    chunk.bytes = nullptr;
+    chunk.size = 0;
+    chunk.owner = nullptr;
+    if (!stream) return false;
+    if (bytesLeft && *bytesLeft < 8) return false;
     u8 head[8];
-    if (std::fread(head, 1, 8, stream) != 8) return 0;
+    if (std::fread(head, 1, 8, stream) != 8) return false;
     if (bytesLeft) *bytesLeft -= 8;
-    if (std::memcmp(head, kTag, 4) != 0) return 0;
-    u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
+    if (std::memcmp(head, kTag, 4) != 0) return false;
+    const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
     // Any stream that decodes to exactly the picture is taken, however
     // loosely another writer packed it. The size is believed only as far as
     // the file's length allows; where that is unknown, bytes are read in
     // bounded pieces, so memory grows only with bytes that really came.
-    if (bytesLeft && u64(size) > *bytesLeft) return 0;
+    if (bytesLeft && u64(size) > *bytesLeft) return false;
+    if (size == 0) return true;
 
-    u8* bytes = nullptr;
-    if (size) {
-        const u32 piece = bytesLeft ? size : 1u << 20;
-        u32 have = 0, capacity = 0;
-        while (have < size) {
-            const u32 want = size - have < piece ? size - have : piece;
-            if (have + want > capacity) {
-                const u32 grown = have + want;
-                u8* bigger = new (std::nothrow) u8[grown];
-                if (!bigger) {
-                    delete[] bytes;
-                    ReportOutOfMemory("load the frame");
-                    return 0;
-                }
-                if (have) std::memcpy(bigger, bytes, have);
-                delete[] bytes;
-                bytes = bigger;
-                capacity = grown;
+    if (bytesLeft && region) {
+        FrameBlock* owner = nullptr;
+        u8* bytes = region->Take(size, *bytesLeft, &owner);
+        if (bytes) {
+            if (std::fread(bytes, 1, size, stream) != size) {
+                region->GiveBack(bytes, size);
+                return false;
             }
-            if (std::fread(bytes + have, 1, want, stream) != want) {
-                delete[] bytes;
-                return 0;
-            }
-            have += want;
+            *bytesLeft -= size;
+            chunk.bytes = bytes;
+            chunk.size = size;
+            chunk.owner = owner;
+            return true;
         }
+        // No block to be had: the frame may still fit on its own.
+    }
+    const u32 piece = bytesLeft ? size : 1u << 20;
+    u8* bytes = nullptr;
+    u32 have = 0, capacity = 0;
+    while (have < size) {
+        const u32 want = size - have < piece ? size - have : piece;
+        if (have + want > capacity) {
+            const u32 grown = have + want;
+            u8* bigger = new (std::nothrow) u8[grown];
+            if (!bigger) {
+                delete[] bytes;
+                ReportOutOfMemory("load the frame");
+                return false;
+            }
+            if (have) std::memcpy(bigger, bytes, have);
+            delete[] bytes;
+            bytes = bigger;
+            capacity = grown;
+        }
+        if (std::fread(bytes + have, 1, want, stream) != want) {
+            delete[] bytes;
+            return false;
+        }
+        have += want;
     }
     if (bytesLeft) *bytesLeft -= size;
+    chunk.bytes = bytes;
+    chunk.size = size;
+    return true;
+}
+
+size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
     // Every later Unpack trusts the stream to fill exactly the picture.
-    u64 produced = 0;
-    if (!MeasureStream(bytes, size, &produced) || produced != expectedRawSize) {
-        delete[] bytes;
-        return 0;
+    std::vector<const u8*> streams(n);
+    std::vector<u32> sizes(n);
+    std::vector<u64> produced(n);
+    std::unique_ptr<bool[]> whole(new bool[n ? n : 1]);
+    size_t bytes = 0;
+    for (size_t k = 0; k < n; k++) {
+        streams[k] = chunks[k].bytes;
+        sizes[k] = chunks[k].size;
+        bytes += chunks[k].size;
     }
-    delete[] data;
-    data = bytes;
-    packedSize = size;
-    rawSize = expectedRawSize;
-    reserved = 0;
-    return 1;
+    // A large batch is measured on the shared workers too, in runs of
+    // whole chunks.
+    WorkerPool& pool = WorkerPool::Shared();
+    const size_t parts = std::min(pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
+    if (parts <= 1) {
+        MeasureStreams(streams.data(), sizes.data(), n, produced.data(), whole.get());
+    } else {
+        pool.Run(parts, [&](size_t p) {
+            const size_t from = n * p / parts, to = n * (p + 1) / parts;
+            MeasureStreams(streams.data() + from, sizes.data() + from, to - from,
+                           produced.data() + from, whole.get() + from);
+        });
+    }
+    size_t accepted = 0;
+    for (; accepted < n; accepted++) {
+        PendingChunk& c = chunks[accepted];
+        if (!whole[accepted] || produced[accepted] != c.rawSize || !c.frame || c.frame->Sealed())
+            break;
+        c.frame->SetData(c.bytes, c.owner);
+        c.frame->packedSize = c.size;
+        c.frame->rawSize = c.rawSize;
+        c.frame->reserved = 0;
+        c.bytes = nullptr;
+        c.owner = nullptr;
+    }
+    // What was not accepted is let go: bytes of their own are freed, and
+    // the last bytes carved are given back to the block.
+    for (size_t k = n; k-- > accepted;) {
+        PendingChunk& c = chunks[k];
+        if (c.owner) {
+            if (region) region->GiveBack(c.bytes, c.size);
+        } else {
+            delete[] c.bytes;
+        }
+        c.bytes = nullptr;
+        c.owner = nullptr;
+    }
+    return accepted;
 }

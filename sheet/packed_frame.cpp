@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sheet/frame_block.h"
 #include "sheet/memory.h"
 
 namespace {
@@ -57,6 +58,16 @@ inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
 }
 
 } // namespace
+
+void CPackedFrame::SetData(u8* bytes, FrameBlock* from) {
+    if (from) from->Acquire();
+    if (block)
+        block->Release();
+    else
+        delete[] data;
+    data = bytes;
+    block = from;
+}
 
 bool CPackedFrame::RefuseSealed(const char* what) const {
     if (!sealed) return false;
@@ -132,8 +143,7 @@ u32 CPackedFrame::Pack(const u8* src, u32 n) {
         std::memcpy(exact, scratch, size);
     }
     delete[] scratch;
-    delete[] data;
-    data = exact;
+    SetData(exact, nullptr);
     packedSize = size;
     rawSize = n;
     reserved = 0;
@@ -202,47 +212,88 @@ u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
     return 1;
 }
 
-bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
-    u64 total = 0;
-    u32 i = 0;
-    bool whole = true;
-    // Every load measures every chunk, so this is on the loading path. While
-    // the longest record (a literal of 127 bytes and its header) still fits,
-    // no record needs its bounds checked, and the record's kind is chosen
-    // without a branch: literals and runs alternate with the ink and would
-    // be mispredicted half the time.
-    if (size >= 128) {
-        const u32 safeEnd = size - 128;
-        while (i <= safeEnd) {
-            const u32 b0 = stream[i];
-            const u32 literal = b0 >> 7;
-            const u32 run = b0 << 8 | stream[i + 1];
-            const u32 length = b0 - 128;
-            total += literal ? length : run;
-            i += literal ? length + 1 : 3;
-        }
-    }
+namespace {
+
+// The records a stream still has from i on, checked one by one.
+bool MeasureTail(const u8* stream, u32 size, u32 i, u64* total) {
     while (i < size) {
         u32 b0 = stream[i++];
         if (b0 >= 128) {
             u32 len = b0 - 128;
-            if (size - i < len) {
-                whole = false;
-                break;
-            }
+            if (size - i < len) return false;
             i += len;
-            total += len;
+            *total += len;
         } else {
-            if (size - i < 2) {
-                whole = false;
-                break;
-            }
-            total += b0 * 256 + stream[i];
+            if (size - i < 2) return false;
+            *total += b0 * 256 + stream[i];
             i += 2;
         }
     }
+    return true;
+}
+
+// Every load measures every chunk, so this is on the loading path. While
+// the longest record (a literal of 127 bytes and its header) still fits,
+// no record needs its bounds checked, and the record's kind is chosen
+// without a branch: literals and runs alternate with the ink and would be
+// mispredicted half the time.
+inline void MeasureRecord(const u8* stream, u32& i, u64& total) {
+    const u32 b0 = stream[i];
+    const u32 literal = b0 >> 7;
+    const u32 run = b0 << 8 | stream[i + 1];
+    const u32 length = b0 - 128;
+    total += literal ? length : run;
+    i += literal ? length + 1 : 3;
+}
+
+constexpr u32 kLongestRecord = 128;
+
+} // namespace
+
+bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
+    u64 total = 0;
+    u32 i = 0;
+    if (size >= kLongestRecord)
+        while (i <= size - kLongestRecord)
+            MeasureRecord(stream, i, total);
+    const bool whole = MeasureTail(stream, size, i, &total);
     if (produced) *produced = total;
     return whole;
+}
+
+void CPackedFrame::MeasureStreams(const u8* const* streams, const u32* sizes, size_t n,
+                                  u64* produced, bool* whole) {
+    // Four chains at a time, each a record a turn, while all four are
+    // clear of their ends; each then finishes on its own.
+    constexpr size_t kLanes = 4;
+    size_t k = 0;
+    for (; k + kLanes <= n; k += kLanes) {
+        const u8* s[kLanes];
+        u32 i[kLanes] = {}, end[kLanes];
+        u64 total[kLanes] = {};
+        bool lanesClear = true;
+        for (size_t j = 0; j < kLanes; j++) {
+            s[j] = streams[k + j];
+            end[j] = sizes[k + j] >= kLongestRecord ? sizes[k + j] - kLongestRecord : 0;
+            lanesClear = lanesClear && sizes[k + j] >= kLongestRecord;
+        }
+        if (lanesClear)
+            while (i[0] <= end[0] && i[1] <= end[1] && i[2] <= end[2] && i[3] <= end[3]) {
+                MeasureRecord(s[0], i[0], total[0]);
+                MeasureRecord(s[1], i[1], total[1]);
+                MeasureRecord(s[2], i[2], total[2]);
+                MeasureRecord(s[3], i[3], total[3]);
+            }
+        for (size_t j = 0; j < kLanes; j++) {
+            if (sizes[k + j] >= kLongestRecord)
+                while (i[j] <= end[j])
+                    MeasureRecord(s[j], i[j], total[j]);
+            whole[k + j] = MeasureTail(s[j], sizes[k + j], i[j], &total[j]);
+            produced[k + j] = total[j];
+        }
+    }
+    for (; k < n; k++)
+        whole[k] = MeasureStream(streams[k], sizes[k], &produced[k]);
 }
 
 u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
@@ -257,8 +308,7 @@ u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
         }
         std::memcpy(copy, other.data, other.packedSize);
     }
-    delete[] data;
-    data = copy;
+    SetData(copy, nullptr);
     packedSize = other.packedSize;
     rawSize = other.rawSize;
     reserved = 0;

@@ -12,11 +12,13 @@
 #include "shell/types.h"
 
 class SafeFileWriter;
+class FrameBlock;
+class FrameBlockCursor;
 
 class CPackedFrame {
   public:
     CPackedFrame() = default;
-    ~CPackedFrame() { delete[] data; }
+    ~CPackedFrame() { SetData(nullptr, nullptr); }
     CPackedFrame(const CPackedFrame&) = delete;
     CPackedFrame& operator=(const CPackedFrame&) = delete;
 
@@ -46,8 +48,34 @@ class CPackedFrame {
     u32 ReadFRME(FILE* stream, u32 expectedRawSize);
     // The same for a reader that knows how many bytes the file has left from
     // the stream's position (null: not known, as for a pipe); the count goes
-    // down by what was read. A chunk may not claim more than is left.
-    u32 ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft);
+    // down by what was read. A chunk may not claim more than is left. With a
+    // region (and a known length) the bytes are carved from the reader's
+    // current block instead of allocated one frame at a time.
+    u32 ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
+                 FrameBlockCursor* region = nullptr);
+
+    // A chunk whose bytes were read but not yet checked. Readers of many
+    // chunks read them first and check them together: the records of one
+    // stream are a chain of dependent reads, and several chains measured
+    // side by side keep the processor busy.
+    struct PendingChunk {
+        CPackedFrame* frame = nullptr; // takes the bytes when they are accepted
+        u32 rawSize = 0;               // what the stream must decode to
+        u8* bytes = nullptr;
+        u32 size = 0;
+        FrameBlock* owner = nullptr; // the block holding bytes; null: new[]
+    };
+    // Reads one chunk's bytes into chunk (its frame and rawSize set by the
+    // caller), from region where a region and the length are given; the
+    // checks of ReadFRME on the header and size apply. false on failure,
+    // with nothing held.
+    static bool ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
+                               PendingChunk& chunk);
+    // Checks n chunks; each whose stream decodes to exactly its rawSize
+    // becomes its frame's picture (a sealed frame refuses it). Returns how
+    // many were accepted before the first refused one; from that one on,
+    // none is accepted and all their bytes are let go.
+    static size_t AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
     // width and height give the size of the picture the object holds; work
@@ -62,11 +90,17 @@ class CPackedFrame {
     // Decodes a stream without writing it: false for a record cut off by the
     // end of the stream; produced gets the number of bytes it unpacks to.
     static bool MeasureStream(const u8* stream, u32 size, u64* produced);
+    // The same for n streams at once, faster than one by one; whole[k] and
+    // produced[k] are stream k's answers.
+    static void MeasureStreams(const u8* const* streams, const u32* sizes, size_t n, u64* produced,
+                               bool* whole);
     // The most bytes Pack can need for n raw bytes.
     static u64 MaxPackedSize(u64 n) { return 2 * n; }
 
-    u8* data = nullptr; // packedSize bytes, owned
-    u32 rawSize = 0;    // bytes the data unpacks to
+    // packedSize bytes: owned, or lying in a block this frame holds a
+    // reference to (see FrameBlock). Only SetData replaces them.
+    u8* data = nullptr;
+    u32 rawSize = 0; // bytes the data unpacks to
     u32 packedSize = 0;
     u32 reserved = 0; // always 0
 
@@ -78,7 +112,15 @@ class CPackedFrame {
     void Seal() { sealed = true; }
     bool Sealed() const { return sealed; }
 
+    // The block the bytes lie in, null when they are the frame's own.
+    const FrameBlock* Block() const { return block; }
+
   private:
+    // Lets go of the old bytes (freeing them, or releasing their block) and
+    // takes bytes: new[]-allocated when from is null, else lying in from,
+    // which gets a reference.
+    void SetData(u8* bytes, FrameBlock* from);
+    FrameBlock* block = nullptr;
     bool RefuseSealed(const char* what) const;
     bool sealed = false;
     friend class FrameRef;

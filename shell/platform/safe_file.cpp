@@ -6,12 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
+
+// One stream buffer kept for the next writer (see Open).
+std::atomic<char*>& SpareBuffer() {
+    static std::atomic<char*> spare{nullptr};
+    return spare;
+}
 
 // The folder part of a path, with its final "/" ("" for a bare name).
 std::string FolderOf(const std::string& path) {
@@ -141,9 +148,19 @@ bool SafeFileWriter::Open(const char* path) {
     // Files are written in many pieces of a few tens of kilobytes (a packed
     // frame each), most larger than stdio's own buffer, which would then
     // pass each to the system alone: a large buffer gathers them.
-    buffer.reset(new (std::nothrow) char[kBufferBytes]);
-    if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, kBufferBytes);
+    // The buffer is kept between saves: a fresh megabyte is a fresh
+    // mapping, and touching its pages costs more than writing a small
+    // picture.
+    buffer = SpareBuffer().exchange(nullptr);
+    if (!buffer) buffer = new (std::nothrow) char[kBufferBytes];
+    if (buffer) std::setvbuf(file, buffer, _IOFBF, kBufferBytes);
     return true;
+}
+
+void SafeFileWriter::ReturnBuffer() {
+    if (!buffer) return;
+    delete[] SpareBuffer().exchange(buffer);
+    buffer = nullptr;
 }
 
 bool SafeFileWriter::Write(const void* data, size_t size) {
@@ -191,7 +208,7 @@ bool SafeFileWriter::Commit() {
     if (!ok) Fail("Cannot write");
     if (std::fclose(file) != 0 && ok) ok = Fail("Cannot write");
     file = nullptr;
-    buffer.reset();
+    ReturnBuffer();
     if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = Fail("Cannot replace");
     if (!ok) {
         unlink(temp.c_str());
@@ -212,7 +229,7 @@ bool SafeFileWriter::Commit() {
 void SafeFileWriter::Abandon() {
     if (file) std::fclose(file);
     file = nullptr;
-    buffer.reset();
+    ReturnBuffer();
     if (!temp.empty()) unlink(temp.c_str());
     temp.clear();
 }

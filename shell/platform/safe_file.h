@@ -46,7 +46,8 @@ class SafeFileWriter {
   private:
     static constexpr size_t kBufferBytes = 1 << 20;
     FILE* file = nullptr;
-    std::unique_ptr<char[]> buffer; // the stream's buffer while it is open
+    char* buffer = nullptr; // the stream's buffer while it is open
+    void ReturnBuffer();
     std::string target, temp, error;
     bool failed = false;
 };

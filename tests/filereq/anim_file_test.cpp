@@ -693,6 +693,9 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     ASSERT_EQ(ReadWhole(path, true, nullptr, W, H), "");
     const size_t layers = 16, size = 154, layout = 6646;
     const size_t layoutEnd = layout + 8 + GetU32(good, layout + 4);
+    const size_t pictures = layoutEnd + 8 * 4; // after the clone flags
+    ASSERT_EQ(GetU32(good, pictures + 4), 3u);
+    ASSERT_EQ(GetU32(good, pictures + 11 * 13 + 4), 3u);
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
@@ -714,12 +717,18 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
         {"layout tag", [&](Bytes& b) { b[layout] = 'X'; }},
         {"layout unpacks short", [&](Bytes& b) { b[layout + 8 + 1] ^= 1; }},
         {"chunk size past the end", [&](Bytes& b) { b[layoutEnd + 48 + 7] = 0x7f; }},
+        // Each picture and thumbnail is a single run record of 11 bytes
+        // with its chunk; the run's count is changed.
+        {"picture 5 decodes short", [&](Bytes& b) { b[pictures + 11 * 4 + 8] -= 1; }},
+        {"first picture decodes long", [&](Bytes& b) { b[pictures + 9] += 1; }},
+        {"last thumbnail decodes long", [&](Bytes& b) { b[pictures + 11 * 13 + 9] += 1; }},
     };
     for (const Case& c : cases) {
         Bytes b = good;
         c.damage(b);
         WriteAll(path, b);
         EXPECT_NE(ReadWhole(path, true, nullptr, W, H), "") << c.what;
+        EXPECT_EQ(FrameBlock::Live(), 0u) << c.what << ": what was read is gone";
     }
     // Every truncation before the sound block.
     for (size_t n = 0; n < good.size() - 17; n += (n < 200 ? 1 : 97)) {
@@ -789,9 +798,15 @@ TEST_F(Files, TheSoundMarkerGivesTheStartFrame) {
     const struct {
         u32 marker;
         i32 frame;
-    } cases[] = {{1, 0},          {0x80000000u, 0},          {0x80000001u, 1},
-                 {12, 12},        {u32(-5), -5},             {u32(-9999), -9999},
-                 {9998, 9998},    {20000, 9998},             {u32(-20000), -9999},
+    } cases[] = {{1, 0},
+                 {0x80000000u, 0},
+                 {0x80000001u, 1},
+                 {12, 12},
+                 {u32(-5), -5},
+                 {u32(-9999), -9999},
+                 {9998, 9998},
+                 {20000, 9998},
+                 {u32(-20000), -9999},
                  {0x7fffffffu, 9998}};
     for (auto c : cases) {
         EXPECT_EQ(SoundOffsetFromMarker(c.marker), c.frame) << c.marker;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "sheet/frame_block.h"
 #include "sheet/packed_frame.h"
 #include "sheet_fixture.h"
 #include "shell/platform/safe_file.h"
@@ -217,6 +219,21 @@ TEST(PackedFrame, MeasureStreamFollowsTheRecordsAtEveryLength) {
         EXPECT_EQ(CPackedFrame::MeasureStream(stream.data(), size, &produced), wantWhole) << size;
         EXPECT_EQ(produced, want) << size;
     }
+    // Measured side by side, every cut at once in an order that puts short
+    // and long streams in the same group of four, each gives its own answer.
+    std::vector<u32> sizes;
+    for (u32 size = 0; size <= stream.size(); size++)
+        sizes.push_back(size % 3 == 0 ? u32(stream.size()) - size : size);
+    std::vector<const u8*> streams(sizes.size(), stream.data());
+    std::vector<u64> produced(sizes.size(), 99);
+    std::unique_ptr<bool[]> whole(new bool[sizes.size()]);
+    CPackedFrame::MeasureStreams(streams.data(), sizes.data(), sizes.size(), produced.data(),
+                                 whole.get());
+    for (size_t k = 0; k < sizes.size(); k++) {
+        u64 one = 0;
+        EXPECT_EQ(whole[k], CPackedFrame::MeasureStream(stream.data(), sizes[k], &one)) << k;
+        EXPECT_EQ(produced[k], one) << k;
+    }
 }
 
 // ------------------------------------------------------------ FRME chunks
@@ -320,19 +337,28 @@ TEST(FrameChunk, RefusesDamagedChunksAndKeepsTheOldFrame) {
     cut[4] -= 1;
     bad.push_back({"record cut by the size", cut});
 
-    for (const auto& [what, bytes] : bad) {
-        CPackedFrame frame;
-        frame.Pack(img.data(), n);
-        const u8* oldData = frame.data;
-        const u32 oldSize = frame.packedSize;
-        MemFile file(bytes);
-        EXPECT_EQ(frame.ReadFRME(file.f, n), 0u) << what;
-        EXPECT_EQ(frame.data, oldData) << what;
-        EXPECT_EQ(frame.packedSize, oldSize) << what;
-        std::vector<u8> out(n);
-        EXPECT_EQ(frame.Unpack(out.data(), n), 1u) << what;
-        EXPECT_EQ(out, img) << what;
-    }
+    // Each read on its own, and carved from a block as a file's reader does.
+    for (const bool carved : {false, true})
+        for (const auto& [what, bytes] : bad) {
+            SCOPED_TRACE(carved ? "carved from a block" : "on its own");
+            CPackedFrame frame;
+            frame.Pack(img.data(), n);
+            const u8* oldData = frame.data;
+            const u32 oldSize = frame.packedSize;
+            MemFile file(bytes);
+            FrameBlockCursor region;
+            u64 left = bytes.size();
+            EXPECT_EQ(
+                carved ? frame.ReadFRME(file.f, n, &left, &region) : frame.ReadFRME(file.f, n), 0u)
+                << what;
+            region.Drop();
+            EXPECT_EQ(FrameBlock::Live(), 0u) << what << ": a refused chunk keeps no block";
+            EXPECT_EQ(frame.data, oldData) << what;
+            EXPECT_EQ(frame.packedSize, oldSize) << what;
+            std::vector<u8> out(n);
+            EXPECT_EQ(frame.Unpack(out.data(), n), 1u) << what;
+            EXPECT_EQ(out, img) << what;
+        }
 
     // The same good chunk read as a thumbnail does not fit and is refused.
     MemFile file(good);
@@ -351,8 +377,11 @@ TEST(FrameChunk, AKnownLengthBoundsTheChunkAndCountsDown) {
     struct Case {
         u64 left;
         bool read;
-    } cases[] = {{good.size(), true}, {good.size() + 100, true}, {good.size() - 1, false},
-                 {7, false}, {0, false}};
+    } cases[] = {{good.size(), true},
+                 {good.size() + 100, true},
+                 {good.size() - 1, false},
+                 {7, false},
+                 {0, false}};
     for (const Case& c : cases) {
         std::vector<u8> bytes = good;
         bytes.resize(good.size() + 200, 0);
@@ -368,6 +397,102 @@ TEST(FrameChunk, AKnownLengthBoundsTheChunkAndCountsDown) {
     MemFile file(good);
     CPackedFrame frame;
     EXPECT_EQ(frame.ReadFRME(file.f, n, nullptr), 1u);
+}
+
+namespace {
+
+// A file of chunks: the pictures given, each packed.
+std::vector<u8> Chunks(const std::vector<std::vector<u8>>& pictures) {
+    std::vector<u8> bytes;
+    for (const auto& img : pictures) {
+        CPackedFrame f;
+        f.Pack(img.data(), u32(img.size()));
+        const std::vector<u8> c = Chunk(f);
+        bytes.insert(bytes.end(), c.begin(), c.end());
+    }
+    return bytes;
+}
+
+std::vector<u8> Unpacked(const CPackedFrame& f) {
+    std::vector<u8> out(f.rawSize);
+    EXPECT_EQ(f.Unpack(out.data(), out.size()), 1u);
+    return out;
+}
+
+} // namespace
+
+TEST(FrameBlocks, CarvedFramesKeepTheirBlockForAsLongAsAnyOfThemLives) {
+    const std::vector<std::vector<u8>> pictures = {
+        PencilDrawing(40, 30, 1), PencilDrawing(40, 30, 2), PencilDrawing(40, 30, 3)};
+    const u32 n = 40 * 30;
+    const std::vector<u8> bytes = Chunks(pictures);
+    MemFile file(bytes);
+    u64 left = bytes.size();
+    FrameBlockCursor region;
+    FrameRef frames[3];
+    for (int k = 0; k < 3; k++) {
+        frames[k] = FrameRef::Make();
+        ASSERT_EQ(frames[k]->ReadFRME(file.f, n, &left, &region), 1u) << k;
+    }
+    EXPECT_EQ(left, 0u);
+    region.Drop();
+    ASSERT_NE(frames[0]->Block(), nullptr);
+    EXPECT_EQ(frames[1]->Block(), frames[0]->Block()) << "one block for a short file";
+    EXPECT_EQ(frames[2]->Block(), frames[0]->Block());
+    EXPECT_EQ(FrameBlock::Live(), 1u);
+
+    // A clone shares the frame; a copy and a repacked frame own their bytes.
+    FrameRef clone = frames[1];
+    CPackedFrame copy;
+    ASSERT_EQ(copy.CopyFrom(*frames[2]), 1u);
+    EXPECT_EQ(copy.Block(), nullptr);
+    ASSERT_EQ(frames[0]->Pack(pictures[2].data(), n), 1u);
+    EXPECT_EQ(frames[0]->Block(), nullptr);
+    frames[1] = nullptr;
+    frames[2] = nullptr;
+    EXPECT_EQ(FrameBlock::Live(), 1u) << "the clone still holds its bytes";
+    EXPECT_EQ(Unpacked(*clone), pictures[1]);
+    EXPECT_EQ(Unpacked(copy), pictures[2]);
+    EXPECT_EQ(Unpacked(*frames[0]), pictures[2]);
+    clone = nullptr;
+    EXPECT_EQ(FrameBlock::Live(), 0u) << "the last frame gave the block back";
+}
+
+TEST(FrameBlocks, ChunksCheckedTogetherStopAtTheFirstRefusedOne) {
+    const u32 n = 40 * 30;
+    std::vector<std::vector<u8>> pictures;
+    for (u32 k = 0; k < 9; k++)
+        pictures.push_back(PencilDrawing(40, 30, 10 + k));
+    std::vector<u8> bytes = Chunks(pictures);
+    // The sixth chunk gets one more run than its picture holds.
+    size_t at = 0;
+    for (int k = 0; k < 5; k++)
+        at += 8 + (bytes[at + 4] | bytes[at + 5] << 8);
+    const size_t size = bytes[at + 4] | bytes[at + 5] << 8;
+    bytes.insert(bytes.begin() + long(at + 8 + size), {0, 5, 127});
+    bytes[at + 4] = u8(size + 3);
+    bytes[at + 5] = u8((size + 3) >> 8);
+    MemFile file(bytes);
+    u64 left = bytes.size();
+    FrameBlockCursor region;
+    std::vector<FrameRef> frames;
+    std::vector<CPackedFrame::PendingChunk> chunks(9);
+    const std::vector<u8> old = PencilDrawing(40, 30, 99);
+    for (u32 k = 0; k < 9; k++) {
+        frames.push_back(FrameRef::Make());
+        frames[k]->Pack(old.data(), n);
+        chunks[k].frame = frames[k].get();
+        chunks[k].rawSize = n;
+        ASSERT_TRUE(CPackedFrame::ReadChunkBytes(file.f, &left, &region, chunks[k])) << k;
+    }
+    EXPECT_EQ(CPackedFrame::AcceptChunks(chunks.data(), chunks.size(), &region), 5u);
+    for (u32 k = 0; k < 9; k++) {
+        EXPECT_EQ(Unpacked(*frames[k]), k < 5 ? pictures[k] : old) << k;
+        EXPECT_EQ(frames[k]->Block() != nullptr, k < 5) << k;
+    }
+    region.Drop();
+    frames.clear();
+    EXPECT_EQ(FrameBlock::Live(), 0u);
 }
 
 // ------------------------------------------------------------ fitting
