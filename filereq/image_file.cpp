@@ -590,6 +590,29 @@ void WriteToSafeFile(png_structp png, png_bytep data, size_t length) {
 }
 void FlushNothing(png_structp) {}
 
+u64 Load64(const u8* p) {
+    u64 v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// row[x] = remap[in[x]]. A drawing is mostly paper: eight bytes of one
+// value are looked up once.
+void RemapRow(const u8* in, u32 w, const u8* remap, u8* row) {
+    u32 x = 0;
+    for (; x + 8 <= w; x += 8) {
+        const u64 word = Load64(in + x);
+        if (word == 0x0101010101010101ull * in[x]) {
+            std::memset(row + x, remap[in[x]], 8);
+        } else {
+            for (u32 k = 0; k < 8; k++)
+                row[x + k] = remap[in[x + k]];
+        }
+    }
+    for (; x < w; x++)
+        row[x] = remap[in[x]];
+}
+
 // The libpng calls, kept apart from everything with a destructor: on an
 // error libpng leaves through longjmp to here.
 bool WritePaletteRows(png_structp png, png_infop info, SafeFileWriter* out, const u8* sheet, u32 w,
@@ -610,9 +633,7 @@ bool WritePaletteRows(png_structp png, png_infop info, SafeFileWriter* out, cons
     }
     png_write_info(png, info);
     for (u32 y = 0; y < h; y++) {
-        const u8* in = sheet + size_t(y) * w;
-        for (u32 x = 0; x < w; x++)
-            row[x] = remap[in[x]];
+        RemapRow(sheet + size_t(y) * w, w, remap, row);
         png_write_row(png, row);
     }
     png_write_end(png, info);
@@ -633,6 +654,11 @@ bool CImageFile::EncodePalettePNG(const u8* sheet, u32 w, u32 h, const u8* palet
     u32 indicesSeen = 0;
     const size_t n = size_t(w) * h;
     for (size_t i = 0; i < n && indicesSeen < kPaletteEntries; i++) {
+        // Eight bytes equal to one already seen are passed over at once.
+        while (i + 8 <= n && seen[sheet[i]] &&
+               Load64(sheet + i) == 0x0101010101010101ull * sheet[i])
+            i += 8;
+        if (i >= n) break;
         const u8 v = sheet[i];
         if (seen[v]) continue;
         seen[v] = true;
