@@ -10,6 +10,7 @@
 #include <new>
 
 #include "sheet/sheet_state.h"
+#include "sheet/worker_pool.h"
 #include "shell/app/globals.h"
 #include "shell/app/shell_state.h"
 #include "shell/platform/files.h"
@@ -254,9 +255,7 @@ bool AnimFileReader::ReadHeader() {
     fileWidth = !doc.kel && version < 920 ? 768 : doc.width;
     fileHeight = doc.height;
 
-    // Pictures taken as they are stored are read and checked many at a
-    // time (Step stops early once a few megabytes wait to be checked).
-    framesPerTick = 512;
+    framesPerTick = 32;
     if (total <= 99) framesPerTick = total / 3 ? total / 3 : 1;
     const bool differ = doc.width != target.sheetWidth || doc.height != target.sheetHeight;
     doc.fitted = differ && target.fitMode != 3;
@@ -274,6 +273,9 @@ bool AnimFileReader::ReadHeader() {
     lengthKnown =
         here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= here;
     bytesLeft = lengthKnown ? u64(st.st_size - here) : 0;
+    // Pictures taken as they are stored are read many at a time: a Step
+    // ends once it has read kStepBytes.
+    if (PicturesAsStored() && total > 99) framesPerTick = 4096;
 
     doc.layout = FrameRef::Make();
     if (!doc.layout || !ReadChunk(*doc.layout, fileWidth * fileHeight))
@@ -313,15 +315,8 @@ bool AnimFileReader::Defer(CPackedFrame& frame, u32 rawSize) {
     if (!CPackedFrame::ReadChunkBytes(file, &bytesLeft, &region, chunk)) return false;
     pending.push_back(chunk);
     pendingBytes += chunk.size;
+    stepBytes += chunk.size;
     return true;
-}
-
-bool AnimFileReader::Settle() {
-    const size_t n = pending.size();
-    const bool ok = CPackedFrame::AcceptChunks(pending.data(), n, &region) == n;
-    pending.clear();
-    pendingBytes = 0;
-    return ok;
 }
 
 bool AnimFileReader::FitPicture(CPackedFrame& frame) {
@@ -362,8 +357,8 @@ bool AnimFileReader::ReadPicture(u32 L, u32 f) {
     FrameRef p = FrameRef::Make();
     if (!p) return false;
     // A picture taken as it is stored is checked with the others of the
-    // step (see Settle).
-    if (lengthKnown && fileWidth != 768 && !doc.fitted && (doc.kel || doc.version >= 929)) {
+    // step (see Step).
+    if (PicturesAsStored()) {
         d.frames[f] = p;
         return Defer(*p, fileWidth * fileHeight);
     }
@@ -418,26 +413,67 @@ void AnimFileReader::ReadSound() {
     doc.soundLeftOut = true;
 }
 
+bool AnimFileReader::ReadPieces(bool thumbs, u32 end, u32& left) {
+    while (left > 0 && counter < end && pendingBytes < kRunBytes && stepBytes < kStepBytes) {
+        if (!(thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame))) return false;
+        left--;
+        counter++;
+        if (++frame > doc.layers[layer].lastFrame) {
+            frame = 0;
+            if (++layer >= doc.layerCount) layer = 0;
+        }
+    }
+    return true;
+}
+
+void AnimFileReader::DropPending() {
+    for (CPackedFrame::PendingChunk& c : pending)
+        c.whole = false;
+    CPackedFrame::AcceptMeasured(pending.data(), pending.size(), &region);
+    pending.clear();
+    pendingBytes = 0;
+}
+
 bool AnimFileReader::Step(u32 pieces) {
     if (!started || !file) return false;
     if (pieces == 0) pieces = 1;
+    stepBytes = 0;
+    WorkerPool& pool = WorkerPool::Shared();
     for (int phase = 0; phase < 2; phase++) {
         const bool thumbs = phase == 1;
         const u32 end = thumbs ? 2 * total : total;
         if (thumbs && counter < total) break;
-        bool read = true;
-        for (u32 k = 0; k < pieces && counter < end && pendingBytes < kSettleBytes; k++) {
-            read = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
-            if (!read) break;
-            counter++;
-            if (++frame > doc.layers[layer].lastFrame) {
-                frame = 0;
-                if (++layer >= doc.layerCount) layer = 0;
+        const char* bad = thumbs ? "bad thumbnail" : "bad picture";
+        u32 left = pieces;
+        // Chunks taken as they are stored wait in pending to be checked;
+        // the others are checked as they are read, and pending stays empty.
+        // A run of pending chunks is checked by the workers while the next
+        // run is read (the reading part touches nothing that the checking
+        // parts read).
+        bool read = ReadPieces(thumbs, end, left);
+        while (!pending.empty()) {
+            checking.swap(pending);
+            pending.clear();
+            pendingBytes = 0;
+            const bool more = read && left > 0 && counter < end && stepBytes < kStepBytes;
+            const size_t n = checking.size();
+            const size_t checkers = std::max<size_t>(1, pool.Threads() - (more ? 1 : 0));
+            pool.Run(checkers + (more ? 1 : 0), [&](size_t part) {
+                if (part == checkers) {
+                    read = ReadPieces(thumbs, end, left);
+                    return;
+                }
+                const size_t from = n * part / checkers, to = n * (part + 1) / checkers;
+                CPackedFrame::MeasureChunks(checking.data() + from, to - from);
+            });
+            const bool checked = CPackedFrame::AcceptMeasured(checking.data(), n, &region) == n;
+            checking.clear();
+            if (!checked) {
+                DropPending();
+                return Fail(bad);
             }
         }
-        // The chunks read are checked before anything else is read.
-        const bool checked = Settle();
-        if (!read || !checked) return Fail(thumbs ? "bad thumbnail" : "bad picture");
+        if (!read) return Fail(bad);
     }
     if (counter >= 2 * total && !soundDone) {
         ReadSound();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "shell/platform/sound.h"
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
+#include "tests/filereq/small_sheet_fixture.h"
 #include "tests/harness/pencil_drawing.h"
 
 namespace {
@@ -739,6 +741,88 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     const std::string fifo = dir.File("pipe.KEL");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_NE(ReadWhole(fifo, true), "");
+}
+
+// A file whose pictures take several runs of the reader: each run is
+// checked while the next is read. Pictures of noise barely pack (about 48 KB
+// each), so 120 of them make three runs.
+class ManyRuns : public filereq_test::SmallSheetTest<256, 192> {
+  protected:
+    static constexpr u32 kFrames = 120;
+    harness::TempDir dir;
+    std::string path = dir.File("runs.KEL");
+    std::vector<Bytes> pictures;
+    Bytes file;
+    std::vector<size_t> chunkAt; // each picture chunk's offset
+
+    void SetUp() override {
+        SmallSheetTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        std::mt19937 rng(3);
+        s->layoutSheet.Fill(BlankPaper);
+        LayerRecord& r = s->layers[0];
+        r.lastFrame = r.rangeEnd = kFrames - 1;
+        for (u32 f = 0; f < kFrames; f++) {
+            Bytes img(256 * 192);
+            for (u8& v : img)
+                v = u8(64 + rng() % 120);
+            u8 thumb[kThumbBytes];
+            BuildThumbnail(img.data(), 256, 192, thumb);
+            r.frames[f] = FrameRef::Make();
+            r.thumbs[f] = FrameRef::Make();
+            ASSERT_TRUE(r.frames[f]->Pack(img.data(), u32(img.size())));
+            ASSERT_TRUE(r.thumbs[f]->Pack(thumb, kThumbBytes));
+            pictures.push_back(img);
+        }
+        const Bytes blank(256 * 192, BlankPaper), blankThumb(kThumbBytes, BlankPaper);
+        for (u32 L = 1; L < kLayerCount; L++) {
+            s->layers[L].frames[0] = FrameRef::Make();
+            s->layers[L].thumbs[0] = FrameRef::Make();
+            ASSERT_TRUE(s->layers[L].frames[0]->Pack(blank.data(), u32(blank.size())));
+            ASSERT_TRUE(s->layers[L].thumbs[0]->Pack(blankThumb.data(), kThumbBytes));
+        }
+        AnimFileWriter w;
+        AnimSaveSource src;
+        src.sheet = s.get();
+        src.sheetWidth = 256;
+        src.sheetHeight = 192;
+        ASSERT_TRUE(w.Begin(path.c_str(), true, src));
+        while (!w.AllFramesWritten())
+            ASSERT_TRUE(w.Step(64));
+        ASSERT_TRUE(w.Finish());
+        file = ReadAll(path);
+        // The layout's chunk, the clone flags (one a frame of each layer:
+        // 120 of layer A, one of each other), then the pictures.
+        size_t at = kPreviewBytes;
+        while (at + 4 < file.size() && std::memcmp(&file[at], "FRME", 4) != 0)
+            at++;
+        at += 8 + GetU32(file, at + 4) + (kFrames + 5) * 4;
+        for (u32 f = 0; f < kFrames + 5; f++) {
+            ASSERT_EQ(std::memcmp(&file[at], "FRME", 4), 0) << f;
+            chunkAt.push_back(at);
+            at += 8 + GetU32(file, at + 4);
+        }
+    }
+};
+
+TEST_F(ManyRuns, EveryPictureComesBackAndADamagedOneInAnyRunIsRefused) {
+    AnimDocument doc;
+    ASSERT_EQ(ReadWhole(path, true, &doc, 256, 192), "");
+    for (u32 f = 0; f < kFrames; f++)
+        ASSERT_EQ(Unpacked(doc.layers[0].frames[f], 256 * 192), pictures[f]) << f;
+    doc = AnimDocument();
+    EXPECT_EQ(FrameBlock::Live(), 0u);
+
+    // One picture's stream made of empty literals: it decodes to nothing.
+    for (u32 f : {0u, 50u, 119u}) {
+        SCOPED_TRACE("picture " + std::to_string(f));
+        Bytes b = file;
+        std::fill(b.begin() + long(chunkAt[f] + 8),
+                  b.begin() + long(chunkAt[f] + 8 + GetU32(b, chunkAt[f] + 4)), u8(128));
+        WriteAll(path, b);
+        EXPECT_EQ(ReadWhole(path, true, nullptr, 256, 192), "bad picture");
+        EXPECT_EQ(FrameBlock::Live(), 0u) << "what was read is gone";
+    }
 }
 
 TEST_F(Files, ADamagedSoundBlockCostsOnlyTheSound) {
