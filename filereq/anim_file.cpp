@@ -10,7 +10,6 @@
 #include <new>
 
 #include "sheet/sheet_state.h"
-#include "sheet/worker_pool.h"
 #include "shell/app/globals.h"
 #include "shell/app/shell_state.h"
 #include "shell/platform/files.h"
@@ -273,9 +272,9 @@ bool AnimFileReader::ReadHeader() {
     lengthKnown =
         here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= here;
     bytesLeft = lengthKnown ? u64(st.st_size - here) : 0;
-    // Pictures taken as they are stored are read many at a time: a Step
-    // ends once it has read kStepBytes.
-    if (PicturesAsStored() && total > 99) framesPerTick = 4096;
+    // Pictures taken as they are stored are read and checked many at a
+    // time (Step stops early once a few megabytes wait to be checked).
+    if (PicturesAsStored() && total > 99) framesPerTick = 512;
 
     doc.layout = FrameRef::Make();
     if (!doc.layout || !ReadChunk(*doc.layout, fileWidth * fileHeight))
@@ -315,8 +314,15 @@ bool AnimFileReader::Defer(CPackedFrame& frame, u32 rawSize) {
     if (!CPackedFrame::ReadChunkBytes(file, &bytesLeft, &region, chunk)) return false;
     pending.push_back(chunk);
     pendingBytes += chunk.size;
-    stepBytes += chunk.size;
     return true;
+}
+
+bool AnimFileReader::Settle() {
+    const size_t n = pending.size();
+    const bool ok = CPackedFrame::AcceptChunks(pending.data(), n, &region) == n;
+    pending.clear();
+    pendingBytes = 0;
+    return ok;
 }
 
 bool AnimFileReader::FitPicture(CPackedFrame& frame) {
@@ -357,7 +363,7 @@ bool AnimFileReader::ReadPicture(u32 L, u32 f) {
     FrameRef p = FrameRef::Make();
     if (!p) return false;
     // A picture taken as it is stored is checked with the others of the
-    // step (see Step).
+    // step (see Settle).
     if (PicturesAsStored()) {
         d.frames[f] = p;
         return Defer(*p, fileWidth * fileHeight);
@@ -413,67 +419,26 @@ void AnimFileReader::ReadSound() {
     doc.soundLeftOut = true;
 }
 
-bool AnimFileReader::ReadPieces(bool thumbs, u32 end, u32& left) {
-    while (left > 0 && counter < end && pendingBytes < kRunBytes && stepBytes < kStepBytes) {
-        if (!(thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame))) return false;
-        left--;
-        counter++;
-        if (++frame > doc.layers[layer].lastFrame) {
-            frame = 0;
-            if (++layer >= doc.layerCount) layer = 0;
-        }
-    }
-    return true;
-}
-
-void AnimFileReader::DropPending() {
-    for (CPackedFrame::PendingChunk& c : pending)
-        c.whole = false;
-    CPackedFrame::AcceptMeasured(pending.data(), pending.size(), &region);
-    pending.clear();
-    pendingBytes = 0;
-}
-
 bool AnimFileReader::Step(u32 pieces) {
     if (!started || !file) return false;
     if (pieces == 0) pieces = 1;
-    stepBytes = 0;
-    WorkerPool& pool = WorkerPool::Shared();
     for (int phase = 0; phase < 2; phase++) {
         const bool thumbs = phase == 1;
         const u32 end = thumbs ? 2 * total : total;
         if (thumbs && counter < total) break;
-        const char* bad = thumbs ? "bad thumbnail" : "bad picture";
-        u32 left = pieces;
-        // Chunks taken as they are stored wait in pending to be checked;
-        // the others are checked as they are read, and pending stays empty.
-        // A run of pending chunks is checked by the workers while the next
-        // run is read (the reading part touches nothing that the checking
-        // parts read).
-        bool read = ReadPieces(thumbs, end, left);
-        while (!pending.empty()) {
-            checking.swap(pending);
-            pending.clear();
-            pendingBytes = 0;
-            const bool more = read && left > 0 && counter < end && stepBytes < kStepBytes;
-            const size_t n = checking.size();
-            const size_t checkers = std::max<size_t>(1, pool.Threads() - (more ? 1 : 0));
-            pool.Run(checkers + (more ? 1 : 0), [&](size_t part) {
-                if (part == checkers) {
-                    read = ReadPieces(thumbs, end, left);
-                    return;
-                }
-                const size_t from = n * part / checkers, to = n * (part + 1) / checkers;
-                CPackedFrame::MeasureChunks(checking.data() + from, to - from);
-            });
-            const bool checked = CPackedFrame::AcceptMeasured(checking.data(), n, &region) == n;
-            checking.clear();
-            if (!checked) {
-                DropPending();
-                return Fail(bad);
+        bool read = true;
+        for (u32 k = 0; k < pieces && counter < end && pendingBytes < kSettleBytes; k++) {
+            read = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
+            if (!read) break;
+            counter++;
+            if (++frame > doc.layers[layer].lastFrame) {
+                frame = 0;
+                if (++layer >= doc.layerCount) layer = 0;
             }
         }
-        if (!read) return Fail(bad);
+        // The chunks read are checked before anything else is read.
+        const bool checked = Settle();
+        if (!read || !checked) return Fail(thumbs ? "bad thumbnail" : "bad picture");
     }
     if (counter >= 2 * total && !soundDone) {
         ReadSound();

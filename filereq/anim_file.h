@@ -110,19 +110,13 @@ class AnimFileReader {
     bool PicturesAsStored() const {
         return lengthKnown && fileWidth != 768 && !doc.fitted && (doc.kel || doc.version >= 929);
     }
-    // Reads a chunk whose check waits: it joins pending (see Step).
+    // Reads a chunk whose check waits for Settle, which checks every chunk
+    // read since the last and is false when one of them is refused.
     bool Defer(CPackedFrame& frame, u32 rawSize);
-    // Reads pieces of the phase (thumbnails or pictures, up to end) while
-    // left lasts, pending holds less than a run and the step has read less
-    // than its share; false when one failed.
-    bool ReadPieces(bool thumbs, u32 end, u32& left);
-    // Lets go of chunks read and not yet checked.
-    void DropPending();
-    std::vector<CPackedFrame::PendingChunk> pending, checking;
+    bool Settle();
+    std::vector<CPackedFrame::PendingChunk> pending;
     size_t pendingBytes = 0;
-    size_t stepBytes = 0; // read by this Step into pending
-    static constexpr size_t kRunBytes = size_t(2) << 20;
-    static constexpr size_t kStepBytes = size_t(16) << 20;
+    static constexpr size_t kSettleBytes = size_t(4) << 20;
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
     void ReadSound();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -136,51 +137,36 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
     return true;
 }
 
-void CPackedFrame::MeasureChunks(PendingChunk* chunks, size_t n) {
-    constexpr size_t kGroup = 64;
-    const u8* streams[kGroup];
-    u32 sizes[kGroup];
-    u64 produced[kGroup];
-    bool whole[kGroup];
-    for (size_t start = 0; start < n; start += kGroup) {
-        const size_t m = std::min(kGroup, n - start);
-        for (size_t k = 0; k < m; k++) {
-            streams[k] = chunks[start + k].bytes;
-            sizes[k] = chunks[start + k].size;
-        }
-        MeasureStreams(streams, sizes, m, produced, whole);
-        for (size_t k = 0; k < m; k++) {
-            chunks[start + k].produced = produced[k];
-            chunks[start + k].whole = whole[k];
-        }
-    }
-}
-
 size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
+    // Every later Unpack trusts the stream to fill exactly the picture.
+    std::vector<const u8*> streams(n);
+    std::vector<u32> sizes(n);
+    std::vector<u64> produced(n);
+    std::unique_ptr<bool[]> whole(new bool[n ? n : 1]);
     size_t bytes = 0;
-    for (size_t k = 0; k < n; k++)
+    for (size_t k = 0; k < n; k++) {
+        streams[k] = chunks[k].bytes;
+        sizes[k] = chunks[k].size;
         bytes += chunks[k].size;
+    }
     // A large batch is measured on the shared workers too, in runs of
     // whole chunks.
     WorkerPool& pool = WorkerPool::Shared();
     const size_t parts = std::min(pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
     if (parts <= 1) {
-        MeasureChunks(chunks, n);
+        MeasureStreams(streams.data(), sizes.data(), n, produced.data(), whole.get());
     } else {
         pool.Run(parts, [&](size_t p) {
             const size_t from = n * p / parts, to = n * (p + 1) / parts;
-            MeasureChunks(chunks + from, to - from);
+            MeasureStreams(streams.data() + from, sizes.data() + from, to - from,
+                           produced.data() + from, whole.get() + from);
         });
     }
-    return AcceptMeasured(chunks, n, region);
-}
-
-size_t CPackedFrame::AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
-    // Every later Unpack trusts the stream to fill exactly the picture.
     size_t accepted = 0;
     for (; accepted < n; accepted++) {
         PendingChunk& c = chunks[accepted];
-        if (!c.whole || c.produced != c.rawSize || !c.frame || c.frame->Sealed()) break;
+        if (!whole[accepted] || produced[accepted] != c.rawSize || !c.frame || c.frame->Sealed())
+            break;
         c.frame->SetData(c.bytes, c.owner);
         c.frame->packedSize = c.size;
         c.frame->rawSize = c.rawSize;

@@ -64,8 +64,6 @@ class CPackedFrame {
         u8* bytes = nullptr;
         u32 size = 0;
         FrameBlock* owner = nullptr; // the block holding bytes; null: new[]
-        u64 produced = 0;            // what the stream decodes to, once measured
-        bool whole = false;          // no record cut off by the end
     };
     // Reads one chunk's bytes into chunk (its frame and rawSize set by the
     // caller), from region where a region and the length are given; the
@@ -78,13 +76,6 @@ class CPackedFrame {
     // many were accepted before the first refused one; from that one on,
     // none is accepted and all their bytes are let go.
     static size_t AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
-    // The two halves of AcceptChunks, for a reader that reads the next
-    // chunks while others are measured: MeasureChunks only reads the
-    // chunks' bytes and fills in produced and whole, so disjoint runs may be
-    // measured on several threads; AcceptMeasured then decides as
-    // AcceptChunks does.
-    static void MeasureChunks(PendingChunk* chunks, size_t n);
-    static size_t AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
     // width and height give the size of the picture the object holds; work

@@ -743,14 +743,14 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     EXPECT_NE(ReadWhole(fifo, true), "");
 }
 
-// A file whose pictures take several runs of the reader: each run is
-// checked while the next is read. Pictures of noise barely pack (about 48 KB
-// each), so 120 of them make three runs.
-class ManyRuns : public filereq_test::SmallSheetTest<256, 192> {
+// A file whose pictures take several of the reader's batches, each checked
+// on the workers before the next is read. Pictures of noise barely pack
+// (about 48 KB each), so 120 of them make two batches.
+class ManyBatches : public filereq_test::SmallSheetTest<256, 192> {
   protected:
     static constexpr u32 kFrames = 120;
     harness::TempDir dir;
-    std::string path = dir.File("runs.KEL");
+    std::string path = dir.File("batches.KEL");
     std::vector<Bytes> pictures;
     Bytes file;
     std::vector<size_t> chunkAt; // each picture chunk's offset
@@ -805,7 +805,7 @@ class ManyRuns : public filereq_test::SmallSheetTest<256, 192> {
     }
 };
 
-TEST_F(ManyRuns, EveryPictureComesBackAndADamagedOneInAnyRunIsRefused) {
+TEST_F(ManyBatches, EveryPictureComesBackAndADamagedOneInAnyBatchIsRefused) {
     AnimDocument doc;
     ASSERT_EQ(ReadWhole(path, true, &doc, 256, 192), "");
     for (u32 f = 0; f < kFrames; f++)
