@@ -1,6 +1,6 @@
-// The folder the benchmarks write their files in: made on first use, and
-// removed with everything in it when the program ends, so that runs leave
-// nothing behind in /tmp.
+// The folder the benchmarks write their files in: made on first use in
+// $TMPDIR (/tmp when not set), and removed with everything in it when the
+// program ends, so that runs leave nothing behind.
 #pragma once
 #include <stdlib.h>
 
@@ -11,8 +11,9 @@ inline const std::string& BenchFolder() {
     struct Folder {
         std::string path;
         Folder() {
-            char pattern[] = "/tmp/vel_bench_XXXXXX";
-            const char* d = mkdtemp(pattern);
+            const char* tmp = getenv("TMPDIR");
+            std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vel_bench_XXXXXX";
+            const char* d = mkdtemp(&pattern[0]);
             path = d ? d : "";
         }
         ~Folder() {
