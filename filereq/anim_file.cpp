@@ -1,8 +1,6 @@
 // Reading and writing the VEL and KEL animation files.
 #include "filereq/anim_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -267,11 +265,8 @@ bool AnimFileReader::ReadHeader() {
     work.assign(workBytes, BlankPaper);
 
     // The file's length is taken once: no chunk may claim more than is left.
-    struct stat st;
-    const long here = std::ftell(file);
-    lengthKnown =
-        here >= 0 && fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= here;
-    bytesLeft = lengthKnown ? u64(st.st_size - here) : 0;
+    bytesLeft = 0;
+    lengthKnown = BytesLeftInRegularFile(file, &bytesLeft);
     // Pictures taken as they are stored are read and checked many at a
     // time (Step stops early once a few megabytes wait to be checked).
     if (PicturesAsStored() && total > 99) framesPerTick = 512;

@@ -30,7 +30,6 @@ class FrameBlock {
     // Gives back the last n bytes taken (p must be what Take returned for
     // them): a frame whose chunk was refused leaves no hole.
     void GiveBack(const u8* p, size_t n);
-    size_t Room() const { return capacity - used; }
 
     // Blocks alive in the process, for the tests of who owns what.
     static u32 Live() { return live; }

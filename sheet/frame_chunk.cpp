@@ -1,16 +1,13 @@
 // The "FRME" chunk in which animation and cutout files store packed pictures.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
-#include <vector>
 
 #include "sheet/frame_block.h"
 #include "sheet/memory.h"
-#include "sheet/worker_pool.h"
 #include "sheet/packed_frame.h"
+#include "sheet/worker_pool.h"
+#include "shell/platform/files.h"
 #include "shell/platform/safe_file.h"
 
 namespace {
@@ -19,6 +16,28 @@ const u8 kTag[4] = {'F', 'R', 'M', 'E'};
 
 // Below this many bytes a helper thread costs more to wake than it saves.
 constexpr size_t kBytesPerPart = size_t(512) << 10;
+
+// Measures the chunks' streams, a group at a time, into their own fields;
+// only reads the bytes, so disjoint runs may be measured side by side.
+void MeasureChunks(CPackedFrame::PendingChunk* chunks, size_t n) {
+    constexpr size_t kGroup = 64;
+    const u8* streams[kGroup];
+    u32 sizes[kGroup];
+    u64 produced[kGroup];
+    bool whole[kGroup];
+    for (size_t start = 0; start < n; start += kGroup) {
+        const size_t m = std::min(kGroup, n - start);
+        for (size_t k = 0; k < m; k++) {
+            streams[k] = chunks[start + k].bytes;
+            sizes[k] = chunks[start + k].size;
+        }
+        CPackedFrame::MeasureStreams(streams, sizes, m, produced, whole);
+        for (size_t k = 0; k < m; k++) {
+            chunks[start + k].produced = produced[k];
+            chunks[start + k].whole = whole[k];
+        }
+    }
+}
 
 void PutU32(u8* b, u32 v) {
     b[0] = u8(v);
@@ -52,14 +71,9 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
     if (!stream) return 0;
     // A damaged size field must not make us allocate gigabytes: in a
     // regular file the chunk may not claim more bytes than the file has left.
-    struct stat st;
-    const long here = std::ftell(stream);
-    if (here >= 0 && fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_size < here) return 0;
-        u64 left = u64(st.st_size - here);
-        return ReadFRME(stream, expectedRawSize, &left);
-    }
-    return ReadFRME(stream, expectedRawSize, nullptr);
+    u64 left = 0;
+    return ReadFRME(stream, expectedRawSize,
+                    BytesLeftInRegularFile(stream, &left) ? &left : nullptr);
 }
 
 u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
@@ -139,34 +153,25 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
 
 size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
     // Every later Unpack trusts the stream to fill exactly the picture.
-    std::vector<const u8*> streams(n);
-    std::vector<u32> sizes(n);
-    std::vector<u64> produced(n);
-    std::unique_ptr<bool[]> whole(new bool[n ? n : 1]);
     size_t bytes = 0;
-    for (size_t k = 0; k < n; k++) {
-        streams[k] = chunks[k].bytes;
-        sizes[k] = chunks[k].size;
+    for (size_t k = 0; k < n; k++)
         bytes += chunks[k].size;
-    }
     // A large batch is measured on the shared workers too, in runs of
     // whole chunks.
     WorkerPool& pool = WorkerPool::Shared();
     const size_t parts = std::min(pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
     if (parts <= 1) {
-        MeasureStreams(streams.data(), sizes.data(), n, produced.data(), whole.get());
+        MeasureChunks(chunks, n);
     } else {
         pool.Run(parts, [&](size_t p) {
             const size_t from = n * p / parts, to = n * (p + 1) / parts;
-            MeasureStreams(streams.data() + from, sizes.data() + from, to - from,
-                           produced.data() + from, whole.get() + from);
+            MeasureChunks(chunks + from, to - from);
         });
     }
     size_t accepted = 0;
     for (; accepted < n; accepted++) {
         PendingChunk& c = chunks[accepted];
-        if (!whole[accepted] || produced[accepted] != c.rawSize || !c.frame || c.frame->Sealed())
-            break;
+        if (!c.whole || c.produced != c.rawSize || !c.frame || c.frame->Sealed()) break;
         c.frame->SetData(c.bytes, c.owner);
         c.frame->packedSize = c.size;
         c.frame->rawSize = c.rawSize;

@@ -248,15 +248,20 @@ inline void MeasureRecord(const u8* stream, u32& i, u64& total) {
 
 constexpr u32 kLongestRecord = 128;
 
+// The records from i on: unchecked while the longest still fits, then one
+// by one.
+bool MeasureFrom(const u8* stream, u32 size, u32 i, u64* total) {
+    if (size >= kLongestRecord)
+        while (i <= size - kLongestRecord)
+            MeasureRecord(stream, i, *total);
+    return MeasureTail(stream, size, i, total);
+}
+
 } // namespace
 
 bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
     u64 total = 0;
-    u32 i = 0;
-    if (size >= kLongestRecord)
-        while (i <= size - kLongestRecord)
-            MeasureRecord(stream, i, total);
-    const bool whole = MeasureTail(stream, size, i, &total);
+    const bool whole = MeasureFrom(stream, size, 0, &total);
     if (produced) *produced = total;
     return whole;
 }
@@ -285,10 +290,7 @@ void CPackedFrame::MeasureStreams(const u8* const* streams, const u32* sizes, si
                 MeasureRecord(s[3], i[3], total[3]);
             }
         for (size_t j = 0; j < kLanes; j++) {
-            if (sizes[k + j] >= kLongestRecord)
-                while (i[j] <= end[j])
-                    MeasureRecord(s[j], i[j], total[j]);
-            whole[k + j] = MeasureTail(s[j], sizes[k + j], i[j], &total[j]);
+            whole[k + j] = MeasureFrom(s[j], sizes[k + j], i[j], &total[j]);
             produced[k + j] = total[j];
         }
     }

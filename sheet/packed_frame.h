@@ -64,6 +64,8 @@ class CPackedFrame {
         u8* bytes = nullptr;
         u32 size = 0;
         FrameBlock* owner = nullptr; // the block holding bytes; null: new[]
+        u64 produced = 0;            // what the stream decodes to, once measured
+        bool whole = false;          // no record cut off by the end, once measured
     };
     // Reads one chunk's bytes into chunk (its frame and rawSize set by the
     // caller), from region where a region and the length are given; the

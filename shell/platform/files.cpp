@@ -46,7 +46,8 @@ int OpenRegularFile(const char* path, std::string* why, u64* size) {
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
         return RefuseOpen(why, NotRegularReason(st.st_mode));
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return RefuseOpen(why, std::string("Cannot open the file: ") + std::strerror(errno));
+    if (fd < 0)
+        return RefuseOpen(why, std::string("Cannot open the file: ") + std::strerror(errno));
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return RefuseOpen(why, NotRegularReason(st.st_mode));
@@ -71,6 +72,15 @@ FILE* OpenRegularStream(const char* path, std::string* why, u64* size) {
         Refuse(why, std::strerror(e));
     }
     return f;
+}
+
+bool BytesLeftInRegularFile(FILE* stream, u64* left) {
+    struct stat st;
+    const long here = std::ftell(stream);
+    if (here < 0 || fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < here)
+        return false;
+    *left = u64(st.st_size - here);
+    return true;
 }
 
 bool ReadRegularFile(const char* path, u64 limit, std::vector<u8>& bytes, std::string* why) {

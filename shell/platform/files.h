@@ -19,6 +19,11 @@ FILE* OpenRegularStream(const char* path, std::string* why, u64* size = nullptr)
 // size is checked before anything is allocated. false with the reason.
 bool ReadRegularFile(const char* path, u64 limit, std::vector<u8>& bytes, std::string* why);
 
+// How many bytes a regular file has left from the stream's position; false
+// for a stream that is not a regular file (a pipe) or whose position is not
+// known.
+bool BytesLeftInRegularFile(FILE* stream, u64* left);
+
 // Whether a new file can be made in folder: a file of a new, unique name is
 // created there (never through a link, never over a file that exists) and
 // removed again. Nothing else in the folder is touched.
