@@ -16,10 +16,7 @@ until_drawing || fail "Esc did not close the requester"
 # Save as (Ctrl+S without a quick-save target): type VEL, a name, Return.
 key ctrl+s
 until_tree || fail "Ctrl+S did not open the requester"
-click 535 497            # the "VEL" type box
-click 200 589            # the name field
-for _ in $(seq 12); do key BackSpace; done
-type_text "e2ewalk"
+vel_save_name e2ewalk
 key Return
 for _ in $(seq 50); do [ -f "$install/Scratch/anims/e2ewalk.VEL" ] && break; nudge; done
 [ -f "$install/Scratch/anims/e2ewalk.VEL" ] || { cat "$E2E_TMP/out.txt"; fail "nothing saved"; }

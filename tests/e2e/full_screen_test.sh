@@ -12,6 +12,18 @@ start_program
 root="$E2E_TMP/root.png"
 
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
+# Looks for up to 10 s until the window's geometry is $1, running the
+# command given after it (if any) between looks; false when it never is.
+until_geometry() {
+  local want=$1
+  shift
+  for _ in $(seq 100); do
+    [ "$(geometry)" = "$want" ] && return 0
+    [ $# -eq 0 ] || "$@" 2>/dev/null || true
+    sleep 0.1
+  done
+  [ "$(geometry)" = "$want" ]
+}
 
 # Count of pixels that are not paper white in the display's box (x, y, w, h).
 ink_in() {
@@ -36,12 +48,8 @@ sleep 0.3
 import -window "$win" "$E2E_TMP/before.png"
 
 xdotool key --window "$win" F9
-for _ in $(seq 100); do
-  [ "$(geometry)" = "0,0,1920,1200" ] && break
-  xdotool mousemove 961 600 2>/dev/null || true
-  sleep 0.1
-done
-[ "$(geometry)" = "0,0,1920,1200" ] || fail "full screen did not cover the display: $(geometry)"
+until_geometry 0,0,1920,1200 xdotool mousemove 961 600 ||
+  fail "full screen did not cover the display: $(geometry)"
 sleep 0.5
 
 # The whole interface shows: the 800 x 600 screen magnified twice from x 160,
@@ -86,11 +94,8 @@ sleep 0.3
 
 # Back to the window: the same place and size, the same picture.
 xdotool key F9
-for _ in $(seq 100); do
-  [ "$(geometry)" = "$before_geometry" ] && break
-  sleep 0.1
-done
-[ "$(geometry)" = "$before_geometry" ] || fail "the window came back as $(geometry), was $before_geometry"
+until_geometry "$before_geometry" ||
+  fail "the window came back as $(geometry), was $before_geometry"
 settle 300 300
 xdotool mousemove --window "$win" 300 300
 sleep 0.5
@@ -103,11 +108,8 @@ quit_program
 # Started in full screen: the pointer is followed from the first move, the
 # pen's crosshair shows under it and a drag over the sheet draws a stroke.
 launch fullscreen
-for _ in $(seq 100); do
-  [ "$(geometry)" = "0,0,1920,1200" ] && break
-  sleep 0.1
-done
-[ "$(geometry)" = "0,0,1920,1200" ] || fail "a full-screen start did not cover the display: $(geometry)"
+until_geometry 0,0,1920,1200 ||
+  fail "a full-screen start did not cover the display: $(geometry)"
 point 1160 600
 n=$(ink_in 1146 586 28 28)
 cp "$root" "$shot"; keep_shot fullscreen_start_pen

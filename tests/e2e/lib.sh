@@ -322,6 +322,14 @@ tree_shots() {
   return 1
 }
 until_tree() { tree_shots -gt; }
+# In the Save As requester: ticks the "VEL" type box and types $1 into the
+# emptied name field.
+vel_save_name() {
+  click 535 497 # the "VEL" type box
+  click 200 589 # the name field
+  for _ in $(seq 12); do key BackSpace; done
+  type_text "$1"
+}
 until_drawing() { tree_shots -lt; }
 
 # A sound track for the disk audio driver: a square wave at half of full

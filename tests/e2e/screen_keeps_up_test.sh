@@ -53,10 +53,7 @@ keep_shot drawing
 # --- Save as: the requester's Save button saves and closes it.
 key ctrl+s
 until_tree || fail "Ctrl+S did not open the requester"
-click 535 497 # the "VEL" type box
-click 200 589 # the name field
-for _ in $(seq 12); do key BackSpace; done
-type_text "keepsup"
+vel_save_name keepsup
 click_still 32 $((H - 32)) # Save
 saved="$install/Scratch/anims/keepsup.VEL"
 for _ in $(seq 100); do [ -f "$saved" ] && break; sleep 0.05; done

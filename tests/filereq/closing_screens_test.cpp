@@ -73,13 +73,7 @@ struct KeepsUp : filereq_test::Requester {
             Pass();
         return rests > 0;
     }
-    std::vector<u8> Middle() {
-        std::vector<u8> area;
-        for (i32 y = 100; y < 400; y++)
-            for (i32 x = 150; x < 550; x++)
-                area.push_back(session.PixelAt(x, y));
-        return area;
-    }
+    std::vector<u8> Middle() { return session.Area(150, 100, 400, 300); }
     // Pixels that differ between two pictures of the middle.
     static size_t Differing(const std::vector<u8>& a, const std::vector<u8>& b) {
         size_t n = 0;
@@ -159,8 +153,7 @@ TEST_F(KeepsUp, DrawingShowsUnderEveryClosedScreen) {
         {"quit dialog, No", run(FnExit), dialogButton(220, 150, 151, 64)},
         {"New dialog, No", run(FnNew), dialogButton(240, 150, 171, 80)},
         {"New Size dialog, Cancel", run(FnNewSize), dialogButton(360, 290, 291, 220)},
-        {"sound offset dialog, Cancel", run(FnSetSoundStart, 1),
-         dialogButton(220, 150, 151, 80)},
+        {"sound offset dialog, Cancel", run(FnSetSoundStart, 1), dialogButton(220, 150, 151, 80)},
         {"save failed, OK", [](CVEL& v) { v.ShowSaveFailed("disk full"); },
          dialogButton(300, 150, 5, 64)},
         {"about screen, Sure!", run(FnAbout), corner(true)},

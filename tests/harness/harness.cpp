@@ -229,6 +229,15 @@ u8 Session::PixelAt(int x, int y) {
     return p ? p[y * Pitch() + x] : 0;
 }
 
+std::vector<u8> Session::Area(int x, int y, int w, int h) {
+    std::vector<u8> area;
+    area.reserve(size_t(w) * size_t(h));
+    for (int r = 0; r < h; r++)
+        for (int c = 0; c < w; c++)
+            area.push_back(PixelAt(x + c, y + r));
+    return area;
+}
+
 std::vector<u8> Session::Palette() {
     std::vector<u8> rgb(768);
     theGraphicsSystem.GetPalette(rgb.data(), 0, 256);

@@ -54,6 +54,8 @@ class Session {
     const u8* Pixels();
     int Pitch();
     u8 PixelAt(int x, int y);
+    // The w x h pixels from (x, y), row by row.
+    std::vector<u8> Area(int x, int y, int w, int h);
     std::vector<u8> Palette(); // 768 bytes RGB
 };
 

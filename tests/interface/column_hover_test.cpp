@@ -44,13 +44,7 @@ struct ColumnIcons : Interface {
         Tick(2);
     }
     // The left part of the top bar, where the hover help is written.
-    std::vector<u8> TopBarLeft() {
-        std::vector<u8> px;
-        for (i32 y = 1; y < 11; y++)
-            for (i32 x = 2; x < 200; x++)
-                px.push_back(session.PixelAt(x, y));
-        return px;
-    }
+    std::vector<u8> TopBarLeft() { return session.Area(2, 1, 198, 10); }
     // The tooltip's point piece (extending left) is on screen at (x, top);
     // its first columns may carry the name's last letter.
     bool LeftTipAt(i32 x, i32 top) {

@@ -131,13 +131,7 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     ASSERT_EQ(vel->OptionPopupOpen, 1u);
     // Where the middle caption will be, as the screen shows it now.
     const i32 x0 = vel->OptionPopupAnchorX + 64, y0 = vel->OptionPopupAnchorY - 8;
-    auto captionArea = [&] {
-        std::vector<u8> area;
-        for (i32 r = 0; r < 16; r++)
-            for (i32 c = 0; c < 80; c++)
-                area.push_back(session.PixelAt(x0 + c, y0 + r));
-        return area;
-    };
+    auto captionArea = [&] { return session.Area(x0, y0, 80, 16); };
     const std::vector<u8> before = captionArea();
     Tick();
     events::SetWaitingAllowed(false);

@@ -260,6 +260,24 @@ std::vector<u8> Chunk(const CPackedFrame& frame) {
     return bytes;
 }
 
+// A file of chunks: the pictures given, each packed.
+std::vector<u8> Chunks(const std::vector<std::vector<u8>>& pictures) {
+    std::vector<u8> bytes;
+    for (const auto& img : pictures) {
+        CPackedFrame f;
+        f.Pack(img.data(), u32(img.size()));
+        const std::vector<u8> c = Chunk(f);
+        bytes.insert(bytes.end(), c.begin(), c.end());
+    }
+    return bytes;
+}
+
+std::vector<u8> Unpacked(const CPackedFrame& f) {
+    std::vector<u8> out(f.rawSize);
+    EXPECT_EQ(f.Unpack(out.data(), out.size()), 1u);
+    return out;
+}
+
 } // namespace
 
 TEST(FrameChunk, WritesAndReadsBack) {
@@ -310,10 +328,8 @@ TEST(FrameChunk, SafeWriterGetsTheSameBytes) {
 }
 
 TEST(FrameChunk, RefusesDamagedChunksAndKeepsTheOldFrame) {
-    std::vector<u8> img = PencilDrawing(40, 30);
-    CPackedFrame source;
-    source.Pack(img.data(), u32(img.size()));
-    const std::vector<u8> good = Chunk(source);
+    const std::vector<u8> img = PencilDrawing(40, 30);
+    const std::vector<u8> good = Chunks({img});
     const u32 n = u32(img.size());
 
     std::vector<std::pair<const char*, std::vector<u8>>> bad;
@@ -368,10 +384,8 @@ TEST(FrameChunk, RefusesDamagedChunksAndKeepsTheOldFrame) {
 }
 
 TEST(FrameChunk, AKnownLengthBoundsTheChunkAndCountsDown) {
-    std::vector<u8> img = PencilDrawing(40, 30);
-    CPackedFrame source;
-    source.Pack(img.data(), u32(img.size()));
-    const std::vector<u8> good = Chunk(source);
+    const std::vector<u8> img = PencilDrawing(40, 30);
+    const std::vector<u8> good = Chunks({img});
     const u32 n = u32(img.size());
     // Bytes left as the reader counts them, whatever the file holds after.
     struct Case {
@@ -398,28 +412,6 @@ TEST(FrameChunk, AKnownLengthBoundsTheChunkAndCountsDown) {
     CPackedFrame frame;
     EXPECT_EQ(frame.ReadFRME(file.f, n, nullptr), 1u);
 }
-
-namespace {
-
-// A file of chunks: the pictures given, each packed.
-std::vector<u8> Chunks(const std::vector<std::vector<u8>>& pictures) {
-    std::vector<u8> bytes;
-    for (const auto& img : pictures) {
-        CPackedFrame f;
-        f.Pack(img.data(), u32(img.size()));
-        const std::vector<u8> c = Chunk(f);
-        bytes.insert(bytes.end(), c.begin(), c.end());
-    }
-    return bytes;
-}
-
-std::vector<u8> Unpacked(const CPackedFrame& f) {
-    std::vector<u8> out(f.rawSize);
-    EXPECT_EQ(f.Unpack(out.data(), out.size()), 1u);
-    return out;
-}
-
-} // namespace
 
 TEST(FrameBlocks, CarvedFramesKeepTheirBlockForAsLongAsAnyOfThemLives) {
     const std::vector<std::vector<u8>> pictures = {
