@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include "filereq/image_frames.h"
+#include "sheet/byte_words.h"
 #include "shell/platform/files.h"
 #include "shell/platform/safe_file.h"
 
@@ -507,11 +508,8 @@ int CImageFile::SaveTGA(const char* path, const u8* picture, u32 w, u32 h) {
         error = "The picture is too large for a TGA file.";
         return 0;
     }
-    std::string why;
-    if (!WriteFileSafely(path, file.data(), file.size(), &why)) {
-        static std::string lastWhy;
-        lastWhy = why;
-        error = lastWhy.c_str();
+    if (!WriteFileSafely(path, file.data(), file.size(), &reason)) {
+        error = reason.c_str();
         return 0;
     }
     error = "";
@@ -575,9 +573,8 @@ int CImageFile::Save(const char* path, const u8* picture, u32 w, u32 h) {
     DestroyImage(image);
     DestroyImageInfo(info);
     DestroyExceptionInfo(ex);
-    static std::string lastWhy;
-    lastWhy = why;
-    error = ok ? "" : lastWhy.c_str();
+    reason = why;
+    error = ok ? "" : reason.c_str();
     return ok;
 }
 
@@ -590,19 +587,13 @@ void WriteToSafeFile(png_structp png, png_bytep data, size_t length) {
 }
 void FlushNothing(png_structp) {}
 
-u64 Load64(const u8* p) {
-    u64 v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // row[x] = remap[in[x]]. A drawing is mostly paper: eight bytes of one
 // value are looked up once.
 void RemapRow(const u8* in, u32 w, const u8* remap, u8* row) {
     u32 x = 0;
     for (; x + 8 <= w; x += 8) {
         const u64 word = Load64(in + x);
-        if (word == 0x0101010101010101ull * in[x]) {
+        if (word == Splat8(in[x])) {
             std::memset(row + x, remap[in[x]], 8);
         } else {
             for (u32 k = 0; k < 8; k++)
@@ -655,8 +646,7 @@ bool CImageFile::EncodePalettePNG(const u8* sheet, u32 w, u32 h, const u8* palet
     const size_t n = size_t(w) * h;
     for (size_t i = 0; i < n && indicesSeen < kPaletteEntries; i++) {
         // Eight bytes equal to one already seen are passed over at once.
-        while (i + 8 <= n && seen[sheet[i]] &&
-               Load64(sheet + i) == 0x0101010101010101ull * sheet[i])
+        while (i + 8 <= n && seen[sheet[i]] && Load64(sheet + i) == Splat8(sheet[i]))
             i += 8;
         if (i >= n) break;
         const u8 v = sheet[i];
@@ -718,8 +708,7 @@ int CImageFile::SaveSheet(const char* path, const u8* sheet, u32 w, u32 h, const
         error = "";
         return 1;
     }
-    static std::string lastWhy;
-    lastWhy = out.Error().empty() ? "The picture cannot be written as a PNG file." : out.Error();
-    error = lastWhy.c_str();
+    reason = out.Error().empty() ? "The picture cannot be written as a PNG file." : out.Error();
+    error = reason.c_str();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "sheet/byte_words.h"
 #include "sheet/frame_block.h"
 #include "sheet/memory.h"
 
@@ -15,17 +16,11 @@ namespace {
 constexpr u32 kMaxRun = 32760;   // longest run Pack writes (b0 stays <= 127)
 constexpr u32 kMaxLiteral = 123; // longest literal Pack writes (header 251)
 
-inline u64 Load64(const u8* p) {
-    u64 v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
 // Number of bytes equal to v from p on, at most limit. Compares 64 bytes
 // at a time where it can: blank paper makes up most of a frame and this is
 // where packing spends its time.
 inline u32 CountEqual(const u8* p, u8 v, u32 limit) {
-    const u64 pattern = 0x0101010101010101ull * v;
+    const u64 pattern = Splat8(v);
     u32 i = 0;
     // Most runs are short (ink pairs): eight bytes decide them.
     if (limit >= 8) {
@@ -184,7 +179,7 @@ u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
             u8 v = p[1];
             p += 2;
             if (count <= 64 && fastLimit - out >= 64) {
-                u64 word = 0x0101010101010101ull * v;
+                u64 word = Splat8(v);
                 u8 block[16];
                 std::memcpy(block, &word, 8);
                 std::memcpy(block + 8, &word, 8);
@@ -196,7 +191,7 @@ u32 CPackedFrame::Unpack(u8* dest, size_t capacity) const {
             } else if (count <= 256 && fastLimit - out >= 256) {
                 // The paper between strokes: a few hundred bytes, quicker
                 // as whole blocks than through a call to memset.
-                u64 word = 0x0101010101010101ull * v;
+                u64 word = Splat8(v);
                 u8 block[16];
                 std::memcpy(block, &word, 8);
                 std::memcpy(block + 8, &word, 8);

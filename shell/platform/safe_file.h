@@ -3,7 +3,6 @@
 // any failure the old file stays as it was and the error says why.
 #pragma once
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
