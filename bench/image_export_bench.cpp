@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/temp_folder.h"
 #include "filereq/image_file.h"
 #include "filereq/image_frames.h"
 
@@ -40,7 +41,7 @@ std::vector<u8> GreyPalette() {
 void ExportFrame(benchmark::State& state, const char* ext) {
     const std::vector<u8> sheet = DrawnSheet(), pal = GreyPalette();
     std::vector<u8> picture;
-    const std::string path = std::string("/tmp/vel_bench_export.") + ext;
+    const std::string path = BenchFolder() + "/export." + ext;
     for (auto _ : state)
         if (!theImageFile.SaveSheet(path.c_str(), sheet.data(), W, H, pal.data(), picture))
             state.SkipWithError("save");
@@ -65,7 +66,8 @@ void BM_ExportFramePNGLibpng(benchmark::State& state) {
     png_color colours[256];
     for (int i = 0; i < 256; ++i)
         colours[i] = png_color{pal[i * 3], pal[i * 3 + 1], pal[i * 3 + 2]};
-    const char* path = "/tmp/vel_bench_export_libpng.png";
+    const std::string file = BenchFolder() + "/export_libpng.png";
+    const char* path = file.c_str();
     for (auto _ : state) {
         FILE* f = std::fopen(path, "wb");
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
