@@ -1,6 +1,7 @@
 // The file requester's application modes: the requester's tick, and what
 // follows its closing.
 #include "filereq/file_req.h"
+#include "filereq/state_machine.h"
 #include "functions/function_table.h"
 #include "settings/setup_screen.h"
 #include "shell/app/cvel.h"
@@ -8,6 +9,12 @@
 #include "shell/platform/pen_input.h"
 
 bool RequesterKindAvailable(u32 kind);
+
+bool CVEL::FileJobPending() const {
+    if (AppMode != AppModeFileRequester && AppMode != AppModeSetupFileRequester) return false;
+    const BaseState* state = theStateMachine.GetCurrent();
+    return state && state->FileJobPending();
+}
 
 void CVEL::RunFileRequester() {
     // A kind without its states has no requester yet: back to drawing.

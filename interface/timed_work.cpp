@@ -4,17 +4,10 @@
 // the X-strip scrolls near an end or the zoom dial shows a highlight that
 // runs out, the loop keeps ticking without input; so it does while the
 // requester reads or writes a file.
-#include "filereq/state_machine.h"
 #include "interface/layer_panel.h"
 #include "interface/zoom_dial.h"
 #include "shell/app/cvel.h"
 #include "shell/platform/pen_input.h"
-
-bool CVEL::FileJobPending() const {
-    if (AppMode != AppModeFileRequester && AppMode != AppModeSetupFileRequester) return false;
-    const BaseState* state = theStateMachine.GetCurrent();
-    return state && state->FileJobPending();
-}
 
 bool CVEL::TimedWorkPending() {
     if (FileJobPending()) return true;

@@ -41,7 +41,8 @@ class CVEL : public CAbstractProgram,
     u32 GetMode() override { return AppMode; }
     // The interface's timed work (interface/timed_work.cpp).
     bool TimedWorkPending() override;
-    // The requester reads or writes a file over several ticks.
+    // The requester reads or writes a file over several ticks
+    // (filereq/requester_mode.cpp).
     bool FileJobPending() const;
     // A redraw queued or a screen changed by the last tick (shell/app/run.cpp).
     bool WorkLeft() override;
