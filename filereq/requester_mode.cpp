@@ -31,8 +31,7 @@ void CVEL::RunFileRequester() {
         AppMode = AppModeSetup;
         penDown = 0;
         // The setup screen comes back whole over the requester.
-        if (setupScreen)
-            setupScreen->AddDirtyRect(0, 0, i32(screenWidth), i32(screenHeight), true);
+        if (setupScreen) setupScreen->AddDirtyRect(0, 0, i32(screenWidth), i32(screenHeight), true);
         ShowPalette();
         return;
     }

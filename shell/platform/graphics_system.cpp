@@ -303,8 +303,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, SDL_GetError());
         // A refused mode may have taken the old surface with it; bring the
         // previous mode back so that drawing and the next toggle still work.
-        if (screenSurface && width > 0 && height > 0)
-            screenSurface = SetModeFor(width, height);
+        if (screenSurface && width > 0 && height > 0) screenSurface = SetModeFor(width, height);
         if (screenSurface) {
             ApplyPalette();
             screenPitch = screenSurface->pitch;

@@ -38,7 +38,8 @@ class OpeningProgram : public CVEL {
             else {
                 char* rest = nullptr;
                 const u32 function = u32(std::strtoul(what.c_str(), &rest, 10));
-                ExecuteFunction(function, *rest == ':' ? u32(std::strtoul(rest + 1, nullptr, 10)) : 0);
+                ExecuteFunction(function,
+                                *rest == ':' ? u32(std::strtoul(rest + 1, nullptr, 10)) : 0);
             }
         }
         return CVEL::Run();

@@ -234,9 +234,10 @@ TEST_F(SetupScreen, HeadingBarsScrollWithTheirRows) {
             const bool heading = KeyReferenceList[scroll + i].functionNumber == 0;
             for (const auto& p : probes) {
                 const i32 x = p[0], y = 30 + 32 * i32(i) + p[1];
-                const u8 want = heading ? gui->pixels[size_t(bar.y + p[1]) * gui->width +
-                                                      size_t(bar.x + x - 18)]
-                                        : pic->pixels[size_t(y) * pic->width + size_t(x)];
+                const u8 want =
+                    heading
+                        ? gui->pixels[size_t(bar.y + p[1]) * gui->width + size_t(bar.x + x - 18)]
+                        : pic->pixels[size_t(y) * pic->width + size_t(x)];
                 EXPECT_EQ(session.PixelAt(x, y), want)
                     << "scroll " << scroll << ", row " << i << (heading ? " (heading)" : "");
             }

@@ -327,9 +327,7 @@ TEST_F(RenderTest, TheCompositeComesOutTheSameHoweverItsBandsAreSplit) {
     // laying each whole picture in turn gives, byte for byte, and a run's
     // pass must stay out of the next run.
     constexpr size_t kBandBytes = 64 * 1024;
-    const struct {
-        u32 W, H;
-    } sizes[] = {{720, 576}, {1921, 1081}, {4096, 1744}};
+    const struct { u32 W, H; } sizes[] = {{720, 576}, {1921, 1081}, {4096, 1744}};
     for (const auto& size : sizes) {
         const size_t bytes = size_t(size.W) * size.H;
         std::vector<CPackedFrame> frames(5);
@@ -341,9 +339,9 @@ TEST_F(RenderTest, TheCompositeComesOutTheSameHoweverItsBandsAreSplit) {
             for (size_t edge = kBandBytes; edge < bytes; edge += kBandBytes) {
                 const size_t from = edge - 3 - 11 * k, to = std::min(bytes, edge + 50);
                 for (size_t i = from; i < to; i++)
-                    img[i] = k % 3 == 0 ? u8(64 + rng() % 60) // a literal
-                             : k % 3 == 1 ? u8(150)           // an ink run
-                                          : BlankPaper;       // a paper run
+                    img[i] = k % 3 == 0   ? u8(64 + rng() % 60) // a literal
+                             : k % 3 == 1 ? u8(150)             // an ink run
+                                          : BlankPaper;         // a paper run
             }
             ASSERT_TRUE(frames[k].Pack(img.data(), u32(img.size())));
             pass.push_back(TintCursor{frames[k].data, frames[k].packedSize});

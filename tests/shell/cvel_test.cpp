@@ -250,13 +250,13 @@ TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
 // path takes a line of its own, shortened in the middle, and OK sits under it.
 TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
     ASSERT_TRUE(Start());
-    const std::string name = "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
+    const std::string name =
+        "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
     vel->ShowSaveFailed(("Cannot replace " + name + ": No space left on device").c_str());
     auto find = [&](u32 type, u32 id) { return FindShownWidget(*vel, type, id); };
     const Widget* panel = find(WidgetPanel, 3);
     ASSERT_NE(panel, nullptr);
-    const std::vector<std::string> expected = {"Cannot replace", "~",
-                                               "No space left on device"};
+    const std::vector<std::string> expected = {"Cannot replace", "~", "No space left on device"};
     i32 lastLine = 0;
     for (u32 i = 0; i < expected.size(); i++) {
         const Widget* label = find(WidgetLabel, 6 + i);

@@ -787,7 +787,8 @@ TEST_F(SoundTest, AParkedDeviceWakesForEverySoundThatStartsAndClosesWhileParked)
         {"play", [&] { s->Play(false, 0); }},
         {"play looping", [&] { s->Play(true, 100); }},
         {"play after stop", [&] { s->Stop(), s->Play(false, 10); }},
-        {"load a block that plays on", [&] {
+        {"load a block that plays on",
+         [&] {
              FILE* block = std::tmpfile();
              ASSERT_NE(block, nullptr);
              const u32 header[2] = {u32(data.size()), 0};
