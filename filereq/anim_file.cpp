@@ -8,6 +8,7 @@
 #include <new>
 
 #include "sheet/sheet_state.h"
+#include "sheet/worker_pool.h"
 #include "shell/app/globals.h"
 #include "shell/app/shell_state.h"
 #include "shell/platform/files.h"
@@ -134,6 +135,7 @@ void AnimDocument::Clear() {
 }
 
 void AnimFileReader::CloseFile() {
+    DropChecks();
     if (file) std::fclose(file);
     file = nullptr;
     // The stream's buffer goes only once the stream is closed.
@@ -268,8 +270,8 @@ bool AnimFileReader::ReadHeader() {
     bytesLeft = 0;
     lengthKnown = BytesLeftInRegularFile(file, &bytesLeft);
     // Pictures taken as they are stored are read and checked many at a
-    // time (Step stops early once a few megabytes wait to be checked).
-    if (PicturesAsStored() && total > 99) framesPerTick = 512;
+    // time (a Step reads at most kStepBytes).
+    if (PicturesAsStored() && total > 99) framesPerTick = 4096;
 
     doc.layout = FrameRef::Make();
     if (!doc.layout || !ReadChunk(*doc.layout, fileWidth * fileHeight))
@@ -306,18 +308,68 @@ bool AnimFileReader::Defer(CPackedFrame& frame, u32 rawSize) {
     CPackedFrame::PendingChunk chunk;
     chunk.frame = &frame;
     chunk.rawSize = rawSize;
-    if (!CPackedFrame::ReadChunkBytes(file, &bytesLeft, &region, chunk)) return false;
-    pending.push_back(chunk);
+    if (!CPackedFrame::CarveChunkBytes(file, bytesLeft, region, chunk)) return false;
+    try {
+        pending.push_back(chunk);
+    } catch (const std::bad_alloc&) {
+        CPackedFrame::ReleaseChunk(chunk, &region);
+        return false;
+    }
     pendingBytes += chunk.size;
     return true;
 }
 
-bool AnimFileReader::Settle() {
-    const size_t n = pending.size();
-    const bool ok = CPackedFrame::AcceptChunks(pending.data(), n, &region) == n;
-    pending.clear();
+void AnimFileReader::StartCheck(bool readOn) {
+    if (checkRunning || pending.empty()) return;
+    std::swap(pending, checking);
     pendingBytes = 0;
+    // Parts of a quarter of a megabyte, taken by whichever thread is free:
+    // a thread held up elsewhere holds up little.
+    size_t bytes = 0;
+    for (const auto& c : checking)
+        bytes += c.size;
+    const size_t checkParts = std::max<size_t>(1, std::min(checking.size(), bytes >> 18));
+    const size_t readParts = readOn ? region.BeginRead(file, bytesLeft) : 0;
+    checkRunning = true;
+    WorkerPool::Shared().Start(readParts + checkParts, [this, readParts, checkParts](size_t p) {
+        if (p < readParts) {
+            region.ReadPart(p);
+            return;
+        }
+        p -= readParts;
+        const size_t n = checking.size();
+        const size_t from = n * p / checkParts, to = n * (p + 1) / checkParts;
+        CPackedFrame::MeasureChunks(checking.data() + from, to - from);
+    });
+}
+
+bool AnimFileReader::FinishCheck() {
+    if (!checkRunning) return true;
+    WorkerPool::Shared().Wait();
+    region.FinishRead();
+    checkRunning = false;
+    const size_t n = checking.size();
+    const bool ok = CPackedFrame::AcceptMeasured(checking.data(), n, &region) == n;
+    checking.clear();
     return ok;
+}
+
+bool AnimFileReader::Settle(bool readOn) {
+    if (!FinishCheck()) return false;
+    StartCheck(readOn);
+    return FinishCheck();
+}
+
+void AnimFileReader::DropChecks() {
+    if (checkRunning) WorkerPool::Shared().Wait();
+    region.FinishRead();
+    checkRunning = false;
+    for (auto* list : {&checking, &pending}) {
+        for (auto& c : *list)
+            CPackedFrame::ReleaseChunk(c, &region);
+        list->clear();
+    }
+    pendingBytes = 0;
 }
 
 bool AnimFileReader::FitPicture(CPackedFrame& frame) {
@@ -417,12 +469,13 @@ void AnimFileReader::ReadSound() {
 bool AnimFileReader::Step(u32 pieces) {
     if (!started || !file) return false;
     if (pieces == 0) pieces = 1;
+    const u64 leftAtStart = bytesLeft;
     for (int phase = 0; phase < 2; phase++) {
         const bool thumbs = phase == 1;
         const u32 end = thumbs ? 2 * total : total;
         if (thumbs && counter < total) break;
-        bool read = true;
-        for (u32 k = 0; k < pieces && counter < end && pendingBytes < kSettleBytes; k++) {
+        bool read = true, checked = true;
+        for (u32 k = 0; k < pieces && counter < end && leftAtStart - bytesLeft < kStepBytes; k++) {
             read = thumbs ? ReadThumb(layer, frame) : ReadPicture(layer, frame);
             if (!read) break;
             counter++;
@@ -430,12 +483,21 @@ bool AnimFileReader::Step(u32 pieces) {
                 frame = 0;
                 if (++layer >= doc.layerCount) layer = 0;
             }
+            // A batch is checked on the workers while the next is found.
+            if (pendingBytes >= kCheckBytes) {
+                checked = FinishCheck();
+                if (!checked) break;
+                StartCheck(true);
+            }
         }
-        // The chunks read are checked before anything else is read.
-        const bool checked = Settle();
+        // Everything read is checked before the step ends; the workers
+        // read on while they check, unless the chunks are all read.
+        checked = checked && Settle(counter < 2 * total);
         if (!read || !checked) return Fail(thumbs ? "bad thumbnail" : "bad picture");
     }
     if (counter >= 2 * total && !soundDone) {
+        // The sound follows the last chunk, not what was read ahead of it.
+        if (!region.Unread(file)) return Fail("the file cannot be read");
         ReadSound();
         CloseFile();
         work.clear();

@@ -110,13 +110,24 @@ class AnimFileReader {
     bool PicturesAsStored() const {
         return lengthKnown && fileWidth != 768 && !doc.fitted && (doc.kel || doc.version >= 929);
     }
-    // Reads a chunk whose check waits for Settle, which checks every chunk
-    // read since the last and is false when one of them is refused.
+    // Reads a chunk whose check waits. Chunks are checked a batch at a
+    // time on the shared workers (StartCheck), which meanwhile also read
+    // the file's next span, while this thread goes on finding the chunks
+    // of the next batch; FinishCheck waits for the batch under way and
+    // accepts it, false when a chunk was refused. Settle checks everything
+    // read so far.
     bool Defer(CPackedFrame& frame, u32 rawSize);
-    bool Settle();
-    std::vector<CPackedFrame::PendingChunk> pending;
+    void StartCheck(bool readOn);
+    bool FinishCheck();
+    bool Settle(bool readOn);
+    // Lets go of every chunk read or under check without accepting it.
+    void DropChecks();
+    std::vector<CPackedFrame::PendingChunk> pending;  // read, not yet handed on
+    std::vector<CPackedFrame::PendingChunk> checking; // measured on the workers
+    bool checkRunning = false;
     size_t pendingBytes = 0;
-    static constexpr size_t kSettleBytes = size_t(4) << 20;
+    static constexpr size_t kCheckBytes = size_t(8) << 20; // a batch
+    static constexpr u64 kStepBytes = u64(32) << 20;       // the most one Step reads
     bool FitPicture(CPackedFrame& frame);
     bool RebuildThumbnail(u32 L, u32 f);
     void ReadSound();

@@ -1,8 +1,15 @@
 #include "sheet/frame_block.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include <cstring>
 #include <new>
+#include <vector>
+
+#include "sheet/worker_pool.h"
 
 namespace {
 
@@ -12,31 +19,108 @@ constexpr size_t kLargePage = size_t(2) << 20;
 constexpr size_t kLargestBlock = size_t(64) << 20;
 // Below this a block is not worth mapping on its own.
 constexpr size_t kSmallestBlock = size_t(64) << 10;
+// The most a reader reads ahead in one go, in parts read side by side:
+// copying from the system's cache into memory not yet in any processor's
+// cache is bound by one processor's speed, not by the memory's.
+constexpr size_t kSpan = size_t(16) << 20;
+constexpr size_t kSpanPart = size_t(1) << 20;
+static_assert(kSpan / kSpanPart <= 32, "a span's parts fit its table");
+
+// Reads up to n bytes at offset from fd into dst; what came.
+size_t ReadAt(int fd, u8* dst, size_t n, i64 offset) {
+    size_t have = 0;
+    while (have < n) {
+        const ssize_t r = pread(fd, dst + have, n - have, off_t(offset + i64(have)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        have += size_t(r);
+    }
+    return have;
+}
+
+// Memory of blocks that went, kept for the next ones. Fresh memory is
+// cleared by the system page by page as it is first written, which costs a
+// load about as much as reading the file again; the frames of the file
+// loaded before are let go just as the next file arrives, so their memory
+// serves the file after that. At most kMostSpare bytes are kept, the rest
+// goes back to the system at once.
+struct Spare {
+    u8* base;
+    size_t mapped;
+};
+constexpr size_t kMostSpare = size_t(256) << 20;
+std::vector<Spare> spares;
+size_t spareBytes = 0;
 
 size_t RoundUp(size_t n, size_t to) {
     return (n + to - 1) / to * to;
+}
+
+// The smallest spare region of at least size bytes, and at most twice
+// that: a short file does not tie up the memory of a long one.
+bool TakeSpare(size_t size, Spare* out) {
+    size_t best = spares.size();
+    for (size_t k = 0; k < spares.size(); k++)
+        if (spares[k].mapped >= size && spares[k].mapped / 2 <= size &&
+            (best == spares.size() || spares[k].mapped < spares[best].mapped))
+            best = k;
+    if (best == spares.size()) return false;
+    *out = spares[best];
+    spares[best] = spares.back();
+    spares.pop_back();
+    spareBytes -= out->mapped;
+    return true;
+}
+
+void KeepOrUnmap(u8* base, size_t mapped) {
+    if (spareBytes + mapped <= kMostSpare) {
+        try {
+            spares.push_back({base, mapped});
+            spareBytes += mapped;
+            return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    munmap(base, mapped);
 }
 
 } // namespace
 
 u32 FrameBlock::live = 0;
 
+size_t FrameBlock::SpareBytes() {
+    return spareBytes;
+}
+
+void FrameBlock::ReturnSpares() {
+    for (const Spare& s : spares)
+        munmap(s.base, s.mapped);
+    spares.clear();
+    spareBytes = 0;
+}
+
 FrameBlock::FrameBlock(u8* b, size_t m, size_t c) : base(b), mapped(m), capacity(c) {
     live++;
 }
 
 FrameBlock::~FrameBlock() {
-    munmap(base, mapped);
+    KeepOrUnmap(base, mapped);
     live--;
 }
 
 FrameBlock* FrameBlock::Create(size_t capacity) {
     if (capacity == 0 || capacity > (size_t(1) << 40)) return nullptr;
+    const bool large = capacity >= kLargePage;
+    const size_t size = RoundUp(capacity, large ? kLargePage : 4096);
+    Spare spare;
+    if (TakeSpare(size, &spare)) {
+        FrameBlock* block = new (std::nothrow) FrameBlock(spare.base, spare.mapped, spare.mapped);
+        if (!block) KeepOrUnmap(spare.base, spare.mapped);
+        return block;
+    }
     // Large pages need a start on a large-page boundary: map one page more
     // than needed and give back what lies before the boundary and after the
     // block.
-    const bool large = capacity >= kLargePage;
-    const size_t size = RoundUp(capacity, large ? kLargePage : 4096);
     const size_t ask = large ? size + kLargePage : size;
     void* p = mmap(nullptr, ask, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
@@ -66,15 +150,20 @@ void FrameBlock::GiveBack(const u8* p, size_t n) {
     if (n <= used && p == base + used - n) used -= n;
 }
 
+FrameBlock* FrameBlockCursor::Fresh(size_t n, u64 expected) {
+    size_t want = expected < kLargestBlock ? size_t(expected) : kLargestBlock;
+    if (want < kSmallestBlock) want = kSmallestBlock;
+    if (want < n) want = n;
+    return FrameBlock::Create(want);
+}
+
 u8* FrameBlockCursor::Take(u32 n, u64 expected, FrameBlock** owner) {
     *owner = nullptr;
-    if (n == 0) return nullptr;
+    // Bytes read ahead stand where these would be taken.
+    if (n == 0 || ahead) return nullptr;
     u8* p = block ? block->Take(n) : nullptr;
     if (!p) {
-        size_t want = expected < kLargestBlock ? size_t(expected) : kLargestBlock;
-        if (want < kSmallestBlock) want = kSmallestBlock;
-        if (want < n) want = n;
-        FrameBlock* fresh = FrameBlock::Create(want);
+        FrameBlock* fresh = Fresh(n, expected);
         if (!fresh) return nullptr;
         Drop();
         block = fresh;
@@ -85,10 +174,116 @@ u8* FrameBlockCursor::Take(u32 n, u64 expected, FrameBlock** owner) {
 }
 
 void FrameBlockCursor::GiveBack(const u8* p, u32 n) {
-    if (block) block->GiveBack(p, n);
+    // Bytes read ahead follow the last taken: those stay where they are.
+    if (block && !spanning) block->GiveBack(p, n);
 }
 
 void FrameBlockCursor::Drop() {
+    FinishRead();
     if (block) block->Release();
     block = nullptr;
+    // What was read ahead is read again after Unread.
+    readPos -= i64(ahead);
+    ahead = 0;
+}
+
+const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
+    if (ahead >= n) return block->Next();
+    FinishRead();
+    if (ahead >= n) return block->Next();
+    if (!stream || n > fileLeft) return nullptr;
+    if (!block || block->Room() < n) {
+        FrameBlock* fresh = Fresh(n, fileLeft);
+        if (!fresh) return nullptr;
+        // What was read ahead is the start of the bytes asked for.
+        if (ahead) std::memcpy(fresh->Next(), block->Next(), ahead);
+        if (block) block->Release();
+        block = fresh;
+    }
+    const size_t parts = Plan(stream, fileLeft, n - ahead);
+    if (!parts) return nullptr;
+    if (span.fd < 0) {
+        span.came[0] = std::fread(span.dst, 1, span.want, stream);
+    } else {
+        WorkerPool::Shared().Run(parts, [this](size_t p) { ReadPart(p); });
+    }
+    CountRead();
+    return ahead >= n ? block->Next() : nullptr;
+}
+
+size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
+    // As much as the block holds, up to a span and the end of the file,
+    // and at least what is asked for.
+    size_t want = block->Room() - ahead;
+    if (want > kSpan) want = kSpan;
+    if (want > fileLeft - ahead) want = size_t(fileLeft - ahead);
+    if (want < atLeast) want = atLeast;
+    if (!spanning) {
+        // From here on the stream's position is ours to keep (see Unread).
+        const long at = std::ftell(stream);
+        if (at < 0) return 0;
+        readPos = at + i64(ahead);
+        spanning = true;
+    }
+    span.fd = fileno(stream);
+    span.dst = block->Next() + ahead;
+    span.want = want;
+    span.at = readPos;
+    span.parts = span.fd < 0 ? 1 : (want + kSpanPart - 1) / kSpanPart;
+    for (size_t p = 0; p < span.parts; p++)
+        span.came[p] = 0;
+    return span.parts;
+}
+
+void FrameBlockCursor::ReadPart(size_t p) {
+    const size_t from = p * kSpanPart;
+    const size_t len = span.want - from < kSpanPart ? span.want - from : kSpanPart;
+    span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from));
+}
+
+void FrameBlockCursor::CountRead() {
+    // Only bytes without a gap before them count.
+    size_t got = 0;
+    for (size_t p = 0; p < span.parts; p++) {
+        got += span.came[p];
+        if (span.came[p] < (span.fd < 0 ? span.want : kSpanPart)) break;
+    }
+    span.parts = 0;
+    ahead += got;
+    readPos += i64(got);
+}
+
+size_t FrameBlockCursor::BeginRead(FILE* stream, u64 fileLeft) {
+    FinishRead();
+    if (!stream || !block || fileno(stream) < 0 || fileLeft <= ahead) return 0;
+    if (block->Room() - ahead < kSpanPart) return 0;
+    const size_t parts = Plan(stream, fileLeft, 0);
+    reading = parts != 0;
+    return parts;
+}
+
+void FrameBlockCursor::FinishRead() {
+    if (!reading) return;
+    WorkerPool::Shared().Wait();
+    reading = false;
+    CountRead();
+}
+
+u8* FrameBlockCursor::TakeAhead(size_t n, FrameBlock** owner) {
+    *owner = block;
+    if (!block || n > ahead) return nullptr;
+    ahead -= n;
+    return block->Take(n);
+}
+
+bool FrameBlockCursor::Unread(FILE* stream) {
+    FinishRead();
+    if (!spanning) return true;
+    spanning = false;
+    const i64 to = readPos - i64(ahead);
+    ahead = 0;
+    if (!stream) return false;
+    // A stream read through its descriptor: set it where the bytes taken
+    // end; one read with stdio stands past what was read ahead.
+    return std::fseek(stream, long(to), SEEK_SET) == 0;
 }

@@ -11,6 +11,7 @@
 // Main thread only (the count is not atomic), like FrameRef.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 #include "shell/types.h"
 
@@ -33,6 +34,14 @@ class FrameBlock {
 
     // Blocks alive in the process, for the tests of who owns what.
     static u32 Live() { return live; }
+    // Bytes of memory kept from blocks that went, for the next blocks, and
+    // giving all of it back to the system (for the tests).
+    static size_t SpareBytes();
+    static void ReturnSpares();
+
+    // The first byte not yet taken, and how many may still be taken.
+    u8* Next() const { return base + used; }
+    size_t Room() const { return capacity - used; }
 
   private:
     FrameBlock(u8* base, size_t mapped, size_t capacity);
@@ -60,12 +69,62 @@ class FrameBlockCursor {
     // n bytes for a frame; expected is how many more bytes the reader may
     // still carve (the file's bytes left), which sizes a new block. The
     // block the bytes lie in is returned in owner; the caller takes its own
-    // reference with Acquire. Null when memory ran out.
+    // reference with Acquire. Null when memory ran out, and while bytes
+    // read ahead wait to be taken (see Ahead).
     u8* Take(u32 n, u64 expected, FrameBlock** owner);
     void GiveBack(const u8* p, u32 n);
     // Lets go of the block being filled; its frames keep it.
     void Drop();
 
+    // Reading a run of chunks: the stream is read in large spans straight
+    // into the block, ahead of what was taken, so the bytes are copied once
+    // and most chunks cost no system call; a span is read in parts side by
+    // side on the shared workers (by position, where the stream has a
+    // descriptor). Ahead makes the next n bytes of the stream available at
+    // the pointer it returns: from what was read ahead, else by reading
+    // more (into a fresh block, what was read ahead moved along, when this
+    // one is full). fileLeft counts the stream's bytes from the first one
+    // not yet taken. Null when the stream ends early or memory ran out.
+    const u8* Ahead(size_t n, FILE* stream, u64 fileLeft);
+    // Takes n bytes read ahead (n at most what Ahead made available); owner
+    // as for Take.
+    u8* TakeAhead(size_t n, FrameBlock** owner);
+    // How many bytes were read ahead and not yet taken.
+    size_t AheadNow() const { return ahead; }
+    // Sets the stream after the last byte taken (what was read ahead and
+    // not taken is read again). Between Ahead and Unread the stream is
+    // read by position, not through its own; nothing else may read it.
+    // false when the seek failed.
+    bool Unread(FILE* stream);
+
+    // Reading the next span on the shared workers while the caller goes on
+    // taking what was read before: BeginRead plans it and returns its
+    // parts (0: nothing to read, or no room left in the block); the caller
+    // hands ReadPart(p) for each to WorkerPool::Shared().Start, then calls
+    // FinishRead after the pool's Wait. Ahead, Unread and Drop finish a
+    // read under way first.
+    size_t BeginRead(FILE* stream, u64 fileLeft);
+    void ReadPart(size_t p);
+    void FinishRead();
+
   private:
+    FrameBlock* Fresh(size_t n, u64 expected);
+    // Plans a read of up to a span (at least atLeast bytes) after what was
+    // read ahead; the parts it is read in.
+    size_t Plan(FILE* stream, u64 fileLeft, size_t atLeast);
+    void CountRead();
     FrameBlock* block = nullptr;
+    size_t ahead = 0;      // bytes read past block->Next()
+    bool spanning = false; // reading ahead: the stream's own position is stale
+    i64 readPos = 0;       // while spanning, the offset of the byte after those read
+    // The span being read: only ReadPart touches it until it is counted.
+    struct Span {
+        int fd = -1;
+        u8* dst = nullptr;
+        size_t want = 0;
+        i64 at = 0;
+        size_t parts = 0;
+        size_t came[32] = {}; // kSpan / kSpanPart
+    } span;
+    bool reading = false; // a span is being read on the workers
 };

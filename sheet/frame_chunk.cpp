@@ -15,29 +15,7 @@ namespace {
 const u8 kTag[4] = {'F', 'R', 'M', 'E'};
 
 // Below this many bytes a helper thread costs more to wake than it saves.
-constexpr size_t kBytesPerPart = size_t(512) << 10;
-
-// Measures the chunks' streams, a group at a time, into their own fields;
-// only reads the bytes, so disjoint runs may be measured side by side.
-void MeasureChunks(CPackedFrame::PendingChunk* chunks, size_t n) {
-    constexpr size_t kGroup = 64;
-    const u8* streams[kGroup];
-    u32 sizes[kGroup];
-    u64 produced[kGroup];
-    bool whole[kGroup];
-    for (size_t start = 0; start < n; start += kGroup) {
-        const size_t m = std::min(kGroup, n - start);
-        for (size_t k = 0; k < m; k++) {
-            streams[k] = chunks[start + k].bytes;
-            sizes[k] = chunks[start + k].size;
-        }
-        CPackedFrame::MeasureStreams(streams, sizes, m, produced, whole);
-        for (size_t k = 0; k < m; k++) {
-            chunks[start + k].produced = produced[k];
-            chunks[start + k].whole = whole[k];
-        }
-    }
-}
+constexpr size_t kBytesPerPart = size_t(256) << 10;
 
 void PutU32(u8* b, u32 v) {
     b[0] = u8(v);
@@ -92,6 +70,8 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
     chunk.size = 0;
     chunk.owner = nullptr;
     if (!stream) return false;
+    // The stream is read from where the last chunk taken ended.
+    if (region && !region->Unread(stream)) return false;
     if (bytesLeft && *bytesLeft < 8) return false;
     u8 head[8];
     if (std::fread(head, 1, 8, stream) != 8) return false;
@@ -117,6 +97,7 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
             chunk.bytes = bytes;
             chunk.size = size;
             chunk.owner = owner;
+            owner->Acquire();
             return true;
         }
         // No block to be had: the frame may still fit on its own.
@@ -151,15 +132,61 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
     return true;
 }
 
+bool CPackedFrame::CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCursor& region,
+                                   PendingChunk& chunk) {
+    chunk.bytes = nullptr;
+    chunk.size = 0;
+    chunk.owner = nullptr;
+    if (bytesLeft < 8) return false;
+    const u8* head = region.Ahead(8, stream, bytesLeft);
+    if (!head || std::memcmp(head, kTag, 4) != 0) return false;
+    const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
+    if (u64(size) > bytesLeft - 8 || !region.Ahead(8 + size_t(size), stream, bytesLeft))
+        return false;
+    // The next chunk's header is wanted next: ask for it now (when it was
+    // read already) rather than wait for it then.
+    if (region.AheadNow() >= 16 + size_t(size)) __builtin_prefetch(head + 8 + size);
+    // The header stays in the block, unused, between two frames' bytes.
+    FrameBlock* owner = nullptr;
+    region.TakeAhead(8, &owner);
+    bytesLeft -= 8;
+    if (size == 0) return true;
+    chunk.bytes = region.TakeAhead(size, &owner);
+    chunk.size = size;
+    chunk.owner = owner;
+    owner->Acquire();
+    bytesLeft -= size;
+    return true;
+}
+
+void CPackedFrame::MeasureChunks(PendingChunk* chunks, size_t n) {
+    constexpr size_t kGroup = 64;
+    const u8* streams[kGroup];
+    u32 sizes[kGroup];
+    u64 produced[kGroup];
+    bool whole[kGroup];
+    for (size_t start = 0; start < n; start += kGroup) {
+        const size_t m = std::min(kGroup, n - start);
+        for (size_t k = 0; k < m; k++) {
+            streams[k] = chunks[start + k].bytes;
+            sizes[k] = chunks[start + k].size;
+        }
+        CPackedFrame::MeasureStreams(streams, sizes, m, produced, whole);
+        for (size_t k = 0; k < m; k++) {
+            chunks[start + k].produced = produced[k];
+            chunks[start + k].whole = whole[k];
+        }
+    }
+}
+
 size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
-    // Every later Unpack trusts the stream to fill exactly the picture.
     size_t bytes = 0;
     for (size_t k = 0; k < n; k++)
         bytes += chunks[k].size;
     // A large batch is measured on the shared workers too, in runs of
     // whole chunks.
     WorkerPool& pool = WorkerPool::Shared();
-    const size_t parts = std::min(pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
+    const size_t parts = std::min(4 * pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
     if (parts <= 1) {
         MeasureChunks(chunks, n);
     } else {
@@ -168,6 +195,11 @@ size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCurs
             MeasureChunks(chunks + from, to - from);
         });
     }
+    return AcceptMeasured(chunks, n, region);
+}
+
+size_t CPackedFrame::AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
+    // Every later Unpack trusts the stream to fill exactly the picture.
     size_t accepted = 0;
     for (; accepted < n; accepted++) {
         PendingChunk& c = chunks[accepted];
@@ -176,20 +208,24 @@ size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCurs
         c.frame->packedSize = c.size;
         c.frame->rawSize = c.rawSize;
         c.frame->reserved = 0;
+        if (c.owner) c.owner->Release(); // the frame holds the block now
         c.bytes = nullptr;
         c.owner = nullptr;
     }
     // What was not accepted is let go: bytes of their own are freed, and
     // the last bytes carved are given back to the block.
-    for (size_t k = n; k-- > accepted;) {
-        PendingChunk& c = chunks[k];
-        if (c.owner) {
-            if (region) region->GiveBack(c.bytes, c.size);
-        } else {
-            delete[] c.bytes;
-        }
-        c.bytes = nullptr;
-        c.owner = nullptr;
-    }
+    for (size_t k = n; k-- > accepted;)
+        ReleaseChunk(chunks[k], region);
     return accepted;
+}
+
+void CPackedFrame::ReleaseChunk(PendingChunk& c, FrameBlockCursor* region) {
+    if (c.owner) {
+        if (region) region->GiveBack(c.bytes, c.size);
+        c.owner->Release();
+    } else {
+        delete[] c.bytes;
+    }
+    c.bytes = nullptr;
+    c.owner = nullptr;
 }

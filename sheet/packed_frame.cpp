@@ -263,34 +263,72 @@ bool CPackedFrame::MeasureStream(const u8* stream, u32 size, u64* produced) {
 
 void CPackedFrame::MeasureStreams(const u8* const* streams, const u32* sizes, size_t n,
                                   u64* produced, bool* whole) {
-    // Four chains at a time, each a record a turn, while all four are
-    // clear of their ends; each then finishes on its own.
+    // Several chains at a time, each a record a turn, while all are clear
+    // of their ends. A chain that comes near its end is finished on its own
+    // and its lane takes the next stream, so the lanes stay full however
+    // the lengths differ; once no stream is left, the rest finish one by
+    // one.
     constexpr size_t kLanes = 4;
-    size_t k = 0;
-    for (; k + kLanes <= n; k += kLanes) {
-        const u8* s[kLanes];
-        u32 i[kLanes] = {}, end[kLanes];
-        u64 total[kLanes] = {};
-        bool lanesClear = true;
-        for (size_t j = 0; j < kLanes; j++) {
-            s[j] = streams[k + j];
-            end[j] = sizes[k + j] >= kLongestRecord ? sizes[k + j] - kLongestRecord : 0;
-            lanesClear = lanesClear && sizes[k + j] >= kLongestRecord;
-        }
-        if (lanesClear)
-            while (i[0] <= end[0] && i[1] <= end[1] && i[2] <= end[2] && i[3] <= end[3]) {
-                MeasureRecord(s[0], i[0], total[0]);
-                MeasureRecord(s[1], i[1], total[1]);
-                MeasureRecord(s[2], i[2], total[2]);
-                MeasureRecord(s[3], i[3], total[3]);
+    const u8* s[kLanes];
+    u32 i[kLanes], end[kLanes];
+    u64 total[kLanes];
+    size_t which[kLanes];
+    size_t next = 0, lanes = 0;
+    // Puts the next stream long enough for the lanes into lane j; shorter
+    // ones are measured on the way.
+    auto fill = [&](size_t j) {
+        while (next < n) {
+            const size_t k = next++;
+            if (sizes[k] < kLongestRecord) {
+                whole[k] = MeasureStream(streams[k], sizes[k], &produced[k]);
+                continue;
             }
-        for (size_t j = 0; j < kLanes; j++) {
-            whole[k + j] = MeasureFrom(s[j], sizes[k + j], i[j], &total[j]);
-            produced[k + j] = total[j];
+            s[j] = streams[k];
+            i[j] = 0;
+            end[j] = sizes[k] - kLongestRecord;
+            total[j] = 0;
+            which[j] = k;
+            return true;
+        }
+        return false;
+    };
+    auto finish = [&](size_t j) {
+        const size_t k = which[j];
+        whole[k] = MeasureFrom(s[j], sizes[k], i[j], &total[j]);
+        produced[k] = total[j];
+    };
+    while (lanes < kLanes && fill(lanes))
+        lanes++;
+    while (lanes == kLanes) {
+        // The hot loop works on copies the compiler can keep in registers.
+        const u8 *s0 = s[0], *s1 = s[1], *s2 = s[2], *s3 = s[3];
+        u32 i0 = i[0], i1 = i[1], i2 = i[2], i3 = i[3];
+        const u32 e0 = end[0], e1 = end[1], e2 = end[2], e3 = end[3];
+        u64 t0 = total[0], t1 = total[1], t2 = total[2], t3 = total[3];
+        while (i0 <= e0 && i1 <= e1 && i2 <= e2 && i3 <= e3) {
+            MeasureRecord(s0, i0, t0);
+            MeasureRecord(s1, i1, t1);
+            MeasureRecord(s2, i2, t2);
+            MeasureRecord(s3, i3, t3);
+        }
+        i[0] = i0, i[1] = i1, i[2] = i2, i[3] = i3;
+        total[0] = t0, total[1] = t1, total[2] = t2, total[3] = t3;
+        for (size_t j = 0; j < kLanes && lanes == kLanes; j++) {
+            if (i[j] <= end[j]) continue;
+            finish(j);
+            if (fill(j)) continue;
+            // No stream left for this lane: the last lane takes its place
+            // and the others finish alone.
+            s[j] = s[kLanes - 1];
+            i[j] = i[kLanes - 1];
+            end[j] = end[kLanes - 1];
+            total[j] = total[kLanes - 1];
+            which[j] = which[kLanes - 1];
+            lanes = kLanes - 1;
         }
     }
-    for (; k < n; k++)
-        whole[k] = MeasureStream(streams[k], sizes[k], &produced[k]);
+    for (size_t j = 0; j < lanes; j++)
+        finish(j);
 }
 
 u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {

@@ -63,7 +63,7 @@ class CPackedFrame {
         u32 rawSize = 0;               // what the stream must decode to
         u8* bytes = nullptr;
         u32 size = 0;
-        FrameBlock* owner = nullptr; // the block holding bytes; null: new[]
+        FrameBlock* owner = nullptr; // the block holding bytes, referenced; null: new[]
         u64 produced = 0;            // what the stream decodes to, once measured
         bool whole = false;          // no record cut off by the end, once measured
     };
@@ -73,11 +73,25 @@ class CPackedFrame {
     // with nothing held.
     static bool ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
                                PendingChunk& chunk);
+    // The same for the next of a run of chunks in a file of known length:
+    // the bytes are carved from what region read ahead of them (see
+    // FrameBlockCursor::Ahead). The stream stands past the chunk only after
+    // region.Unread; ReadChunkBytes does that first.
+    static bool CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCursor& region,
+                                PendingChunk& chunk);
     // Checks n chunks; each whose stream decodes to exactly its rawSize
     // becomes its frame's picture (a sealed frame refuses it). Returns how
     // many were accepted before the first refused one; from that one on,
     // none is accepted and all their bytes are let go.
     static size_t AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
+    // AcceptChunks in two steps, for a reader that measures on other
+    // threads: MeasureChunks only reads the chunks' bytes and writes their
+    // produced and whole, so disjoint runs may be measured side by side;
+    // AcceptMeasured then accepts (main thread).
+    static void MeasureChunks(PendingChunk* chunks, size_t n);
+    static size_t AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
+    // Lets go of a chunk's bytes without accepting them.
+    static void ReleaseChunk(PendingChunk& chunk, FrameBlockCursor* region);
 
     // Fitting a frame of another size to the sheet (sheetWidth x sheetHeight).
     // width and height give the size of the picture the object holds; work

@@ -15,6 +15,8 @@ struct WorkerPool::Shared_ {
     // The job under way: a new generation wakes the helpers.
     const std::function<void(size_t)>* part = nullptr;
     size_t parts = 0;
+    std::function<void(size_t)> started; // the job Start began, kept for its helpers
+    bool running = false;                // a job is under way (caller's thread only)
     std::atomic<size_t> nextPart{0};
     size_t busyHelpers = 0;
     unsigned generation = 0;
@@ -49,7 +51,7 @@ struct WorkerPool::Shared_ {
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool([] {
         const unsigned cores = std::thread::hardware_concurrency();
-        return size_t(std::min(cores > 1 ? cores - 1 : 0u, 3u));
+        return size_t(std::min(cores > 1 ? cores - 1 : 0u, 7u));
     }());
     return pool;
 }
@@ -80,24 +82,50 @@ size_t WorkerPool::Threads() const {
 }
 
 void WorkerPool::Run(size_t parts, const std::function<void(size_t)>& part) {
+    Wait();
     if (parts == 0) return;
     if (parts == 1 || state->helpers.empty()) {
         for (size_t i = 0; i < parts; i++)
             part(i);
         return;
     }
+    Begin(parts, &part);
+    Wait();
+}
+
+void WorkerPool::Start(size_t parts, std::function<void(size_t)> part) {
+    Wait();
+    if (parts == 0) return;
+    if (state->helpers.empty()) {
+        for (size_t i = 0; i < parts; i++)
+            part(i);
+        return;
+    }
+    state->started = std::move(part);
+    Begin(parts, &state->started);
+}
+
+void WorkerPool::Begin(size_t parts, const std::function<void(size_t)>* part) {
     {
         std::lock_guard<std::mutex> hold(state->lock);
-        state->part = &part;
+        state->part = part;
         state->parts = parts;
         state->nextPart = 0;
         state->generation++;
     }
+    state->running = true;
     state->wake.notify_all();
-    state->Work(part, parts);
+}
+
+void WorkerPool::Wait() {
+    if (!state->running) return;
+    state->Work(*state->part, state->parts);
     // The parts are all taken; wait for the helpers still inside one, and
     // for any helper that woke late to see that nothing is left.
     std::unique_lock<std::mutex> hold(state->lock);
     state->finished.wait(hold, [&] { return state->busyHelpers == 0; });
     state->part = nullptr;
+    hold.unlock();
+    state->running = false;
+    state->started = nullptr;
 }

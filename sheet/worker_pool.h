@@ -8,8 +8,8 @@
 
 class WorkerPool {
   public:
-    // The pool the renderer shares: the calling thread and up to three
-    // helpers, fewer on a machine with fewer cores.
+    // The pool the renderer and the file readers share: the calling thread
+    // and a helper for every other core, up to seven.
     static WorkerPool& Shared();
 
     explicit WorkerPool(size_t helpers);
@@ -24,8 +24,16 @@ class WorkerPool {
     // calling thread, and returns when all have returned. The parts must not
     // touch each other's data. Not to be called from within a part.
     void Run(size_t parts, const std::function<void(size_t)>& part);
+    // The same begun on the helpers alone: the caller goes on with other
+    // work and calls Wait, which takes the parts no helper has taken yet and
+    // returns when all have returned. One job at a time: Run and Start
+    // first wait for a job started before. Without helpers the parts run
+    // within Start.
+    void Start(size_t parts, std::function<void(size_t)> part);
+    void Wait();
 
   private:
+    void Begin(size_t parts, const std::function<void(size_t)>* part);
     struct Shared_;
     Shared_* state;
 };

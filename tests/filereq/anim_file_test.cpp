@@ -743,12 +743,13 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
     EXPECT_NE(ReadWhole(fifo, true), "");
 }
 
-// A file whose pictures take several of the reader's batches, each checked
-// on the workers before the next is read. Pictures of noise barely pack
-// (about 48 KB each), so 120 of them make two batches.
+// A file whose pictures take several of the reader's batches and spans: a
+// batch is checked on the workers while they read the next span and the
+// next batch is found. Pictures of noise barely pack (about 48 KB each), so
+// 400 of them make 19 MB: three batches, two spans.
 class ManyBatches : public filereq_test::SmallSheetTest<256, 192> {
   protected:
-    static constexpr u32 kFrames = 120;
+    static constexpr u32 kFrames = 400;
     harness::TempDir dir;
     std::string path = dir.File("batches.KEL");
     std::vector<Bytes> pictures;
@@ -792,7 +793,7 @@ class ManyBatches : public filereq_test::SmallSheetTest<256, 192> {
         ASSERT_TRUE(w.Finish());
         file = ReadAll(path);
         // The layout's chunk, the clone flags (one a frame of each layer:
-        // 120 of layer A, one of each other), then the pictures.
+        // kFrames of layer A, one of each other), then the pictures.
         size_t at = kPreviewBytes;
         while (at + 4 < file.size() && std::memcmp(&file[at], "FRME", 4) != 0)
             at++;
@@ -814,7 +815,7 @@ TEST_F(ManyBatches, EveryPictureComesBackAndADamagedOneInAnyBatchIsRefused) {
     EXPECT_EQ(FrameBlock::Live(), 0u);
 
     // One picture's stream made of empty literals: it decodes to nothing.
-    for (u32 f : {0u, 50u, 119u}) {
+    for (u32 f : {0u, 170u, 250u, kFrames - 1}) {
         SCOPED_TRACE("picture " + std::to_string(f));
         Bytes b = file;
         std::fill(b.begin() + long(chunkAt[f] + 8),

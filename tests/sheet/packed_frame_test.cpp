@@ -487,6 +487,108 @@ TEST(FrameBlocks, ChunksCheckedTogetherStopAtTheFirstRefusedOne) {
     EXPECT_EQ(FrameBlock::Live(), 0u);
 }
 
+TEST(FrameBlocks, ARunOfChunksIsCarvedAcrossSpansAndBlocksAndTheStreamStandsAfterIt) {
+    // 70 chunks of literals, about a megabyte each and each a different
+    // length, so spans and blocks end in the middle of chunks; after them
+    // bytes of something else.
+    std::mt19937 rng(5);
+    std::vector<std::vector<u8>> streams;
+    std::vector<u32> raw;
+    std::vector<u8> bytes;
+    for (u32 k = 0; k < 70; k++) {
+        const u32 records = 8192 - (k * 373) % 1000;
+        std::vector<u8> stream(size_t(records) * 128);
+        for (size_t r = 0; r < stream.size(); r += 128) {
+            stream[r] = 128 + 127;
+            for (size_t b = 1; b < 128; b++)
+                stream[r + b] = u8(rng());
+        }
+        const u8 head[8] = {'F',
+                            'R',
+                            'M',
+                            'E',
+                            u8(stream.size()),
+                            u8(stream.size() >> 8),
+                            u8(stream.size() >> 16),
+                            u8(stream.size() >> 24)};
+        bytes.insert(bytes.end(), head, head + 8);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        streams.push_back(std::move(stream));
+        raw.push_back(records * 127);
+    }
+    const char tail[] = "SOUND";
+    bytes.insert(bytes.end(), tail, tail + 5);
+
+    MemFile file(bytes);
+    u64 left = bytes.size();
+    FrameBlockCursor region;
+    std::vector<FrameRef> frames;
+    std::vector<CPackedFrame::PendingChunk> batch;
+    for (u32 k = 0; k < streams.size(); k++) {
+        frames.push_back(FrameRef::Make());
+        CPackedFrame::PendingChunk c;
+        c.frame = frames[k].get();
+        c.rawSize = raw[k];
+        ASSERT_TRUE(CPackedFrame::CarveChunkBytes(file.f, left, region, c)) << k;
+        batch.push_back(c);
+        if (batch.size() == 9 || k + 1 == streams.size()) {
+            ASSERT_EQ(CPackedFrame::AcceptChunks(batch.data(), batch.size(), &region),
+                      batch.size());
+            batch.clear();
+        }
+    }
+    EXPECT_EQ(left, 5u);
+    ASSERT_TRUE(region.Unread(file.f));
+    char after[6] = {};
+    EXPECT_EQ(std::fread(after, 1, 6, file.f), 5u) << "the stream stands after the last chunk";
+    EXPECT_STREQ(after, tail);
+    region.Drop();
+
+    for (u32 k = 0; k < streams.size(); k++) {
+        ASSERT_EQ(frames[k]->packedSize, streams[k].size()) << k;
+        ASSERT_EQ(std::memcmp(frames[k]->data, streams[k].data(), streams[k].size()), 0) << k;
+    }
+    EXPECT_NE(frames.front()->Block(), frames.back()->Block()) << "the file took two blocks";
+    EXPECT_EQ(FrameBlock::Live(), 2u);
+    frames.clear();
+    EXPECT_EQ(FrameBlock::Live(), 0u);
+}
+
+TEST(FrameBlocks, TheMemoryOfABlockThatWentServesTheNextOfItsSize) {
+    FrameBlock::ReturnSpares(); // whatever tests before this one left
+    FrameBlock* first = FrameBlock::Create(size_t(6) << 20);
+    ASSERT_NE(first, nullptr);
+    u8* memory = first->Next();
+    first->Take(100);
+    first->Release();
+    EXPECT_EQ(FrameBlock::SpareBytes(), size_t(6) << 20);
+
+    // A block of a fraction of its size maps memory of its own; one of
+    // about its size takes it, whole and from its start.
+    FrameBlock* small = FrameBlock::Create(size_t(64) << 10);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small->Next(), memory);
+    FrameBlock* again = FrameBlock::Create(size_t(5) << 20);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Next(), memory);
+    EXPECT_EQ(again->Room(), size_t(6) << 20);
+    EXPECT_EQ(FrameBlock::SpareBytes(), 0u);
+    small->Release();
+    again->Release();
+
+    // What is kept stays bounded, however much goes at once.
+    std::vector<FrameBlock*> many;
+    for (int k = 0; k < 10; k++)
+        many.push_back(FrameBlock::Create(size_t(64) << 20));
+    for (FrameBlock* b : many) {
+        ASSERT_NE(b, nullptr);
+        b->Release();
+    }
+    EXPECT_LE(FrameBlock::SpareBytes(), size_t(256) << 20);
+    EXPECT_GE(FrameBlock::SpareBytes(), size_t(192) << 20);
+    EXPECT_EQ(FrameBlock::Live(), 0u);
+}
+
 // ------------------------------------------------------------ fitting
 
 namespace {

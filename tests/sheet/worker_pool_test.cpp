@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include "sheet/worker_pool.h"
@@ -23,5 +24,32 @@ TEST(WorkerPool, EveryPartRunsOnceAndIsDoneWhenRunReturns) {
                     ASSERT_EQ(runs[i].load(), 1)
                         << helpers << " helpers, part " << i << " of " << parts;
             }
+    }
+}
+
+TEST(WorkerPool, AStartedJobIsDoneWhenWaitReturnsAndRunsBeforeTheNext) {
+    for (size_t helpers : {0, 1, 3}) {
+        WorkerPool pool(helpers);
+        for (int round = 0; round < 200; round++) {
+            std::vector<std::atomic<int>> runs(37);
+            for (auto& r : runs)
+                r = 0;
+            // The job is a copy the pool keeps: it outlives the caller's.
+            {
+                std::function<void(size_t)> job = [&runs](size_t i) { runs[i]++; };
+                pool.Start(runs.size(), job);
+            }
+            if (round % 2) {
+                pool.Wait();
+            } else {
+                // A Run waits for the job started before it.
+                std::atomic<int> other{0};
+                pool.Run(5, [&](size_t) { other++; });
+                ASSERT_EQ(other.load(), 5);
+            }
+            for (size_t i = 0; i < runs.size(); i++)
+                ASSERT_EQ(runs[i].load(), 1) << helpers << " helpers, part " << i;
+            pool.Wait(); // nothing under way: returns at once
+        }
     }
 }
