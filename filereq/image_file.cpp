@@ -588,17 +588,20 @@ void WriteToSafeFile(png_structp png, png_bytep data, size_t length) {
 void FlushNothing(png_structp) {}
 
 // row[x] = remap[in[x]]. A drawing is mostly paper: eight bytes of one
-// value are looked up once.
+// value are looked up once; others are put together and stored at once.
 void RemapRow(const u8* in, u32 w, const u8* remap, u8* row) {
     u32 x = 0;
     for (; x + 8 <= w; x += 8) {
         const u64 word = Load64(in + x);
+        u64 out;
         if (word == Splat8(in[x])) {
-            std::memset(row + x, remap[in[x]], 8);
+            out = Splat8(remap[in[x]]);
         } else {
+            out = 0;
             for (u32 k = 0; k < 8; k++)
-                row[x + k] = remap[in[x + k]];
+                out |= u64(remap[in[x + k]]) << (8 * k);
         }
+        std::memcpy(row + x, &out, 8);
     }
     for (; x < w; x++)
         row[x] = remap[in[x]];
@@ -644,10 +647,23 @@ bool CImageFile::EncodePalettePNG(const u8* sheet, u32 w, u32 h, const u8* palet
     int count = 0;
     u32 indicesSeen = 0;
     const size_t n = size_t(w) * h;
+    u64 lastWord = 0;
+    bool lastSeen = false; // every byte of lastWord is seen
     for (size_t i = 0; i < n && indicesSeen < kPaletteEntries; i++) {
-        // Eight bytes equal to one already seen are passed over at once.
-        while (i + 8 <= n && seen[sheet[i]] && Load64(sheet + i) == Splat8(sheet[i]))
+        // Eight bytes all seen already are passed over at once: a word
+        // like the last one, or one whose bytes are all known.
+        while (i + 8 <= n && i % 8 == 0) {
+            const u64 word = Load64(sheet + i);
+            if (!(lastSeen && word == lastWord)) {
+                const u8* b = sheet + i;
+                if (!(seen[b[0]] & seen[b[1]] & seen[b[2]] & seen[b[3]] & seen[b[4]] & seen[b[5]] &
+                      seen[b[6]] & seen[b[7]]))
+                    break;
+                lastWord = word;
+                lastSeen = true;
+            }
             i += 8;
+        }
         if (i >= n) break;
         const u8 v = sheet[i];
         if (seen[v]) continue;
