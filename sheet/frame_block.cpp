@@ -24,7 +24,7 @@ constexpr size_t kSmallestBlock = size_t(64) << 10;
 // cache is bound by one processor's speed, not by the memory's.
 constexpr size_t kSpan = size_t(16) << 20;
 constexpr size_t kSpanPart = size_t(1) << 20;
-static_assert(kSpan / kSpanPart <= 32, "a span's parts fit its table");
+static_assert(kSpan / kSpanPart <= FrameBlockCursor::kMostParts, "a span's parts fit its table");
 
 // Reads up to n bytes at offset from fd into dst; what came.
 size_t ReadAt(int fd, u8* dst, size_t n, i64 offset) {
@@ -49,7 +49,9 @@ struct Spare {
     size_t mapped;
 };
 constexpr size_t kMostSpare = size_t(256) << 20;
-std::vector<Spare> spares;
+// Never destroyed: the last frames may go after the statics of this file
+// at exit.
+std::vector<Spare>& spares = *new std::vector<Spare>;
 size_t spareBytes = 0;
 
 size_t RoundUp(size_t n, size_t to) {
@@ -229,15 +231,20 @@ size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     span.dst = block->Next() + ahead;
     span.want = want;
     span.at = readPos;
-    span.parts = span.fd < 0 ? 1 : (want + kSpanPart - 1) / kSpanPart;
+    // A chunk longer than a span is read in larger parts, as many as the
+    // table holds.
+    span.partBytes = kSpanPart;
+    while ((want + span.partBytes - 1) / span.partBytes > kMostParts)
+        span.partBytes *= 2;
+    span.parts = span.fd < 0 ? 1 : (want + span.partBytes - 1) / span.partBytes;
     for (size_t p = 0; p < span.parts; p++)
         span.came[p] = 0;
     return span.parts;
 }
 
 void FrameBlockCursor::ReadPart(size_t p) {
-    const size_t from = p * kSpanPart;
-    const size_t len = span.want - from < kSpanPart ? span.want - from : kSpanPart;
+    const size_t from = p * span.partBytes;
+    const size_t len = span.want - from < span.partBytes ? span.want - from : span.partBytes;
     span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from));
 }
 
@@ -246,7 +253,7 @@ void FrameBlockCursor::CountRead() {
     size_t got = 0;
     for (size_t p = 0; p < span.parts; p++) {
         got += span.came[p];
-        if (span.came[p] < (span.fd < 0 ? span.want : kSpanPart)) break;
+        if (span.came[p] < (span.fd < 0 ? span.want : span.partBytes)) break;
     }
     span.parts = 0;
     ahead += got;

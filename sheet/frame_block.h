@@ -106,6 +106,7 @@ class FrameBlockCursor {
     size_t BeginRead(FILE* stream, u64 fileLeft);
     void ReadPart(size_t p);
     void FinishRead();
+    static constexpr size_t kMostParts = 32; // parts of one read
 
   private:
     FrameBlock* Fresh(size_t n, u64 expected);
@@ -123,8 +124,8 @@ class FrameBlockCursor {
         u8* dst = nullptr;
         size_t want = 0;
         i64 at = 0;
-        size_t parts = 0;
-        size_t came[32] = {}; // kSpan / kSpanPart
+        size_t parts = 0, partBytes = 0;
+        size_t came[kMostParts] = {}; // what each part read
     } span;
     bool reading = false; // a span is being read on the workers
 };

@@ -489,14 +489,14 @@ TEST(FrameBlocks, ChunksCheckedTogetherStopAtTheFirstRefusedOne) {
 
 TEST(FrameBlocks, ARunOfChunksIsCarvedAcrossSpansAndBlocksAndTheStreamStandsAfterIt) {
     // 70 chunks of literals, about a megabyte each and each a different
-    // length, so spans and blocks end in the middle of chunks; after them
-    // bytes of something else.
+    // length, so spans and blocks end in the middle of chunks, then one
+    // longer than many spans; after them bytes of something else.
     std::mt19937 rng(5);
     std::vector<std::vector<u8>> streams;
     std::vector<u32> raw;
     std::vector<u8> bytes;
-    for (u32 k = 0; k < 70; k++) {
-        const u32 records = 8192 - (k * 373) % 1000;
+    for (u32 k = 0; k < 71; k++) {
+        const u32 records = k < 70 ? 8192 - (k * 373) % 1000 : 300000; // the last 37 MB
         std::vector<u8> stream(size_t(records) * 128);
         for (size_t r = 0; r < stream.size(); r += 128) {
             stream[r] = 128 + 127;
