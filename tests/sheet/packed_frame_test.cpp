@@ -489,14 +489,14 @@ TEST(FrameBlocks, ChunksCheckedTogetherStopAtTheFirstRefusedOne) {
 
 TEST(FrameBlocks, ARunOfChunksIsCarvedAcrossSpansAndBlocksAndTheStreamStandsAfterIt) {
     // 70 chunks of literals, about a megabyte each and each a different
-    // length, so spans and blocks end in the middle of chunks, then one
-    // longer than many spans; after them bytes of something else.
+    // length, so spans and blocks end in the middle of chunks; after them
+    // bytes of something else.
     std::mt19937 rng(5);
     std::vector<std::vector<u8>> streams;
     std::vector<u32> raw;
     std::vector<u8> bytes;
-    for (u32 k = 0; k < 71; k++) {
-        const u32 records = k < 70 ? 8192 - (k * 373) % 1000 : 300000; // the last 37 MB
+    for (u32 k = 0; k < 70; k++) {
+        const u32 records = 8192 - (k * 373) % 1000;
         std::vector<u8> stream(size_t(records) * 128);
         for (size_t r = 0; r < stream.size(); r += 128) {
             stream[r] = 128 + 127;
@@ -551,6 +551,34 @@ TEST(FrameBlocks, ARunOfChunksIsCarvedAcrossSpansAndBlocksAndTheStreamStandsAfte
     EXPECT_NE(frames.front()->Block(), frames.back()->Block()) << "the file took two blocks";
     EXPECT_EQ(FrameBlock::Live(), 2u);
     frames.clear();
+    EXPECT_EQ(FrameBlock::Live(), 0u);
+}
+
+TEST(FrameBlocks, AChunkLongerThanManySpansIsReadWhole) {
+    // 50 MB of literals in one chunk: after the first span, 34 MB are
+    // missing at once.
+    std::vector<u8> bytes = {'F', 'R', 'M', 'E', 0, 0, 0, 0};
+    const u32 records = 400000, size = records * 128;
+    for (int b = 0; b < 4; b++)
+        bytes[4 + b] = u8(size >> (8 * b));
+    bytes.resize(8 + size_t(size));
+    for (size_t r = 8; r < bytes.size(); r += 128) {
+        bytes[r] = 128 + 127;
+        bytes[r + 1] = u8(r >> 7);
+    }
+    MemFile file(bytes);
+    u64 left = bytes.size();
+    FrameBlockCursor region;
+    FrameRef frame = FrameRef::Make();
+    CPackedFrame::PendingChunk c;
+    c.frame = frame.get();
+    c.rawSize = records * 127;
+    ASSERT_TRUE(CPackedFrame::CarveChunkBytes(file.f, left, region, c));
+    ASSERT_EQ(CPackedFrame::AcceptChunks(&c, 1, &region), 1u);
+    region.Drop();
+    ASSERT_EQ(frame->packedSize, size);
+    EXPECT_EQ(std::memcmp(frame->data, bytes.data() + 8, size), 0);
+    frame = nullptr;
     EXPECT_EQ(FrameBlock::Live(), 0u);
 }
 
