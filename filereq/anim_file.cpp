@@ -323,23 +323,14 @@ void AnimFileReader::StartCheck(bool readOn) {
     if (checkRunning || pending.empty()) return;
     std::swap(pending, checking);
     pendingBytes = 0;
-    // Parts of a quarter of a megabyte, taken by whichever thread is free:
-    // a thread held up elsewhere holds up little.
-    size_t bytes = 0;
-    for (const auto& c : checking)
-        bytes += c.size;
-    const size_t checkParts = std::max<size_t>(1, std::min(checking.size(), bytes >> 18));
+    const size_t checkParts = CPackedFrame::MeasureParts(checking.data(), checking.size());
     const size_t readParts = readOn ? region.BeginRead(file, bytesLeft) : 0;
     checkRunning = true;
     WorkerPool::Shared().Start(readParts + checkParts, [this, readParts, checkParts](size_t p) {
-        if (p < readParts) {
+        if (p < readParts)
             region.ReadPart(p);
-            return;
-        }
-        p -= readParts;
-        const size_t n = checking.size();
-        const size_t from = n * p / checkParts, to = n * (p + 1) / checkParts;
-        CPackedFrame::MeasureChunks(checking.data() + from, to - from);
+        else
+            CPackedFrame::MeasurePart(checking.data(), checking.size(), p - readParts, checkParts);
     });
 }
 

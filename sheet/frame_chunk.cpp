@@ -14,8 +14,32 @@ namespace {
 
 const u8 kTag[4] = {'F', 'R', 'M', 'E'};
 
-// Below this many bytes a helper thread costs more to wake than it saves.
+// Chunks are measured on the workers in parts of at least this many bytes
+// (below it a helper costs more to wake than it saves), several a thread,
+// so that a thread held up elsewhere holds up little.
 constexpr size_t kBytesPerPart = size_t(256) << 10;
+constexpr size_t kPartsPerThread = 4;
+
+// Measures the chunks' streams, a group at a time, into their own fields.
+void MeasureChunks(CPackedFrame::PendingChunk* chunks, size_t n) {
+    constexpr size_t kGroup = 64;
+    const u8* streams[kGroup];
+    u32 sizes[kGroup];
+    u64 produced[kGroup];
+    bool whole[kGroup];
+    for (size_t start = 0; start < n; start += kGroup) {
+        const size_t m = std::min(kGroup, n - start);
+        for (size_t k = 0; k < m; k++) {
+            streams[k] = chunks[start + k].bytes;
+            sizes[k] = chunks[start + k].size;
+        }
+        CPackedFrame::MeasureStreams(streams, sizes, m, produced, whole);
+        for (size_t k = 0; k < m; k++) {
+            chunks[start + k].produced = produced[k];
+            chunks[start + k].whole = whole[k];
+        }
+    }
+}
 
 void PutU32(u8* b, u32 v) {
     b[0] = u8(v);
@@ -159,42 +183,26 @@ bool CPackedFrame::CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCurso
     return true;
 }
 
-void CPackedFrame::MeasureChunks(PendingChunk* chunks, size_t n) {
-    constexpr size_t kGroup = 64;
-    const u8* streams[kGroup];
-    u32 sizes[kGroup];
-    u64 produced[kGroup];
-    bool whole[kGroup];
-    for (size_t start = 0; start < n; start += kGroup) {
-        const size_t m = std::min(kGroup, n - start);
-        for (size_t k = 0; k < m; k++) {
-            streams[k] = chunks[start + k].bytes;
-            sizes[k] = chunks[start + k].size;
-        }
-        CPackedFrame::MeasureStreams(streams, sizes, m, produced, whole);
-        for (size_t k = 0; k < m; k++) {
-            chunks[start + k].produced = produced[k];
-            chunks[start + k].whole = whole[k];
-        }
-    }
-}
-
-size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
+size_t CPackedFrame::MeasureParts(const PendingChunk* chunks, size_t n) {
     size_t bytes = 0;
     for (size_t k = 0; k < n; k++)
         bytes += chunks[k].size;
-    // A large batch is measured on the shared workers too, in runs of
-    // whole chunks.
-    WorkerPool& pool = WorkerPool::Shared();
-    const size_t parts = std::min(4 * pool.Threads(), std::max<size_t>(1, bytes / kBytesPerPart));
-    if (parts <= 1) {
+    const size_t most = kPartsPerThread * WorkerPool::Shared().Threads();
+    return std::max<size_t>(1, std::min({n, most, bytes / kBytesPerPart}));
+}
+
+void CPackedFrame::MeasurePart(PendingChunk* chunks, size_t n, size_t p, size_t parts) {
+    const size_t from = n * p / parts, to = n * (p + 1) / parts;
+    MeasureChunks(chunks + from, to - from);
+}
+
+size_t CPackedFrame::AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region) {
+    // A large batch is measured on the shared workers too.
+    const size_t parts = MeasureParts(chunks, n);
+    if (parts <= 1)
         MeasureChunks(chunks, n);
-    } else {
-        pool.Run(parts, [&](size_t p) {
-            const size_t from = n * p / parts, to = n * (p + 1) / parts;
-            MeasureChunks(chunks + from, to - from);
-        });
-    }
+    else
+        WorkerPool::Shared().Run(parts, [&](size_t p) { MeasurePart(chunks, n, p, parts); });
     return AcceptMeasured(chunks, n, region);
 }
 

@@ -84,11 +84,13 @@ class CPackedFrame {
     // many were accepted before the first refused one; from that one on,
     // none is accepted and all their bytes are let go.
     static size_t AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
-    // AcceptChunks in two steps, for a reader that measures on other
-    // threads: MeasureChunks only reads the chunks' bytes and writes their
-    // produced and whole, so disjoint runs may be measured side by side;
-    // AcceptMeasured then accepts (main thread).
-    static void MeasureChunks(PendingChunk* chunks, size_t n);
+    // AcceptChunks in steps, for a reader that measures on the workers
+    // while it goes on: the parts n chunks are measured in, part p of them
+    // (it only reads the chunks' bytes and writes their produced and whole,
+    // so parts may be measured side by side), then the acceptance (main
+    // thread).
+    static size_t MeasureParts(const PendingChunk* chunks, size_t n);
+    static void MeasurePart(PendingChunk* chunks, size_t n, size_t p, size_t parts);
     static size_t AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
     // Lets go of a chunk's bytes without accepting them.
     static void ReleaseChunk(PendingChunk& chunk, FrameBlockCursor* region);
