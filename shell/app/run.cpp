@@ -145,6 +145,9 @@ u32 CVEL::Run() {
 }
 
 bool CVEL::WorkLeft() {
+    // A close request that came in after the tick is answered by the next
+    // one, wherever the pointer is.
+    if (quitRequested) return true;
     // A screen that opened or closed in the tick is drawn by the next one, as
     // is every rectangle still queued; the redraw of both banks takes two.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;

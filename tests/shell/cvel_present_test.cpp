@@ -11,6 +11,8 @@
 #include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
+#include "shell/app/main_loop.h"
+#include "shell/platform/event_layer.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/tick_timer.h"
 #include "tests/harness/harness.h"
@@ -123,6 +125,53 @@ TEST_F(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     }
     EXPECT_EQ(vel->mismatches, 0);
     ASSERT_GE(seen.size(), 5u) << "the frames did not change on screen";
+}
+
+// The window's close box with the pointer off the window: the question is
+// on the screen before the loop rests for input again.
+struct SleepWatch {
+    static inline WatchedVel* vel = nullptr;
+    static inline harness::Session* session = nullptr;
+    static inline std::vector<u32> modes; // AppMode at each rest
+    static inline int staleRests = 0;     // rests with the screen behind the surface
+    static bool Rest(i32) {
+        modes.push_back(vel->AppMode);
+        if (vel->shown != Surface()) staleRests++;
+        // Something from the window system ends the rest: the pointer
+        // still outside.
+        session->Activation(false, SDL_APPMOUSEFOCUS);
+        return true;
+    }
+};
+
+TEST_F(PresentedScreen, ACloseRequestIsAnsweredAtOnceWithThePointerOutside) {
+    TakeShownScreen();
+    session.Activation(false, SDL_APPMOUSEFOCUS);
+    session.RunUntilIdle(*vel);
+    ASSERT_EQ(penInWindow, 0u);
+    TakeShownScreen();
+    const std::vector<u8> before = vel->shown;
+
+    bool (*realWait)(i32) = events::waitForInput;
+    SleepWatch::vel = vel.get();
+    SleepWatch::session = &session;
+    SleepWatch::modes.clear();
+    SleepWatch::staleRests = 0;
+    events::waitForInput = SleepWatch::Rest;
+    events::SetWaitingAllowed(true);
+    session.CloseRequest();
+    for (int pass = 0; pass < 4 && SleepWatch::modes.empty(); pass++)
+        session.Pass(*vel);
+    events::waitForInput = realWait;
+    events::SetWaitingAllowed(false);
+
+    for (u32 mode : SleepWatch::modes)
+        EXPECT_EQ(mode, u32(AppModeQuitDialog))
+            << "the loop rested before the close request was answered";
+    EXPECT_EQ(SleepWatch::staleRests, 0) << "the question was drawn but not shown";
+    EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+    EXPECT_EQ(vel->shown, Surface()) << "the question was drawn but not shown";
+    EXPECT_NE(vel->shown, before);
 }
 
 } // namespace
