@@ -467,10 +467,12 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
 
 void CVEL::ShowSaveFailed(const char* reason) {
     std::snprintf(saveFailureText, sizeof saveFailureText, "%s", reason ? reason : "");
-    // The notice widens for its reason up to the screen; a longer reason is
-    // laid out in lines, the file's path on a line of its own.
+    // The notice widens for its reason, centred, as far as the X-strip on
+    // the left (48 pixels) lets it; that keeps it clear of the right-hand
+    // column (32) too, which the dialog's tick draws over it. A longer
+    // reason is laid out in lines, the file's path on a line of its own.
     auto width = [this](const char* text) { return TextWidth(text); };
-    const u32 widest = screenWidth - 32;
+    const u32 widest = screenWidth - 2 * 48;
     const u32 dialogWidth = std::clamp(width(saveFailureText) + 22, 300u, widest);
     const std::vector<std::string> lines =
         width(saveFailureText) + 22 <= widest
