@@ -132,15 +132,14 @@ u32 CVEL::Run() {
     }
 
     // Playback shows every frame whole and at once; elsewhere only what the
-    // tick changed goes to the screen, which keeps up with a fast pen.
-    if (AppMode == AppModeDrawing && penInWindow) {
-        RunKeypadViewKeys();
-        theGraphicsSystem.PresentChanges();
-    } else if (AppMode == AppModePlayback) {
+    // tick changed goes to the screen, which keeps up with a fast pen. It
+    // goes with the pointer off the window too: the close box's question
+    // shows while the pointer is still on the window's frame.
+    if (AppMode == AppModeDrawing && penInWindow) RunKeypadViewKeys();
+    if (AppMode == AppModePlayback)
         theGraphicsSystem.Flip();
-    } else if (penInWindow) {
+    else
         theGraphicsSystem.PresentChanges();
-    }
     return 1;
 }
 

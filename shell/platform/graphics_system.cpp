@@ -184,6 +184,7 @@ u32 CSDLGS::Unlock() {
 
 u32 CSDLGS::Flip() {
     ReleaseLock();
+    presentations++;
     lastRects.clear();
     if (screenSurface) {
         SDL_Flip(screenSurface);
@@ -210,6 +211,7 @@ void CSDLGS::KeepPresented() {
 
 u32 CSDLGS::PresentChanges() {
     ReleaseLock();
+    presentations++;
     lastRects.clear();
     if (!screenSurface) return 1;
     const i32 w = screenSurface->w, h = screenSurface->h;

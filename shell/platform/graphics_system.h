@@ -90,6 +90,8 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // The rectangles the last presentation sent: the whole screen after Flip,
     // none when PresentChanges found nothing changed.
     const std::vector<ScreenRect>& LastPresentedRects() const { return lastRects; }
+    // How many presentations (Flip, PresentChanges) there have been.
+    u32 Presentations() const { return presentations; }
 
     // The surface in use, null before the first mode or when none could be set.
     SDL_Surface* Surface() const { return screenSurface; }
@@ -124,6 +126,7 @@ class CSDLGS : public CAbstractGraphicsSystem {
     std::vector<ScreenRect> lastRects;
     bool presentPending = false;
     u32 pendingSince = 0;
+    u32 presentations = 0;
     // The re-sends after a change of mode: the next one's index, and when
     // the change was.
     u32 settleStep = ~0u;

@@ -35,11 +35,15 @@ struct WatchedVel : CVEL {
     int ticks = 0, mismatches = 0, ticksThatSent = 0;
     std::vector<ScreenRect> lastRects;
     u32 Run() override {
+        const u32 presentations = theGraphicsSystem.Presentations();
         u32 r = CVEL::Run();
         ticks++;
         const std::vector<u8> now = Surface();
         const int w = theGraphicsSystem.GetWidth();
-        lastRects = theGraphicsSystem.LastPresentedRects();
+        // A tick that presented nothing sent nothing.
+        lastRects.clear();
+        if (theGraphicsSystem.Presentations() != presentations)
+            lastRects = theGraphicsSystem.LastPresentedRects();
         if (!lastRects.empty()) ticksThatSent++;
         for (const ScreenRect& q : lastRects)
             for (int y = q.y; y < q.y + q.h; y++)
@@ -117,10 +121,14 @@ TEST_F(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     std::vector<u8> seen;
     for (int pass = 0; pass < 400 && seen.size() < 6; pass++) {
         session.Pass(*vel);
-        // Nothing of a playback tick waits for a later pump.
+        // Nothing of a playback tick waits for a later pump; a tick that
+        // shows a frame sends the whole screen (one between frames sends
+        // nothing).
         ASSERT_EQ(theGraphicsSystem.PresentCheckIn(harness::Clock()), -1);
-        ASSERT_EQ(vel->lastRects.size(), 1u);
-        EXPECT_EQ(vel->lastRects[0].w, w);
+        ASSERT_LE(vel->lastRects.size(), 1u);
+        if (!vel->lastRects.empty()) {
+            EXPECT_EQ(vel->lastRects[0].w, w);
+        }
         if (seen.empty() || seen.back() != vel->shown[middle]) seen.push_back(vel->shown[middle]);
     }
     EXPECT_EQ(vel->mismatches, 0);
