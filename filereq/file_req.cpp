@@ -65,6 +65,7 @@ bool RequesterKindAvailable(u32 kind) {
 
 CFileReq::CFileReq(CVEL* owner) : CRefreshable(screenWidth, screenHeight), Owner(owner) {
     theFileReq = this;
+    pathFieldId = 4;
     PointerXPrev = pointerX;
     PointerYPrev = pointerY;
     ContentHeight = i32(screenHeight) - 148;

@@ -59,8 +59,8 @@ void StartPickUp(CVEL& v, u32 function, u32 arg) {
     const bool animated = function == FnCopyAnimCutout || function == FnCutAnimCutout;
     u32 count = 1;
     if (animated && !v.layoutEditing) count = v.Active().rangeEnd - v.Active().rangeStart + 1;
-    v.StartLasso(cut ? 1 : 0, count);
-    if (animated) v.CutoutPlayMode = std::min<u32>(arg, 3);
+    const u32 playMode = std::min<u32>(arg, 3);
+    v.StartLasso(cut ? 1 : 0, count, animated ? &playMode : nullptr);
     if (function == FnCopyStillCutout) v.CutoutOperation = 0;
 }
 

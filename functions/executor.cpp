@@ -74,7 +74,7 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         paletteRebuild = 0;
         break;
 
-    case FnGotoInputNumber:
+    case FnPlayThisViewLoop:
         StartPlayback(PlayThisViewLoop, 1);
         break;
     case FnPlayLoop:
@@ -86,7 +86,7 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnPlayOscillate:
         StartPlayback(PlayOscillate, 1);
         break;
-    case FnGotoLastInput:
+    case FnPlayThisViewLoopReverse:
         StartPlayback(PlayThisViewLoopReverse, 1);
         break;
     case FnPlayLoopReverse:

@@ -8,9 +8,10 @@
 using JobStep = u32 (*)();
 
 struct FunctionState {
-    // The layer that was active before the last change of layer, and the
-    // visible flags that "Toggle Layers" brings back.
-    u32 lastActiveLayer = 0;
+    // The layer that was active before the last change of layer (B at the
+    // start, so that Tab goes there first), and the visible flags that
+    // "Toggle Layers" brings back.
+    u32 lastActiveLayer = 1;
     u8 savedLayerVisible[6] = {1, 1, 1, 1, 1, 1};
 
     JobStep JobStepFn = nullptr;

@@ -7,6 +7,7 @@
 
 #include "functions/function_table.h"
 #include "gfx/regions.h"
+#include "interface/bar_strip.h"
 #include "settings/options.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -314,12 +315,13 @@ u32 CSetup::Refresh(u32 rx, u32 ry, u32 rw, u32 rh) {
         put(x, y, w, h, x, y);
         return 1;
     }
-    // Rows between the picture's top and bottom parts repeat its band of
-    // rows 64..599, so a screen of any height is covered from the picture.
+    // Rows between the picture's top and bottom parts repeat the body of
+    // the columns, rows 64..447 (twelve of their 32-row lines), so a screen
+    // of any height is covered from the picture; the rows below are the
+    // columns' lower ends and the bottom bar, which stand in their place.
     auto middle = [&](i32 sx, i32 sw, i32 dx) {
         if (H > 600) put(sx, 64, sw, 168, dx, 300);
-        for (i32 dy = 468; dy < H - 300; dy += 536)
-            put(sx, 64, sw, dy + 536 <= H - 300 ? 536 : H - 300 - dy, dx, dy);
+        if (H > 768) DrawColumnFill(*pic, sx, 64, sw, H - 768, dx, 468, 384);
     };
     FillScreenClipped(0, 0, W, 12, 7);
     if (x < 235) {

@@ -150,6 +150,12 @@ struct CutoutStore {
     // The lasso: first point (screen), bounding box (sheet, inclusive).
     i32 lassoStartX = 0, lassoStartY = 0;
     i32 lassoMinX = 0, lassoMaxX = 0, lassoMinY = 0, lassoMaxY = 0;
+    // What the lasso picks up when it closes: the frame count, and the play
+    // direction an animated pick-up takes (kNoLassoPlayMode keeps the
+    // store's). A put-away cutout keeps its own until then.
+    static constexpr u32 kNoLassoPlayMode = ~0u;
+    u32 lassoFrameCount = 1;
+    u32 lassoPlayMode = kNoLassoPlayMode;
 
     // Scratch images of the preview and the paste, sized by their need. The
     // preview keeps the frame it unpacked while that frame stays on show;

@@ -147,13 +147,17 @@ void SheetTools::ReleaseCutoutStore() {
     cutoutDrawScratch.shrink_to_fit();
 }
 
+void SheetTools::DropCutout() {
+    ReleaseCutoutStore();
+    cutoutPutAway = 0;
+    transformHistory.Reset();
+}
+
 void SheetTools::TakeCutout(std::vector<FrameRef>& frames, u32 width, u32 height, i32 handleX,
                             i32 handleY, const u32* playMode) {
     // The old cutout goes whole, held or put away, including slots past
     // the new frame count that a put-away cutout of more frames filled.
-    ReleaseCutoutStore();
-    cutoutPutAway = 0;
-    transformHistory.Reset();
+    DropCutout();
     const u32 n = u32(std::min<size_t>(frames.size(), kMaxCutoutFrames));
     for (u32 i = 0; i < n; i++)
         CutoutStillFrames[i] = std::move(frames[i]);
@@ -168,20 +172,19 @@ void SheetTools::TakeCutout(std::vector<FrameRef>& frames, u32 width, u32 height
     ToolState = ToolCutoutHeld;
 }
 
-void SheetTools::StartLasso(u32 cut, u32 count) {
-    transformHistory.Reset();
-    FreeTransformedCutout();
+void SheetTools::StartLasso(u32 cut, u32 count, const u32* playMode) {
+    // A held cutout goes; a put-away one is kept whole (frames, size,
+    // handle, history) so that a lasso given up leaves it to be fetched
+    // back. The pick-up replaces it.
+    if (ToolState == ToolCutoutHeld) DropCutout();
     PenWasDown = 0;
     CutoutCutMode = cut;
-    // Whatever the store holds goes, held or put away: the lasso refills it.
-    ReleaseCutoutStore();
-    cutoutPutAway = 0;
     ToolState = ToolLasso;
     FitScreenOutline();
     screenOutline.Fill(kUndecided);
     penBuffer.Fill(kUndecided);
-    CutoutFrameCount = std::max<u32>(1, std::min(count, kMaxCutoutFrames));
-    CutoutFrame = 0;
+    lassoFrameCount = std::max<u32>(1, std::min(count, kMaxCutoutFrames));
+    lassoPlayMode = playMode ? *playMode : kNoLassoPlayMode;
 }
 
 CPackedFrame* SheetTools::CutoutFrameInUse(i32& w, i32& h) {
@@ -349,14 +352,22 @@ bool SheetTools::RunLasso() {
     maskLine(spx, spy, ssx, ssy);
     if (maskUsable) FillMaskFromBorder(mask, W + 2, H + 2, 0, 0, kOutside);
 
-    CutoutWidth = u32(lassoMaxX - lassoMinX + 1);
-    CutoutHeight = u32(lassoMaxY - lassoMinY + 1);
-    if (CutoutWidth <= 3 || CutoutHeight <= 3 || !maskUsable) {
+    const u32 width = u32(lassoMaxX - lassoMinX + 1);
+    const u32 height = u32(lassoMaxY - lassoMinY + 1);
+    if (width <= 3 || height <= 3 || !maskUsable) {
+        // Nothing picked: a put-away cutout is still there as it was.
         ToolState = ToolIdle;
         CutoutOperation = 0;
         PenWasDown = penDown;
         return false;
     }
+    // The new cutout replaces whatever the store held, every slot of it.
+    DropCutout();
+    CutoutFrameCount = lassoFrameCount;
+    CutoutFrame = 0;
+    if (lassoPlayMode != kNoLassoPlayMode) CutoutPlayMode = lassoPlayMode;
+    CutoutWidth = width;
+    CutoutHeight = height;
     ToolState = ToolCutoutHeld;
     GrabHandleX = i32(CutoutWidth / 2);
     GrabHandleY = i32(CutoutHeight / 2);

@@ -123,13 +123,17 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     // is connected to it through the four neighbours; a seed outside the
     // mask or on an outline cell (3) changes nothing.
     static void FillMaskFromBorder(u8* mask, i32 width, i32 height, i32 seedX, i32 seedY, u8 value);
-    // Starts a lasso: the history reset, the store emptied, both outline
-    // buffers cleared; `count` frames to pick up (cut: clear them).
-    void StartLasso(u32 cut, u32 count);
+    // Starts a lasso: a held cutout goes, both outline buffers are cleared;
+    // `count` frames to pick up (cut: clear them), an animated pick-up's
+    // play direction in playMode (null keeps the store's). A put-away
+    // cutout stays, to be fetched back, until the lasso picks up another.
+    void StartLasso(u32 cut, u32 count, const u32* playMode = nullptr);
     void TrimCutout();
     void FreeTransformedCutout();
     // Frees every frame the store holds, held or put away.
     void ReleaseCutoutStore();
+    // The cutout goes whole: its frames, the put-away mark, its history.
+    void DropCutout();
     // Replaces whatever the store holds, held or put away, by a complete
     // cutout read elsewhere (frames are taken, each width x height pixels)
     // and holds it on the pointer at its first frame with no transform.

@@ -132,19 +132,21 @@ u32 CVEL::Run() {
     }
 
     // Playback shows every frame whole and at once; elsewhere only what the
-    // tick changed goes to the screen, which keeps up with a fast pen.
-    if (AppMode == AppModeDrawing && penInWindow) {
-        RunKeypadViewKeys();
-        theGraphicsSystem.PresentChanges();
-    } else if (AppMode == AppModePlayback) {
+    // tick changed goes to the screen, which keeps up with a fast pen. It
+    // goes with the pointer off the window too: the close box's question
+    // shows while the pointer is still on the window's frame.
+    if (AppMode == AppModeDrawing && penInWindow) RunKeypadViewKeys();
+    if (AppMode == AppModePlayback)
         theGraphicsSystem.Flip();
-    } else if (penInWindow) {
+    else
         theGraphicsSystem.PresentChanges();
-    }
     return 1;
 }
 
 bool CVEL::WorkLeft() {
+    // A close request that came in after the tick is answered by the next
+    // one, wherever the pointer is.
+    if (quitRequested) return true;
     // A screen that opened or closed in the tick is drawn by the next one, as
     // is every rectangle still queued; the redraw of both banks takes two.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
@@ -464,10 +466,12 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
 
 void CVEL::ShowSaveFailed(const char* reason) {
     std::snprintf(saveFailureText, sizeof saveFailureText, "%s", reason ? reason : "");
-    // The notice widens for its reason up to the screen; a longer reason is
-    // laid out in lines, the file's path on a line of its own.
+    // The notice widens for its reason, centred, as far as the X-strip on
+    // the left (48 pixels) lets it; that keeps it clear of the right-hand
+    // column (32) too, which the dialog's tick draws over it. A longer
+    // reason is laid out in lines, the file's path on a line of its own.
     auto width = [this](const char* text) { return TextWidth(text); };
-    const u32 widest = screenWidth - 32;
+    const u32 widest = screenWidth - 2 * 48;
     const u32 dialogWidth = std::clamp(width(saveFailureText) + 22, 300u, widest);
     const std::vector<std::string> lines =
         width(saveFailureText) + 22 <= widest

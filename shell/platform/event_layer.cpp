@@ -13,6 +13,7 @@
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
 #include "shell/platform/tick_timer.h"
+#include "shell/platform/x_server.h"
 #include "shell/platform/xinput_tablet.h"
 
 namespace events {
@@ -130,6 +131,20 @@ void TranslateSDLInput(const SDL_Event& e) {
     }
 }
 
+// After a change of the window's mode or size the pointer stands at another
+// place of the screen without having moved, and SDL reports nothing until it
+// moves: its place is asked for and handled as a move of the mouse.
+void QueuePointerPlace() {
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!QueryWindowPointer(&x, &y, &w, &h)) return;
+    InputEvent ev{InputEventKind::MouseMoved};
+    ev.x = x;
+    ev.y = y;
+    ev.windowWidth = w;
+    ev.windowHeight = h;
+    inputQueue.push_back(ev);
+}
+
 bool WindowEventPending() {
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kWindowMask) > 0 || !buttonCopies.empty();
@@ -198,6 +213,7 @@ bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
         // connection, so the sleep below never misses an event sitting in a
         // library queue.
         if (inputQueue.empty()) FillQueue();
+        if (theGraphicsSystem.PresentSettled(CTickTimer::clock())) QueuePointerPlace();
         if (!inputQueue.empty()) {
             *out = inputQueue.front();
             inputQueue.pop_front();

@@ -1,6 +1,7 @@
 #include "shell/platform/graphics_system.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,11 @@ constexpr i32 kBandRows = 16;
 // the first event pump one frame interval after the previous presentation;
 // pumps at these delays after the update cover frame rates down to 30 Hz.
 constexpr u32 kPresentChecksMs[] = {17, 34};
+// After a change of the window's mode or size the whole surface is sent
+// again at these times: the window system has taken the new size by the
+// later ones, on a busy display too.
+constexpr u32 kSettleSendsMs[] = {30, 100, 250, 450};
+constexpr u32 kSettleSends = sizeof kSettleSendsMs / sizeof kSettleSendsMs[0];
 
 // First and last index at which a and b differ; both have n bytes and differ.
 i32 FirstDifference(const u8* a, const u8* b, i32 n) {
@@ -178,6 +184,7 @@ u32 CSDLGS::Unlock() {
 
 u32 CSDLGS::Flip() {
     ReleaseLock();
+    presentations++;
     lastRects.clear();
     if (screenSurface) {
         SDL_Flip(screenSurface);
@@ -204,6 +211,7 @@ void CSDLGS::KeepPresented() {
 
 u32 CSDLGS::PresentChanges() {
     ReleaseLock();
+    presentations++;
     lastRects.clear();
     if (!screenSurface) return 1;
     const i32 w = screenSurface->w, h = screenSurface->h;
@@ -261,12 +269,40 @@ u32 CSDLGS::PresentChanges() {
 }
 
 i32 CSDLGS::PresentCheckIn(u32 now) {
-    if (!presentPending) return -1;
+    i32 next = -1;
+    if (settleStep < kSettleSends) {
+        const u32 passed = now - settleSince;
+        const u32 at = kSettleSendsMs[settleStep];
+        next = passed < at ? i32(at - passed) : 0;
+    }
+    if (!presentPending) return next;
     const u32 passed = now - pendingSince;
     for (u32 at : kPresentChecksMs)
-        if (passed < at) return i32(at - passed);
+        if (passed < at) return next >= 0 && next < i32(at - passed) ? next : i32(at - passed);
     presentPending = false;
-    return -1;
+    return next;
+}
+
+void CSDLGS::ModeChanged() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11)
+        WindowChanged(CTickTimer::clock());
+}
+
+void CSDLGS::WindowChanged(u32 now) {
+    settleStep = 0;
+    settleSince = now;
+}
+
+bool CSDLGS::PresentSettled(u32 now) {
+    if (settleStep >= kSettleSends || !screenSurface) return false;
+    const u32 passed = now - settleSince;
+    if (passed < kSettleSendsMs[settleStep]) return false;
+    while (settleStep < kSettleSends && passed >= kSettleSendsMs[settleStep])
+        settleStep++;
+    Flip();
+    return true;
 }
 
 SDL_Surface* CSDLGS::SetModeFor(i32 w, i32 h) {
@@ -320,6 +356,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
     ApplyPalette();
     screenPitch = s->pitch;
     if (fullScreen) FitWindowToFullScreen(true, w, h);
+    ModeChanged();
     return 1;
 }
 
@@ -386,6 +423,7 @@ u32 CSDLGS::ToggleFullScreen() {
     fullScreen = !fullScreen;
     if (fullScreen) SDL_ShowCursor(0);
     FitWindowToFullScreen(fullScreen != 0, width, height);
+    ModeChanged();
     return 1;
 }
 

@@ -76,9 +76,22 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // for it, or -1 when nothing waits; a caller that pumps before sleeping
     // calls this right after its pump.
     i32 PresentCheckIn(u32 now);
+    // After a change of the window's mode or size the window system takes a
+    // while to settle, and what was presented meanwhile may not show as
+    // sent; the whole surface is sent again at fixed times after the change
+    // (PresentCheckIn counts them). Sends it when one of those times has
+    // come, and then returns true; a caller that pumps calls this right
+    // after its pump.
+    bool PresentSettled(u32 now);
+    // Starts those times from now. Every change of mode or size calls it
+    // when the picture goes to an X window (SDL's off-screen drivers show
+    // what they are sent at once).
+    void WindowChanged(u32 now);
     // The rectangles the last presentation sent: the whole screen after Flip,
     // none when PresentChanges found nothing changed.
     const std::vector<ScreenRect>& LastPresentedRects() const { return lastRects; }
+    // How many presentations (Flip, PresentChanges) there have been.
+    u32 Presentations() const { return presentations; }
 
     // The surface in use, null before the first mode or when none could be set.
     SDL_Surface* Surface() const { return screenSurface; }
@@ -102,6 +115,9 @@ class CSDLGS : public CAbstractGraphicsSystem {
     SDL_Surface* SetModeFor(i32 w, i32 h);
     // Copies the whole surface into the presented copy after a whole flip.
     void KeepPresented();
+    // A change of mode or size: the re-sends start when an X window shows
+    // the picture.
+    void ModeChanged();
 
     char caption[256] = {};
     // What the screen shows, width x height bytes; valid after a whole flip.
@@ -110,6 +126,11 @@ class CSDLGS : public CAbstractGraphicsSystem {
     std::vector<ScreenRect> lastRects;
     bool presentPending = false;
     u32 pendingSince = 0;
+    u32 presentations = 0;
+    // The re-sends after a change of mode: the next one's index, and when
+    // the change was.
+    u32 settleStep = ~0u;
+    u32 settleSince = 0;
     bool sdlStarted = false;
 };
 

@@ -87,12 +87,40 @@ void ProcessPenSample(f32 x, f32 y, u32 rawPressure, bool notPenTip) {
     if (penSampleCount < 15) penSampleCount++;
 }
 
+void WindowToScreen(f64 wx, f64 wy, f64 ww, f64 wh, f64* sx, f64* sy) {
+    const f64 w = screenWidth, h = screenHeight;
+    *sx = wx;
+    *sy = wy;
+    if (!(ww > 0 && wh > 0 && w > 0 && h > 0) || (ww == w && wh == h)) return;
+    // The screen keeps its shape: it fills the window's width or its height,
+    // and the other way it is centred between bars of whole pixels.
+    f64 scale, left = 0, top = 0;
+    if (std::fabs(w / h - ww / wh) < 0.0001) {
+        scale = ww / w;
+    } else if (w / h > ww / wh) {
+        scale = ww / w;
+        top = std::floor((wh - std::floor(h * scale)) / 2);
+    } else {
+        scale = wh / h;
+        left = std::floor((ww - std::floor(w * scale)) / 2);
+    }
+    *sx = (wx - left) / scale;
+    *sy = (wy - top) / scale;
+}
+
 namespace {
+// The event's place on the screen.
+void ScreenPlace(const InputEvent& ev, f64* x, f64* y) {
+    WindowToScreen(ev.x, ev.y, ev.windowWidth, ev.windowHeight, x, y);
+}
+
 void TabletSample(const InputEvent& ev) {
     inputSource = 2;
     tabletSideButton1 = (ev.buttons & 2) != 0;
     tabletSideButton2 = (ev.buttons & 4) != 0;
-    ProcessPenSample(f32(ev.x), f32(ev.y), ev.pressure, !pointerIsPenTip);
+    f64 x, y;
+    ScreenPlace(ev, &x, &y);
+    ProcessPenSample(f32(x), f32(y), ev.pressure, !pointerIsPenTip);
 }
 
 void MouseMove(const InputEvent& ev) {
@@ -100,7 +128,9 @@ void MouseMove(const InputEvent& ev) {
     f64 sx = f64(screenWidth) / (pointerMapRect.width > 0 ? pointerMapRect.width : 1);
     f64 sy = f64(screenHeight) / (pointerMapRect.height > 0 ? pointerMapRect.height : 1);
     // Whole window pixels, as a mouse reports them.
-    f64 h = std::trunc(ev.x), v = std::trunc(ev.y);
+    f64 x, y;
+    ScreenPlace(ev, &x, &y);
+    f64 h = std::trunc(x), v = std::trunc(y);
     pointerX = ClampTo(std::trunc(h / sx) + pointerMapRect.x, screenWidth);
     pointerY = ClampTo(std::trunc(v / sy) + pointerMapRect.y, screenHeight);
     pointerXF = pointerX;

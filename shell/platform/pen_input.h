@@ -64,6 +64,10 @@ struct InputEvent {
     u32 modifiers = 0;
     // Location in window pixels with fraction.
     f64 x = 0, y = 0;
+    // The size of the window the location is measured in, when it may
+    // differ from the screen's (the window system's own pointer and pen);
+    // 0 when the location is in screen pixels already (SDL's mouse).
+    f64 windowWidth = 0, windowHeight = 0;
     // Tablet point record, present for tablet samples.
     bool hasTabletPoint = false;
     u16 buttons = 0;  // bit 1 tip, 2 side button 1, 4 side button 2
@@ -71,6 +75,12 @@ struct InputEvent {
     // Proximity: 1 pen tip, other values another tool (eraser).
     u8 pointerType = 1;
 };
+
+// A place in a window of ww x wh pixels on the screen (screenWidth x
+// screenHeight): the window shows the screen scaled to fit and centred, as
+// in full screen on a display of another size, and the mouse is mapped the
+// same way. A window of the screen's size maps one to one.
+void WindowToScreen(f64 wx, f64 wy, f64 ww, f64 wh, f64* sx, f64* sy);
 
 // The one handler of window-system input events; returns 0 (handled).
 int TabletEventHandler(const InputEvent& ev);

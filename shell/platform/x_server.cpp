@@ -100,3 +100,26 @@ void FitWindowToFullScreen(bool full, int width, int height) {
     }
     if (info.info.x11.unlock_func) info.info.x11.unlock_func();
 }
+
+bool QueryWindowPointer(int* x, int* y, int* width, int* height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    if (!d || !w) return false;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    XWindowAttributes a;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, wx = 0, wy = 0;
+    unsigned int buttons = 0;
+    const bool got = XGetWindowAttributes(d, w, &a) &&
+                     XQueryPointer(d, w, &root, &child, &rootX, &rootY, &wx, &wy, &buttons);
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+    if (!got || wx < 0 || wy < 0 || wx >= a.width || wy >= a.height) return false;
+    *x = wx;
+    *y = wy;
+    *width = a.width;
+    *height = a.height;
+    return true;
+}

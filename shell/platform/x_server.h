@@ -23,3 +23,7 @@ int InitSDLVideo();
 // display is cut to it. So this acts only when no window manager runs and
 // SDL's window is an X window.
 void FitWindowToFullScreen(bool full, int width, int height);
+
+// Where the pointer is in SDL's X window, in window pixels, and the window's
+// size; false without an X window, or when the pointer is outside it.
+bool QueryWindowPointer(int* x, int* y, int* width, int* height);

@@ -88,6 +88,15 @@ void XInputTablet::Attach() {
     XISetMask(mask, XI_Motion);
     XIEventMask em = {XIAllDevices, int(sizeof mask), mask};
     XISelectEvents(display, window, &em, 1);
+    // Samples are in the window's pixels; in full screen the window is the
+    // display's size and shows the screen scaled, so its size goes with them.
+    XSelectInput(display, window, StructureNotifyMask);
+    XWindowAttributes a;
+    windowWidth = windowHeight = 0;
+    if (XGetWindowAttributes(display, window, &a)) {
+        windowWidth = a.width;
+        windowHeight = a.height;
+    }
     XFlush(display);
 }
 
@@ -129,6 +138,11 @@ void XInputTablet::Poll(std::vector<InputEvent>& out) {
     while (XPending(display)) {
         XEvent xev;
         XNextEvent(display, &xev);
+        if (xev.type == ConfigureNotify && xev.xconfigure.window == window) {
+            windowWidth = xev.xconfigure.width;
+            windowHeight = xev.xconfigure.height;
+            continue;
+        }
         XGenericEventCookie* cookie = &xev.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != xiOpcode ||
             !XGetEventData(display, cookie))
@@ -141,6 +155,10 @@ void XInputTablet::Poll(std::vector<InputEvent>& out) {
                 if (dev.deviceId != ev->sourceid) continue;
                 InputEvent events[2];
                 int n = TranslateTabletMotion(*ev, dev, &lastDeviceId, events);
+                for (int i = 0; i < n; i++) {
+                    events[i].windowWidth = windowWidth;
+                    events[i].windowHeight = windowHeight;
+                }
                 out.insert(out.end(), events, events + n);
                 break;
             }

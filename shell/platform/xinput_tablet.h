@@ -30,9 +30,11 @@ u16 ScalePressure(double value, double min, double max);
 class XInputTablet {
   public:
     ~XInputTablet();
-    // Follows SDL's X11 window; selects motion events on it when it changed.
+    // Follows SDL's X11 window; selects motion events on it when it changed,
+    // and changes of its size.
     void Attach();
-    // Reads every pending X event and appends the tablet's input events.
+    // Reads every pending X event and appends the tablet's input events,
+    // their places in window pixels of the window's size at the time.
     void Poll(std::vector<InputEvent>& out);
     // File descriptor to wait on, -1 without a connection.
     int Fd() const;
@@ -42,6 +44,7 @@ class XInputTablet {
     void FindDevices();
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
+    int windowWidth = 0, windowHeight = 0;
     int xiOpcode = 0;
     bool unavailable = false;
     int lastDeviceId = 0;

@@ -16,8 +16,9 @@ constexpr u32 kDirtyBanks = 2;
 constexpr u32 kDirtySlots = 32;
 
 // The character a key types into a text field, by scan code; 0 for keys
-// that type nothing.
-char TypedCharacter(u32 key, bool shift);
+// that type nothing. The slash keys type '/' only into a field that takes
+// a folder's path.
+char TypedCharacter(u32 key, bool shift, bool path = false);
 
 class CRefreshable {
   public:
@@ -90,6 +91,9 @@ class CRefreshable {
     WidgetEvent events[kEventSlots];
     u32 eventRead, eventWrite;
     u32 previousPenDown;
+    // The id of the text field that takes a folder's path, and so '/';
+    // 0 when the screen has none.
+    u32 pathFieldId = 0;
 
   private:
     // Stores an already clipped rectangle in one bank.

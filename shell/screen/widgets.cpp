@@ -75,7 +75,7 @@ void CopyItem(const char* items, u32 n, char* out, size_t size) {
 } // namespace
 
 // Characters typed into a text field, by scan code; 0 for keys that type nothing.
-char TypedCharacter(u32 key, bool shift) {
+char TypedCharacter(u32 key, bool shift, bool path) {
     static const char kDigitRow[] = "1234567890"; // 2..11
     static const char kTopRow[] = "qwertyuiop";   // 16..25
     static const char kHomeRow[] = "asdfghjkl";   // 30..38
@@ -89,6 +89,8 @@ char TypedCharacter(u32 key, bool shift) {
     case 43:
     case 86:
         return '\\';
+    case 53: // the slash key and the keypad's
+        return path && !shift ? '/' : 0;
     case 12: // the key right of 0
         return shift ? '_' : '-';
     case 52:
@@ -451,7 +453,7 @@ bool CRefreshable::PollTextField(Widget& w) {
         PushEvent(w.id, 0, buf);
         return false;
     default: {
-        const char c = TypedCharacter(key, shift);
+        const char c = TypedCharacter(key, shift, pathFieldId != 0 && w.id == pathFieldId);
         // Room is kept for the terminating zero of a full buffer.
         if (c && cursor < kTextFieldTypingLimit && len < kTextFieldBufferSize - 1) {
             std::memmove(buf + cursor + 1, buf + cursor, len - cursor + 1);

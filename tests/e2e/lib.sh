@@ -79,8 +79,8 @@ pixel() {
   convert "$1" -depth 8 -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# The close box: the request is noticed after the event that carried it, and
-# acted on at the next input event, so the pointer moves a little after it.
+# The close box, then the pointer back over the window as a hand would move
+# it to answer the question (the question comes without it).
 close_window() {
   x_retry "$X_SEND_CLOSE" "$1"
   for i in 1 2 3 4 5; do

@@ -2,6 +2,7 @@
 // files, long names, special files, and the name operations of the states.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 
@@ -51,6 +52,53 @@ TEST_F(Tree, FoldersFirstThenFilesByExtensionAndNameWithoutRegardToCase) {
     theFileReq->NavigateTo(dir.path().c_str());
     EXPECT_EQ(Names(theFileReq->CurrentFolder).size(), expected.size() + 1);
     EXPECT_EQ(Names(theFileReq->CurrentFolder)[6], "a.VEL") << "re-read in sorted order";
+}
+
+// A folder's path typed into the path field, Return: the tree opens there
+// and the field shows it. The slashes come from both slash keys.
+TEST_F(Tree, ATypedPathAndReturnOpenTheTreeThere) {
+    const std::string target = dir.File("one/Two-3");
+    mkdir(dir.File("one").c_str(), 0755);
+    mkdir(target.c_str(), 0755);
+    vel->ExecuteFunction(FnLoad, 0);
+    Tick(2);
+    ASSERT_EQ(vel->AppMode, u32(AppModeFileRequester));
+    const i32 H = i32(screenHeight);
+    session.MouseMove(100, H - 44);
+    Tick();
+    session.MouseButton(1, true, 100, H - 44);
+    Tick();
+    session.MouseButton(1, false, 100, H - 44);
+    Tick();
+    // The field's text goes, then the path is typed a key at a time.
+    session.KeyDown(SDLK_END);
+    Tick();
+    session.KeyUp(SDLK_END);
+    Tick();
+    while (theFileReq->GetTextFieldText(4) && theFileReq->GetTextFieldText(4)[0]) {
+        session.Tap(SDLK_BACKSPACE);
+        Tick(2);
+    }
+    bool keypad = false;
+    for (char c : target) {
+        SDLKey key = SDLKey(std::tolower(static_cast<unsigned char>(c)));
+        const bool shift = std::isupper(static_cast<unsigned char>(c)) || c == '_';
+        if (c == '_') key = SDLK_MINUS;
+        if (c == '/') key = (keypad = !keypad) ? SDLK_KP_DIVIDE : SDLK_SLASH;
+        if (shift) session.KeyDown(SDLK_LSHIFT);
+        Tick(3);
+        session.KeyDown(key);
+        Tick(3);
+        session.KeyUp(key);
+        if (shift) session.KeyUp(SDLK_LSHIFT);
+        Tick(3);
+    }
+    ASSERT_STREQ(theFileReq->GetTextFieldText(4), target.c_str());
+    session.Tap(SDLK_RETURN);
+    Tick(2);
+    ASSERT_NE(theFileReq->CurrentFolder, nullptr);
+    EXPECT_EQ(theFileReq->BuildEntryPath(theFileReq->CurrentFolder), target);
+    EXPECT_STREQ(theFileReq->GetTextFieldText(4), target.c_str());
 }
 
 TEST_F(Tree, NumberedImagesFoldIntoOneRowPerSequence) {

@@ -30,6 +30,29 @@ struct CutoutFunctions : Program {
         for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
             Tick();
     }
+    // One frame holding a 30 x 20 block of ink 70 at sheet (100, 100).
+    void InkBlock() {
+        Layer("o");
+        for (u32 y = 100; y < 120; y++)
+            for (u32 x = 100; x < 130; x++)
+                vel->sheet[size_t(y) * sheetWidth + x] = 70;
+        vel->sheetChanged = 1;
+        vel->StoreCurrentFrame();
+    }
+    // A rectangular lasso drawn with the mouse from sheet (x0, y0) round to
+    // (x1, y1) and back (the view at zoom 1 puts sheet (0, 0) at (48, 12)).
+    void MouseLasso(i32 x0, i32 y0, i32 x1, i32 y1) {
+        session.MouseMove(48 + x0, 12 + y0);
+        Tick();
+        session.MouseButton(1, true, 48 + x0, 12 + y0);
+        Tick();
+        for (auto p : {std::array<i32, 2>{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}) {
+            session.MouseMove(48 + p[0], 12 + p[1], true);
+            Tick();
+        }
+        session.MouseButton(1, false, 48 + x0, 12 + y0);
+        Tick();
+    }
 };
 
 TEST_F(CutoutFunctions, ALassoStartSetsTheFrameCountFromTheRange) {
@@ -39,19 +62,19 @@ TEST_F(CutoutFunctions, ALassoStartSetsTheFrameCountFromTheRange) {
     vel->CutoutOperation = 1;
     vel->ExecuteFunction(FnCopyAnimCutout, 2);
     EXPECT_EQ(vel->ToolState, u32(ToolLasso));
-    EXPECT_EQ(vel->CutoutFrameCount, 5u);
-    EXPECT_EQ(vel->CutoutFrame, 0u);
-    EXPECT_EQ(vel->CutoutPlayMode, 2u);
+    EXPECT_EQ(vel->lassoFrameCount, 5u);
+    EXPECT_EQ(vel->lassoPlayMode, 2u);
     EXPECT_EQ(vel->CutoutCutMode, 0u);
     EXPECT_EQ(vel->CutoutOperation, 1u); // kept by the animated starts
     vel->ExecuteFunction(FnCutStillCutout, 0);
-    EXPECT_EQ(vel->CutoutFrameCount, 1u);
+    EXPECT_EQ(vel->lassoFrameCount, 1u);
+    EXPECT_EQ(vel->lassoPlayMode, CutoutStore::kNoLassoPlayMode);
     EXPECT_EQ(vel->CutoutCutMode, 1u);
     vel->ExecuteFunction(FnCopyStillCutout, 0);
     EXPECT_EQ(vel->CutoutOperation, 0u);
     vel->layoutEditing = 1;
     vel->ExecuteFunction(FnCutAnimCutout, 0);
-    EXPECT_EQ(vel->CutoutFrameCount, 1u);
+    EXPECT_EQ(vel->lassoFrameCount, 1u);
     vel->layoutEditing = 0;
 }
 
@@ -165,38 +188,73 @@ TEST_F(CutoutFunctions, EscapePutsTheCutoutAwayAndGetBackHoldsItAgain) {
     EXPECT_EQ(vel->CutoutTransformed, 0u);
     EXPECT_EQ(vel->ToolState, u32(ToolCutoutHeld));
 
-    // A new pick-up forgets the put-away cutout: there is nothing to fetch.
+    // A lasso given up leaves the put-away cutout to be fetched back.
     vel->ExecuteFunction(FnEscape, 0);
-    vel->ExecuteFunction(FnCopyStillCutout, 0);
+    vel->ExecuteFunction(FnCopyAnimCutout, 3);
     vel->ExecuteFunction(FnEscape, 0);
     vel->ExecuteFunction(FnGetCutoutBack, 0);
-    EXPECT_EQ(vel->ToolState, u32(ToolIdle));
-    EXPECT_FALSE(vel->CutoutStillFrames[0]);
+    EXPECT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+    EXPECT_EQ(vel->CutoutWidth, 30u);
+    EXPECT_EQ(vel->CutoutFrameCount, 1u);
+    EXPECT_EQ(vel->CutoutPlayMode, 0u);
+    EXPECT_TRUE(vel->CutoutStillFrames[0]);
+}
+
+// C, Esc, then B as the keyboard delivers them: the cutout put away before
+// the lasso comes back whole; a lasso that picks something replaces it.
+TEST_F(CutoutFunctions, BFetchesBackTheCutoutPutAwayBeforeALassoGivenUp) {
+    InkBlock();
+    auto key = [&](SDLKey k) {
+        session.KeyDown(k);
+        Tick();
+        session.KeyUp(k);
+        Tick();
+    };
+    key(SDLK_c);
+    MouseLasso(90, 90, 140, 130);
+    ASSERT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+    ASSERT_EQ(vel->CutoutWidth, 30u);
+    key(SDLK_ESCAPE);
+    ASSERT_EQ(vel->ToolState, u32(ToolIdle));
+
+    struct Case {
+        const char* what;
+        bool drawSmallLasso;
+    } cases[] = {{"C then Esc", false}, {"C, a lasso too small to pick, Esc", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        key(SDLK_c);
+        ASSERT_EQ(vel->ToolState, u32(ToolLasso));
+        if (c.drawSmallLasso) MouseLasso(300, 300, 302, 330);
+        key(SDLK_ESCAPE);
+        key(SDLK_b);
+        EXPECT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+        EXPECT_EQ(vel->CutoutWidth, 30u);
+        EXPECT_EQ(vel->CutoutHeight, 20u);
+        EXPECT_EQ(vel->CutoutFrameCount, 1u);
+        std::vector<u8> still(30 * 20);
+        ASSERT_TRUE(vel->CutoutStillFrames[0]);
+        vel->CutoutStillFrames[0]->Unpack(still.data(), still.size());
+        EXPECT_EQ(still, std::vector<u8>(30 * 20, 70));
+        key(SDLK_ESCAPE);
+    }
+    // A lasso that picks up replaces the put-away cutout.
+    key(SDLK_c);
+    MouseLasso(95, 95, 110, 125);
+    ASSERT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+    EXPECT_EQ(vel->CutoutWidth, 11u);
+    EXPECT_EQ(vel->cutoutPutAway, 0u);
 }
 
 TEST_F(CutoutFunctions, CKeyLassoAndAClickMoveADrawing) {
     // The keyboard starts the lasso, the pen draws it, a click pastes.
-    Layer("o");
-    for (u32 y = 100; y < 120; y++)
-        for (u32 x = 100; x < 130; x++)
-            vel->sheet[size_t(y) * sheetWidth + x] = 70;
-    vel->sheetChanged = 1;
-    vel->StoreCurrentFrame();
+    InkBlock();
     session.KeyDown(SDLK_c);
     Tick();
     session.KeyUp(SDLK_c);
     Tick();
     ASSERT_EQ(vel->ToolState, u32(ToolLasso));
-    session.MouseMove(48 + 90, 12 + 90);
-    Tick();
-    session.MouseButton(1, true, 48 + 90, 12 + 90);
-    Tick();
-    for (auto p : {std::array<i32, 2>{140, 90}, {140, 130}, {90, 130}, {90, 90}}) {
-        session.MouseMove(48 + p[0], 12 + p[1], true);
-        Tick();
-    }
-    session.MouseButton(1, false, 48 + 90, 12 + 90);
-    Tick();
+    MouseLasso(90, 90, 140, 130);
     ASSERT_EQ(vel->ToolState, u32(ToolCutoutHeld));
     EXPECT_EQ(vel->CutoutWidth, 30u);
     EXPECT_EQ(vel->CutoutHeight, 20u);

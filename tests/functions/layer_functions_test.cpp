@@ -63,6 +63,22 @@ TEST_F(Layers, GoingToALayerKeepsTheFrameWithinItAndRemembersTheLastLayer) {
     EXPECT_EQ(vel->activeLayer, 2u);
 }
 
+// Tab swaps with the layer active before; right after the start that is
+// layer B, pressed as the keyboard delivers it and run by the tick.
+TEST_F(Layers, TabRightAfterTheStartGoesToLayerBAndBack) {
+    LayOn(1, "XY");
+    Lay("ABC");
+    ASSERT_EQ(vel->activeLayer, 0u);
+    KeyMode = 0;
+    for (u32 want : {1u, 0u, 1u}) {
+        session.Tap(SDLK_TAB);
+        session.RunUntilIdle(*vel);
+        EXPECT_EQ(vel->activeLayer, want);
+        EXPECT_EQ(vel->lastActiveLayer, 1 - want);
+    }
+    EXPECT_EQ(SheetMarks(), DrawingOf('X')) << "B's frame 0 is on the sheet";
+}
+
 TEST_F(Layers, GoingToALayerCommitsTheSheetFirst) {
     LayOn(1, "XY");
     Lay("AB");

@@ -160,11 +160,14 @@ void Session::MouseButton(int button, bool down, int x, int y) {
     Push(e);
 }
 
-void Session::PenSample(double x, double y, u16 pressure, u16 buttons) {
+void Session::PenSample(double x, double y, u16 pressure, u16 buttons, double windowWidth,
+                        double windowHeight) {
     InputEvent ev{InputEventKind::TabletPoint};
     ev.hasTabletPoint = true;
     ev.x = x;
     ev.y = y;
+    ev.windowWidth = windowWidth;
+    ev.windowHeight = windowHeight;
     ev.pressure = pressure;
     ev.buttons = buttons;
     events::Inject(ev);

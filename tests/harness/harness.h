@@ -38,7 +38,10 @@ class Session {
     void MouseMove(int x, int y, bool leftHeld = false);
     void MouseButton(int button, bool down, int x, int y);
     // A tablet sample in window pixels with fraction; pressure 0..65535.
-    void PenSample(double x, double y, u16 pressure, u16 buttons = 1);
+    // A window size (the display's, in full screen) makes it a sample of a
+    // window that shows the screen scaled; 0 is the screen's own size.
+    void PenSample(double x, double y, u16 pressure, u16 buttons = 1, double windowWidth = 0,
+                   double windowHeight = 0);
     void PenProximity(bool eraser);
     void Activation(bool gain, u8 state);
     void Resize(int w, int h);

@@ -4,7 +4,9 @@
 // comes while the loop waits for input.
 #include "functions/function_table.h"
 #include "interface/hover_help.h"
+#include "interface/bars.h"
 #include "interface/single_column.h"
+#include "shell/app/playback.h"
 #include "shell/app/main_loop.h"
 #include "shell/platform/event_layer.h"
 #include "shell/screen/raw.h"
@@ -244,6 +246,46 @@ TEST_F(ColumnIcons, TheHoverHelpFollowsThePointerAtOnce) {
     EXPECT_EQ(vel->HoverFlag, 1u);
     Tick();
     EXPECT_NE(TopBarLeft(), plain) << "the top bar names the function under the pointer";
+}
+
+// The hover help of a play icon says what a tap on it does: the top bar
+// under the pointer names playback, and the tap starts that playback.
+TEST_F(ColumnIcons, APlayIconsHelpSaysWhatItsTapDoes) {
+    Layer("oooo");
+    struct Case {
+        u32 function;
+        u32 kind;
+        const char* says;
+    } cases[] = {
+        {FnPlayThisViewLoop, PlayThisViewLoop, "again and again"},
+        {FnPlayThisViewLoopReverse, PlayThisViewLoopReverse, "again and again, backwards"},
+        {FnPlayLoop, PlayLoop, "again and again"},
+        {FnPlayOnce, PlayOnce, "once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FunctionTable[c.function].name);
+        Fill({c.function});
+        Hover(RowX(), RowY(0));
+        ASSERT_EQ(vel->HoverFunction, c.function);
+        TopBarInputs in;
+        in.hoverFunction = vel->HoverFlag == 1 ? vel->HoverFunction : 0;
+        in.appMode = vel->AppMode;
+        char text[256], help[256];
+        TopBarMessage(in, text, sizeof text, help, sizeof help);
+        const std::string line = std::string(text) + help;
+        EXPECT_NE(line.find(": Play my animation"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find("Input"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Jump"), std::string::npos) << line;
+
+        Down(RowX(), RowY(0));
+        Up(RowX(), RowY(0));
+        EXPECT_EQ(vel->AppMode, u32(AppModePlayback));
+        EXPECT_EQ(vel->PlayKind, c.kind);
+        session.Tap(SDLK_ESCAPE);
+        session.RunUntilIdle(*vel);
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
 }
 
 TEST_F(ColumnIcons, TheTooltipComesAfterOneSecondOfRestAndGoesWithAnyMove) {

@@ -169,6 +169,49 @@ TEST_F(PenBox, FullScreenDrawsTheCursorSprite) {
     fullScreen = 0;
 }
 
+// In full screen on a display of another size the window shows the screen
+// scaled to fit and centred; a tablet reports the pen in the window's pixels.
+// The pen acts, and its sprite is drawn, at the screen pixel shown there.
+TEST_F(PenBox, InScaledFullScreenTheTabletPenIsAtTheScreenPixelUnderIt) {
+    struct Case {
+        const char* what;
+        double windowW, windowH; // the display
+        double wx, wy;           // the pen on it
+        i32 x, y;                // the screen pixel shown there
+    } cases[] = {
+        {"1280 x 1024: 1.6 times, bars above and below", 1280, 1024, 640, 512, 400, 300},
+        {"1280 x 1024, off the middle", 1280, 1024, 160.8, 112.4, 100, 50},
+        {"1920 x 1200: twice, bars left and right", 1920, 1200, 960.5, 600, 400, 300},
+        {"1920 x 1200, off the middle", 1920, 1200, 1161, 401, 500, 200},
+        {"1600 x 1200: twice, no bars", 1600, 1200, 900, 500, 450, 250},
+        {"640 x 480: a smaller display", 640, 480, 320, 240, 400, 300},
+        {"800 x 600: one to one", 800, 600, 401.5, 299.5, 401, 299},
+    };
+    fullScreen = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.PenSample(c.wx, c.wy, 0, 0, c.windowW, c.windowH);
+        Tick(2);
+        EXPECT_EQ(pointerX, c.x);
+        EXPECT_EQ(pointerY, c.y);
+        EXPECT_TRUE(SpriteShown(session, *vel->gui, gfxregion::kCursorPen, c.x - 7, c.y - 7));
+    }
+    // A stroke there inks the sheet under that screen pixel (the sheet's
+    // origin is at screen (48, 12) at zoom 1).
+    const i32 sx = 300 - 48, sy = 200 - 12;
+    ASSERT_EQ(vel->sheet[size_t(sy) * sheetWidth + sx], BlankPaper);
+    const double wx = 160 + 2 * 300, wy = 2 * 200;
+    session.PenSample(wx, wy, 0, 0, 1920, 1200);
+    for (int i = 0; i <= 4; i++) {
+        session.PenSample(wx + 2 * i, wy, 65535, 1, 1920, 1200);
+        Tick();
+    }
+    session.PenSample(wx + 8, wy, 0, 0, 1920, 1200);
+    Tick(2);
+    EXPECT_NE(vel->sheet[size_t(sy) * sheetWidth + sx + 2], BlankPaper) << "no ink at the pen";
+    fullScreen = 0;
+}
+
 // A picture of the gfx folder too small for the pieces cut from it stops the
 // start, naming the file; any other image file is no ".raw" picture.
 TEST(Pictures, StartRefusesATinyPicture) {

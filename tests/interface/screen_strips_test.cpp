@@ -25,7 +25,8 @@ namespace {
 struct Size {
     u32 w, h;
 };
-const Size kSizes[] = {{800, 600}, {1024, 768}, {1800, 1000}, {1920, 1080}, {3000, 2500}};
+const Size kSizes[] = {{800, 600},   {1024, 768},  {1800, 1000}, {1920, 1080},
+                       {1280, 1304}, {2560, 1440}, {1600, 2000}, {3000, 2500}};
 
 struct Started {
     harness::Session session;
@@ -134,7 +135,12 @@ TEST(ScreenStrips, EveryStripLineComesFromItsBand) {
         {"setup",
          [](CVEL& v, i32 W, i32 H) { Whole(v.setupScreen, W, H); },
          {{"bottom strip", &CVEL::setup, false, 0, 800, 546, 54, Zero, Width,
-           [](i32, i32 H) { return H - 54; }}}},
+           [](i32, i32 H) { return H - 54; }},
+          // Between the columns' top and bottom parts only their body repeats.
+          {"left column", &CVEL::setup, true, 64, 478, 0, 235, [](i32, i32) { return 300; },
+           [](i32, i32 H) { return H - 300; }, Zero},
+          {"right column", &CVEL::setup, true, 64, 478, 730, 70, [](i32, i32) { return 300; },
+           [](i32, i32 H) { return H - 300; }, [](i32 W, i32) { return W - 70; }}}},
         {"light setup",
          [](CVEL& v, i32 W, i32 H) { Whole(v.lightSetupScreen, W, H); },
          {{"title bar", &CVEL::light, false, 0, 800, 0, 12, Zero, Width, Zero}}},

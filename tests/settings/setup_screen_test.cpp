@@ -268,8 +268,9 @@ TEST_F(TallSetupScreen, BackgroundRepeatsThePictureBand) {
     CRaw* pic = vel->setup;
     ASSERT_TRUE(pic && pic->pixels);
     setup->Refresh(0, 0, 1024, 1400);
-    for (i32 y : {320, 600, 1003, 1004, 1099}) {
-        i32 src = y < 468 ? 64 + (y - 300) : 64 + (y - 468) % 536;
+    // Below the first piece the columns' body, rows 64..447, repeats.
+    for (i32 y : {320, 600, 851, 852, 1003, 1004, 1099}) {
+        i32 src = y < 468 ? 64 + (y - 300) : 64 + (y - 468) % 384;
         for (i32 x : {3, 100, 234}) {
             EXPECT_EQ(session.PixelAt(x, y), pic->pixels[src * 800 + x]) << x << "," << y;
             EXPECT_EQ(session.PixelAt(1024 - 70 + 5, y), pic->pixels[src * 800 + 735]) << y;

@@ -421,17 +421,46 @@ TEST_F(CutoutTest, RedInkOfAStillCutoutTurnsBlue) {
     EXPECT_EQ(Still(0), (std::vector<u8>{136, 255, 127, 150}));
 }
 
-TEST_F(CutoutTest, RePickingReleasesEveryFrameTheStoreHeld) {
+// A put-away cutout stays whole through a lasso that picks nothing, to be
+// fetched back as it was; a pick-up replaces it, every slot it filled.
+TEST_F(CutoutTest, APutAwayCutoutOutlivesALassoUntilItPicksUpAnother) {
     MakeFrames(1);
     Hold(8, 8, std::vector<u8>(64, 70));
     t->CutoutStillFrames[1] = FrameRef::Make();
     t->CutoutFrameCount = 2;
+    t->CutoutPlayMode = 1;
+    t->GrabHandleX = 3;
     FrameRef watch = t->CutoutStillFrames[1];
     t->ToolState = ToolIdle; // put away: the frames stay for fetching back
     t->cutoutPutAway = 1;
     EXPECT_EQ(watch.UseCount(), 2u);
+
+    const u32 playMode = 2;
+    t->StartLasso(0, 5, &playMode);
+    Lasso({{148, 112}, {150, 112}, {150, 121}, {148, 121}}); // 3 x 10: too small
+    ASSERT_EQ(t->ToolState, u32(ToolIdle));
+    EXPECT_EQ(watch.UseCount(), 2u) << "the put-away frames are kept";
+    EXPECT_EQ(t->cutoutPutAway, 1u);
+    EXPECT_EQ(t->CutoutFrameCount, 2u);
+    EXPECT_EQ(t->CutoutPlayMode, 1u);
+    EXPECT_EQ(t->CutoutWidth, 8u);
+    EXPECT_EQ(t->CutoutHeight, 8u);
+    EXPECT_EQ(t->GrabHandleX, 3);
+    EXPECT_EQ(Still(0), std::vector<u8>(64, 70));
+
     t->StartLasso(0, 1);
-    EXPECT_EQ(watch.UseCount(), 1u); // only this test holds it now
+    Lasso({{148, 112}, {178, 112}, {178, 132}, {148, 132}});
+    ASSERT_EQ(t->ToolState, u32(ToolCutoutHeld));
+    EXPECT_EQ(watch.UseCount(), 1u) << "only this test holds the old frame now";
+    EXPECT_FALSE(t->CutoutStillFrames[1]);
+    EXPECT_EQ(t->CutoutFrameCount, 1u);
+    EXPECT_EQ(t->CutoutPlayMode, 1u) << "a still pick-up keeps the play direction";
+    EXPECT_EQ(t->cutoutPutAway, 0u);
+
+    // A lasso started while a cutout is held lets that one go at once.
+    watch = t->CutoutStillFrames[0];
+    t->StartLasso(0, 1);
+    EXPECT_EQ(watch.UseCount(), 1u);
     EXPECT_EQ(t->cutoutPutAway, 0u);
 }
 

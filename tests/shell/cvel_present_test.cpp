@@ -11,6 +11,8 @@
 #include "sheet/view.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
+#include "shell/app/main_loop.h"
+#include "shell/platform/event_layer.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/tick_timer.h"
 #include "tests/harness/harness.h"
@@ -33,11 +35,15 @@ struct WatchedVel : CVEL {
     int ticks = 0, mismatches = 0, ticksThatSent = 0;
     std::vector<ScreenRect> lastRects;
     u32 Run() override {
+        const u32 presentations = theGraphicsSystem.Presentations();
         u32 r = CVEL::Run();
         ticks++;
         const std::vector<u8> now = Surface();
         const int w = theGraphicsSystem.GetWidth();
-        lastRects = theGraphicsSystem.LastPresentedRects();
+        // A tick that presented nothing sent nothing.
+        lastRects.clear();
+        if (theGraphicsSystem.Presentations() != presentations)
+            lastRects = theGraphicsSystem.LastPresentedRects();
         if (!lastRects.empty()) ticksThatSent++;
         for (const ScreenRect& q : lastRects)
             for (int y = q.y; y < q.y + q.h; y++)
@@ -115,14 +121,65 @@ TEST_F(PresentedScreen, PlaybackShowsEveryFrameWholeAndAtOnce) {
     std::vector<u8> seen;
     for (int pass = 0; pass < 400 && seen.size() < 6; pass++) {
         session.Pass(*vel);
-        // Nothing of a playback tick waits for a later pump.
+        // Nothing of a playback tick waits for a later pump; a tick that
+        // shows a frame sends the whole screen (one between frames sends
+        // nothing).
         ASSERT_EQ(theGraphicsSystem.PresentCheckIn(harness::Clock()), -1);
-        ASSERT_EQ(vel->lastRects.size(), 1u);
-        EXPECT_EQ(vel->lastRects[0].w, w);
+        ASSERT_LE(vel->lastRects.size(), 1u);
+        if (!vel->lastRects.empty()) {
+            EXPECT_EQ(vel->lastRects[0].w, w);
+        }
         if (seen.empty() || seen.back() != vel->shown[middle]) seen.push_back(vel->shown[middle]);
     }
     EXPECT_EQ(vel->mismatches, 0);
     ASSERT_GE(seen.size(), 5u) << "the frames did not change on screen";
+}
+
+// The window's close box with the pointer off the window: the question is
+// on the screen before the loop rests for input again.
+struct SleepWatch {
+    static inline WatchedVel* vel = nullptr;
+    static inline harness::Session* session = nullptr;
+    static inline std::vector<u32> modes; // AppMode at each rest
+    static inline int staleRests = 0;     // rests with the screen behind the surface
+    static bool Rest(i32) {
+        modes.push_back(vel->AppMode);
+        if (vel->shown != Surface()) staleRests++;
+        // Something from the window system ends the rest: the pointer
+        // still outside.
+        session->Activation(false, SDL_APPMOUSEFOCUS);
+        return true;
+    }
+};
+
+TEST_F(PresentedScreen, ACloseRequestIsAnsweredAtOnceWithThePointerOutside) {
+    TakeShownScreen();
+    session.Activation(false, SDL_APPMOUSEFOCUS);
+    session.RunUntilIdle(*vel);
+    ASSERT_EQ(penInWindow, 0u);
+    TakeShownScreen();
+    const std::vector<u8> before = vel->shown;
+
+    bool (*realWait)(i32) = events::waitForInput;
+    SleepWatch::vel = vel.get();
+    SleepWatch::session = &session;
+    SleepWatch::modes.clear();
+    SleepWatch::staleRests = 0;
+    events::waitForInput = SleepWatch::Rest;
+    events::SetWaitingAllowed(true);
+    session.CloseRequest();
+    for (int pass = 0; pass < 4 && SleepWatch::modes.empty(); pass++)
+        session.Pass(*vel);
+    events::waitForInput = realWait;
+    events::SetWaitingAllowed(false);
+
+    for (u32 mode : SleepWatch::modes)
+        EXPECT_EQ(mode, u32(AppModeQuitDialog))
+            << "the loop rested before the close request was answered";
+    EXPECT_EQ(SleepWatch::staleRests, 0) << "the question was drawn but not shown";
+    EXPECT_EQ(vel->AppMode, u32(AppModeQuitDialog));
+    EXPECT_EQ(vel->shown, Surface()) << "the question was drawn but not shown";
+    EXPECT_NE(vel->shown, before);
 }
 
 } // namespace

@@ -279,6 +279,17 @@ TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
     ASSERT_NE(ok, nullptr);
     EXPECT_GT(ok->y, lastLine + 8) << "OK under the reason";
     EXPECT_LE(ok->y + 20, panel->y + i32(panel->state)) << "OK inside the notice";
+    // The dialog's tick draws the X-strip (0..47) and the right-hand column
+    // (the last 32) over whatever lies there: the notice keeps clear of both.
+    EXPECT_GE(panel->x, 48);
+    EXPECT_LE(panel->x + i32(panel->value), i32(screenWidth) - 32);
+    // What the tick leaves on the screen is the notice whole: drawing its
+    // widgets once more over it changes nothing.
+    Tick(2);
+    const i32 w = i32(panel->value), h = i32(panel->state);
+    const std::vector<u8> shown = session.Area(panel->x, panel->y, w, h);
+    vel->UpdateWidgets(true);
+    EXPECT_TRUE(session.Area(panel->x, panel->y, w, h) == shown) << "something was drawn over it";
 }
 
 TEST_F(CentralObject, NewDialogYesEmptiesTheAnimation) {

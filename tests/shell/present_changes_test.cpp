@@ -142,6 +142,39 @@ TEST_F(PresentTest, NothingChangedSendsNothingAndNeedsNoPump) {
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(harness::Clock()), -1);
 }
 
+// A change of the window's mode or size takes the window system a while:
+// the whole surface goes again at 30, 100, 250 and 450 ms after it, changed
+// or not, and the loop is woken for each; a partial update's pump comes
+// first when it is due sooner.
+TEST_F(PresentTest, AChangeOfModeSendsTheWholeSurfaceAgainWhileTheWindowSettles) {
+    const u32 at = harness::Clock() + 1000;
+    theGraphicsSystem.WindowChanged(at);
+    EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at), 30);
+    Set(10, 10, 99);
+    harness::SetClock(at);
+    ASSERT_EQ(Present().size(), 1u);
+    EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at), 17) << "the partial update's pump first";
+    struct Step {
+        u32 t;
+        bool sends;
+        i32 checkIn;
+    } steps[] = {
+        {17, false, 13},  {29, false, 1},  {30, true, 70},   {31, false, 69},
+        {100, true, 150}, {460, true, -1}, {470, false, -1}, // 250 and 450 passed: one send
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.t);
+        EXPECT_EQ(theGraphicsSystem.PresentSettled(at + s.t), s.sends);
+        if (s.sends) {
+            const auto& rects = theGraphicsSystem.LastPresentedRects();
+            ASSERT_EQ(rects.size(), 1u);
+            EXPECT_EQ(rects[0].w, w);
+            EXPECT_EQ(rects[0].h, h);
+        }
+        EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + s.t), s.checkIn);
+    }
+}
+
 TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
     struct {
         const char* name;

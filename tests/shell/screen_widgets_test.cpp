@@ -248,6 +248,29 @@ TEST_F(ScreenWidgetsTest, ShiftGivesCapitalsAndTheShiftedPunctuation) {
     EXPECT_STREQ(screen.GetTextFieldText(4), "A:_0S");
 }
 
+// The slash keys (53, the keypad's too) type '/' into the screen's path
+// field only; a name field, or Shift, types nothing with them.
+TEST_F(ScreenWidgetsTest, OnlyThePathFieldTakesASlash) {
+    screen.pathFieldId = 4;
+    screen.AddTextField(4, 100, 100, 200, "");
+    screen.AddTextField(5, 100, 200, 200, "");
+    screen.FocusTextField(4);
+    Type({53, 30});
+    Step(10, 10, 0); // an empty poll: the same key may come again
+    Type({53});
+    EXPECT_STREQ(screen.GetTextFieldText(4), "/a/");
+    KeyQueue::PutKey(kKeyLShift, 1);
+    Step(10, 10, 0);
+    Type({53});
+    KeyQueue::PutKey(kKeyLShift, 0);
+    EXPECT_STREQ(screen.GetTextFieldText(4), "/a/");
+    screen.FocusTextField(5);
+    Step(10, 10, 0);
+    Type({53, 30, 43});
+    EXPECT_STREQ(screen.GetTextFieldText(5), "a\\");
+    screen.pathFieldId = 0;
+}
+
 TEST_F(ScreenWidgetsTest, TextFieldsStayWithinTheirBuffers) {
     // A text longer than the buffer is cut to 511 characters.
     const std::string longText(700, 'q');
