@@ -199,15 +199,10 @@ struct SheetState {
     // unchanged) when memory ran out.
     bool ResetLayer(u32 L);
     // The packed blank frame of the current sheet size and the packed blank
-    // thumbnail, made once and shared by every entry that adds a blank
-    // frame (null when memory ran out). Both are sealed: an entry that is
-    // to change gets a frame of its own first (OwnFrameOf).
+    // thumbnail, packed once for the copies ResetLayer makes; no entry holds
+    // them (null when memory ran out).
     FrameRef BlankFrame();
     FrameRef BlankThumb();
-    // Gives frame f of the active layer, with its original and the clones
-    // that share its objects, objects of their own where they hold a sealed
-    // one, so that the drawing can be written. false when memory ran out.
-    bool OwnFrameOf(u32 f);
     void SetCurrentFrame(u32 frame);
     u32 FrameCount() const;
     bool IsFrameInRange(u32 frame) const;
@@ -353,9 +348,10 @@ struct SheetState {
     void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
 
     u32 ownToolState = 0;
-    // The shared blank frame and thumbnail, and the sheet size of the frame.
-    FrameRef sharedBlank, sharedBlankThumb;
-    u32 sharedBlankWidth = 0, sharedBlankHeight = 0;
+    // The blank frame and thumbnail that ResetLayer copies, and the sheet
+    // size of the frame.
+    FrameRef blankTemplate, blankThumbTemplate;
+    u32 blankTemplateWidth = 0, blankTemplateHeight = 0;
     // Source column of each screen column on the zoomed path.
     std::vector<u32> zoomColumns;
     std::vector<i64> placeColumns, placeRows;
