@@ -17,7 +17,9 @@ FunctionInfo FunctionTable[kFunctionCount] = {
     /* 5 */ {928, 0, "Save CutOut", ": Save my Cutout"},
     /* 6 */ {960, 0, "Step Back", " [1]/[Left]/[Up]: Flip one frame back in my animation"},
     /* 7 */ {992, 0, "Step Forward", " [2]/[Right]/[Down]: Flip one frame forward in my animation"},
-    /* 8 */ {1024, 0, "Goto Input Number", " [3]: Input a frame number to jump to"},
+    /* 8 */
+    {1024, 0, "Play This View Loop",
+     " [3]: Play my animation range again and again, in the view as it is"},
     /* 9 */ {1056, 0, "Play Loop", " [4]: Play my animation range again and again"},
     /* 10 */ {1088, 0, "Play Once", " [5]: Play my animation once, starting at current frame"},
     /* 11 */
@@ -27,7 +29,9 @@ FunctionInfo FunctionTable[kFunctionCount] = {
     /* 13 */ {1184, 0, "Step Cutout Forward", " [8]: Flip one frame forward in my Cutout"},
     /* 14 */ {1216, 0, "Goto Start", " [Shift 1]/[Home]: Jump to first frame of the range"},
     /* 15 */ {1248, 0, "Goto End", " [Shift 2]/[End]: Jump to last frame of the range"},
-    /* 16 */ {800, 32, "Goto Last Input", " [Shift 3]: Jump to the framenumber input earlier"},
+    /* 16 */
+    {800, 32, "Play This View Loop Reverse",
+     " [Shift 3]: Play my animation range again and again, backwards, in the view as it is"},
     /* 17 */
     {832, 32, "Play Loop Reverse",
      " [Shift 4]: Play my animation range again and again, backwards"},

@@ -296,8 +296,8 @@ bool SheetState::ResizePixelBuffers() {
 // -------------------------------------------------------------- frame store
 
 FrameRef SheetState::BlankFrame() {
-    if (blankTemplate && blankTemplateWidth == sheetWidth && blankTemplateHeight == sheetHeight)
-        return blankTemplate;
+    if (sharedBlank && sharedBlankWidth == sheetWidth && sharedBlankHeight == sheetHeight)
+        return sharedBlank;
     // Packed from paper once per sheet size: a few hundred bytes, where
     // packing the whole sheet for each new frame would read megabytes.
     const u32 bytes = SheetBytes();
@@ -315,20 +315,20 @@ FrameRef SheetState::BlankFrame() {
         }
         if (!frame->Pack(paper.data(), bytes)) return nullptr;
     }
-    blankTemplate = frame;
-    blankTemplateWidth = sheetWidth;
-    blankTemplateHeight = sheetHeight;
-    return blankTemplate;
+    sharedBlank = frame;
+    sharedBlankWidth = sheetWidth;
+    sharedBlankHeight = sheetHeight;
+    return sharedBlank;
 }
 
 FrameRef SheetState::BlankThumb() {
-    if (blankThumbTemplate) return blankThumbTemplate;
+    if (sharedBlankThumb) return sharedBlankThumb;
     u8 paper[kThumbBytes];
     std::memset(paper, BlankPaper, sizeof paper);
     FrameRef thumb = FrameRef::Make();
     if (!thumb || !thumb->Pack(paper, kThumbBytes)) return nullptr;
-    blankThumbTemplate = thumb;
-    return blankThumbTemplate;
+    sharedBlankThumb = thumb;
+    return sharedBlankThumb;
 }
 
 bool SheetState::ResetLayer(u32 L) {

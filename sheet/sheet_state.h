@@ -348,10 +348,9 @@ struct SheetState {
     void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
 
     u32 ownToolState = 0;
-    // The blank frame and thumbnail that ResetLayer copies, and the sheet
-    // size of the frame.
-    FrameRef blankTemplate, blankThumbTemplate;
-    u32 blankTemplateWidth = 0, blankTemplateHeight = 0;
+    // The shared blank frame and thumbnail, and the sheet size of the frame.
+    FrameRef sharedBlank, sharedBlankThumb;
+    u32 sharedBlankWidth = 0, sharedBlankHeight = 0;
     // Source column of each screen column on the zoomed path.
     std::vector<u32> zoomColumns;
     std::vector<i64> placeColumns, placeRows;

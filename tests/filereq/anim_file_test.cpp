@@ -116,6 +116,20 @@ struct Requester : filereq_test::Requester {
             Tick();
     }
 
+    // Save as over the file of that name in the folder the requester opens
+    // in: the name typed, Yes to the question whether to replace it, and
+    // ticks while it is written.
+    void SaveOver(const char* name) {
+        vel->ExecuteFunction(FnSaveAs, 0);
+        Tick();
+        theFileReq->AddTextField(5, 64, H() - 16, W() - 128, name);
+        Click(32, H() - 32);
+        EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
+        Click(128 + 32, H() - 96 + 32); // Yes, overwrite
+        for (int i = 0; i < 200 && StateId() == 101; i++)
+            Tick();
+    }
+
     // Load through the requester: the file's row clicked, then Load.
     void Load(const char* name, std::function<void()> options = nullptr) {
         vel->ExecuteFunction(FnLoad, 0);
@@ -445,14 +459,7 @@ TEST_F(Requester, AFailedSaveLeavesThePreviousFileAndModifiedAndSaysSo) {
     small.rlim_cur = 7000; // past the header, before the frames
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    vel->ExecuteFunction(FnSaveAs, 0);
-    Tick();
-    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "safe");
-    Click(32, H() - 32);
-    EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
-    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
-    for (int i = 0; i < 200 && StateId() == 101; i++)
-        Tick();
+    SaveOver("safe");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(StateId(), 102u) << "Error saving file!";
@@ -578,14 +585,7 @@ TEST_F(Requester, ASaveThatCannotStoreTheDrawingWritesNothingAndKeepsTheWork) {
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
 
     // With the memory back the save stores the drawing and writes it.
-    vel->ExecuteFunction(FnSaveAs, 0);
-    Tick();
-    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "kept");
-    Click(32, H() - 32);
-    ASSERT_EQ(StateId(), 102u) << "File exists, overwrite?";
-    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
-    for (int i = 0; i < 200 && StateId() == 101; i++)
-        Tick();
+    SaveOver("kept");
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     EXPECT_EQ(vel->modified, 0);
     EXPECT_FALSE(ReadAll(path) == first);
