@@ -15,7 +15,12 @@ void CVEL::OpenFileRequester(u32 kind) {
     // Commit always: a clone kept by the option holds strokes of its own
     // that must reach the frame before another screen takes the document.
     if (kind == FnSaveAs && !Active().isClone[currentFrame]) sheetChanged = 1;
-    StoreCurrentFrame();
+    // Out of memory the drawing stays on the sheet, and the requester, which
+    // puts the frame back on the sheet as it closes, stays shut.
+    if (!StoreCurrentFrame()) {
+        if (kind == FnSaveAs) ShowSaveFailed(SheetState::kDrawingNotStored);
+        return;
+    }
     KeyQueue::Flush();
     AppMode = AppModeFileRequester;
     RequesterKind = kind;

@@ -11,10 +11,9 @@ AnimFileWriter quickSaveWriter;
 
 u32 SaveKELStep() {
     CVEL& v = *theProgram;
-    auto failed = [&v]() {
-        const std::string why = quickSaveWriter.Error().empty()
-                                    ? std::string("Cannot save the animation.")
-                                    : quickSaveWriter.Error();
+    auto failed = [&v](const char* reason = nullptr) {
+        std::string why = reason ? reason : quickSaveWriter.Error();
+        if (why.empty()) why = "Cannot save the animation.";
         quickSaveWriter.Abandon();
         v.JobStepFn = nullptr;
         v.ShowSaveFailed(why.c_str());
@@ -22,7 +21,8 @@ u32 SaveKELStep() {
     };
     if (JobCursor == 0) {
         quickSaveWriter.Abandon();
-        v.StoreCurrentFrame();
+        // The file would lack the drawing on the sheet: nothing is written.
+        if (!v.StoreCurrentFrame()) return failed(SheetState::kDrawingNotStored);
         AnimSaveSource src;
         src.sheet = &v;
         src.frameRate = v.framesPerSecond;

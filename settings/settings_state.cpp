@@ -160,9 +160,14 @@ bool CVEL::ReadSettingsFile(const char* path, std::string* why) {
 }
 
 i32 CVEL::LoadSettings(const char* path) {
-    if (!ReadSettingsFile(path, nullptr)) {
+    std::string why;
+    if (!ReadSettingsFile(path, &why)) {
         std::printf("Could not load config... loading factory settings\n");
         std::fflush(stdout);
+        // No file is the usual first start; anything else says what it was.
+        struct stat st;
+        if (path && lstat(path, &st) == 0)
+            std::fprintf(stderr, "Settings %s not read: %s\n", path, why.c_str());
         LoadFactorySettings();
     }
     settingsLoaded = true;

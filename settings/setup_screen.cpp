@@ -4,6 +4,7 @@
 #include "settings/setup_screen.h"
 
 #include <cstring>
+#include <string>
 
 #include "functions/function_table.h"
 #include "gfx/regions.h"
@@ -629,7 +630,11 @@ i32 CSetup::HandleButtons(bool press, bool release) {
         keyState[kKeyEsc] = 0;
         QueueSheetView();
         UseChanges();
-        owner->SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+        // The changes are in use either way; a file that could not be
+        // written says why over the drawing screen.
+        std::string why;
+        if (!owner->SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"), &why))
+            owner->ShowSaveFailed(why.c_str());
         return 0;
     }
     return -1;

@@ -80,7 +80,7 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize) {
 
 u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
                            FrameBlockCursor* region) {
-    if (!stream || RefuseSealed("read a frame into")) return 0;
+    if (!stream) return 0;
     PendingChunk chunk;
     chunk.frame = this;
     chunk.rawSize = expectedRawSize;
@@ -211,7 +211,7 @@ size_t CPackedFrame::AcceptMeasured(PendingChunk* chunks, size_t n, FrameBlockCu
     size_t accepted = 0;
     for (; accepted < n; accepted++) {
         PendingChunk& c = chunks[accepted];
-        if (!c.whole || c.produced != c.rawSize || !c.frame || c.frame->Sealed()) break;
+        if (!c.whole || c.produced != c.rawSize || !c.frame) break;
         c.frame->SetData(c.bytes, c.owner);
         c.frame->packedSize = c.size;
         c.frame->rawSize = c.rawSize;

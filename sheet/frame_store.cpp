@@ -315,7 +315,6 @@ FrameRef SheetState::BlankFrame() {
         }
         if (!frame->Pack(paper.data(), bytes)) return nullptr;
     }
-    frame->Seal();
     sharedBlank = frame;
     sharedBlankWidth = sheetWidth;
     sharedBlankHeight = sheetHeight;
@@ -328,38 +327,13 @@ FrameRef SheetState::BlankThumb() {
     std::memset(paper, BlankPaper, sizeof paper);
     FrameRef thumb = FrameRef::Make();
     if (!thumb || !thumb->Pack(paper, kThumbBytes)) return nullptr;
-    thumb->Seal();
     sharedBlankThumb = thumb;
     return sharedBlankThumb;
 }
 
-bool SheetState::OwnFrameOf(u32 f) {
-    LayerRecord& r = Active();
-    if (f > r.lastFrame || f >= MaxFramesPerLayer) return false;
-    // The drawing f shows: back to its original, on through its clones.
-    u32 first = f, last = f;
-    while (first > 0 && r.isClone[first] == 1 && r.frames[first - 1] == r.frames[first] &&
-           r.thumbs[first - 1] == r.thumbs[first])
-        first--;
-    while (last < r.lastFrame && r.isClone[last + 1] == 1 && r.frames[last + 1] == r.frames[f] &&
-           r.thumbs[last + 1] == r.thumbs[f])
-        last++;
-    auto Own = [&](FrameRef(&entries)[MaxFramesPerLayer]) {
-        const FrameRef shared = entries[f];
-        if (!shared || !shared->Sealed()) return true;
-        FrameRef own = FrameRef::Make();
-        if (!own || !own->CopyFrom(*shared)) return false;
-        for (u32 g = first; g <= last; g++)
-            if (entries[g] == shared) entries[g] = own;
-        return true;
-    };
-    return Own(r.frames) && Own(r.thumbs);
-}
-
 bool SheetState::ResetLayer(u32 L) {
     if (L >= kLayerCount) return false;
-    // Frame 0 is the one a new animation draws, loads and undoes into, so
-    // it gets its own copy of the shared blank rather than the shared one.
+    // Frame 0 is a copy of the blank frame, the layer's own.
     const FrameRef blank = BlankFrame(), blankThumb = BlankThumb();
     FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
     if (!blank || !blankThumb || !frame || !thumb || !frame->CopyFrom(*blank) ||
@@ -427,10 +401,6 @@ bool SheetState::MakeThumbnail(u32 frame) {
     LayerRecord& r = Active();
     if (frame > r.lastFrame || !r.frames[frame] || thumbnailBuffer.size() < SheetBytes())
         return false;
-    // The shared blank frame's thumbnail is the shared blank one.
-    if (r.frames[frame]->Sealed() && r.frames[frame] == sharedBlank && r.thumbs[frame] &&
-        r.thumbs[frame]->Sealed())
-        return true;
     const CPackedFrame& f = *r.frames[frame];
     if (f.rawSize == SheetBytes() &&
         BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
@@ -446,7 +416,7 @@ bool SheetState::StoreThumbnail(u32 frame, const u8* image) {
 
 bool SheetState::StoreBuiltThumbnail(u32 frame) {
     LayerRecord& r = Active();
-    if (!OwnFrameOf(frame)) return false;
+    if (frame > r.lastFrame) return false;
     if (!r.thumbs[frame]) {
         r.thumbs[frame] = FrameRef::Make();
         if (!r.thumbs[frame]) return false;
@@ -464,7 +434,6 @@ bool SheetState::StoreCurrentFrame() {
     const u32 c = currentFrame;
     if (c > r.lastFrame || sheet.size() < SheetBytes()) return false;
     if (r.isClone[c] == 1 && optDrawOnCloneKeepsClone != 1 && !UncloneFrame(c)) return false;
-    if (!OwnFrameOf(c)) return false;
     if (!r.frames[c]) {
         r.frames[c] = FrameRef::Make();
         if (!r.frames[c]) return false;

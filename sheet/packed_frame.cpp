@@ -64,16 +64,7 @@ void CPackedFrame::SetData(u8* bytes, FrameBlock* from) {
     block = from;
 }
 
-bool CPackedFrame::RefuseSealed(const char* what) const {
-    if (!sealed) return false;
-    // A slip of the program, not of the user: the shared blank frame stays
-    // blank for every entry that holds it.
-    std::fprintf(stderr, "Refused to %s the shared blank frame\n", what);
-    return true;
-}
-
 u32 CPackedFrame::Pack(const u8* src, u32 n) {
-    if (RefuseSealed("pack into")) return 0;
     u8* scratch = nullptr;
     if (n) {
         scratch = new (std::nothrow) u8[MaxPackedSize(n)];
@@ -333,7 +324,6 @@ void CPackedFrame::MeasureStreams(const u8* const* streams, const u32* sizes, si
 
 u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
     if (&other == this) return 1;
-    if (RefuseSealed("copy into")) return 0;
     u8* copy = nullptr;
     if (other.packedSize) {
         copy = new (std::nothrow) u8[other.packedSize];

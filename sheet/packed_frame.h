@@ -80,9 +80,9 @@ class CPackedFrame {
     static bool CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCursor& region,
                                 PendingChunk& chunk);
     // Checks n chunks; each whose stream decodes to exactly its rawSize
-    // becomes its frame's picture (a sealed frame refuses it). Returns how
-    // many were accepted before the first refused one; from that one on,
-    // none is accepted and all their bytes are let go.
+    // becomes its frame's picture. Returns how many were accepted before the
+    // first refused one; from that one on, none is accepted and all their
+    // bytes are let go.
     static size_t AcceptChunks(PendingChunk* chunks, size_t n, FrameBlockCursor* region);
     // AcceptChunks in steps, for a reader that measures on the workers
     // while it goes on: the parts n chunks are measured in, part p of them
@@ -122,14 +122,6 @@ class CPackedFrame {
     u32 packedSize = 0;
     u32 reserved = 0; // always 0
 
-    // A sealed frame is shared by entries that do not belong together (the
-    // blank frame of a sheet size, see SheetState::BlankFrame): it is never
-    // written again. Pack, CopyFrom, ReadFRME and the fitting operations
-    // refuse it (returning 0, the frame unchanged); a writer first gives its
-    // entry a frame of its own.
-    void Seal() { sealed = true; }
-    bool Sealed() const { return sealed; }
-
     // The block the bytes lie in, null when they are the frame's own.
     const FrameBlock* Block() const { return block; }
 
@@ -139,8 +131,6 @@ class CPackedFrame {
     // which gets a reference.
     void SetData(u8* bytes, FrameBlock* from);
     FrameBlock* block = nullptr;
-    bool RefuseSealed(const char* what) const;
-    bool sealed = false;
     friend class FrameRef;
     // Entries of the frame tables that share this object; see FrameRef.
     u32 refs = 0;

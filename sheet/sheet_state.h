@@ -199,15 +199,10 @@ struct SheetState {
     // unchanged) when memory ran out.
     bool ResetLayer(u32 L);
     // The packed blank frame of the current sheet size and the packed blank
-    // thumbnail, made once and shared by every entry that adds a blank
-    // frame (null when memory ran out). Both are sealed: an entry that is
-    // to change gets a frame of its own first (OwnFrameOf).
+    // thumbnail, packed once for the copies ResetLayer makes; no entry holds
+    // them (null when memory ran out).
     FrameRef BlankFrame();
     FrameRef BlankThumb();
-    // Gives frame f of the active layer, with its original and the clones
-    // that share its objects, objects of their own where they hold a sealed
-    // one, so that the drawing can be written. false when memory ran out.
-    bool OwnFrameOf(u32 f);
     void SetCurrentFrame(u32 frame);
     u32 FrameCount() const;
     bool IsFrameInRange(u32 frame) const;
@@ -221,6 +216,9 @@ struct SheetState {
     // ran out: the drawing then stays on the sheet, sheetChanged stays 1, and
     // the caller must not load another frame over it.
     bool StoreCurrentFrame();
+    // What a save that needs the commit tells the user when it fails.
+    static constexpr const char* kDrawingNotStored =
+        "Not enough memory to store the drawing on the sheet; nothing was saved.";
     // Puts the current frame of the active layer on the sheet and its stored
     // thumbnail into liveThumb; a frame the layer does not hold shows as
     // blank paper, never as what the sheet held before.

@@ -74,23 +74,9 @@ void UnturnedPenRows(i32 first, i32 count, i32 W, i32 H, i64* out);
 // Fills the view rectangle (x, y, w, h) of dst from the W x H image src so
 // that every view pixel shows the sheet pixel PenPixelAt names, or
 // interface colour 1 where that lies off the sheet. This is what the turned
-// view draws; it differs from ResampleViewRect by the pen's half-pixel
-// shift, which under a rotation moves samples by up to a pixel.
+// view draws.
 void ResampleViewRectAsPen(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
                            i32 h, i32 dstPitch);
-
-// Fills the view rectangle (x, y, w, h) of dst (addressed by view position,
-// row stride dstPitch) from the W x H image src; view pixels that show no
-// sheet pixel get interface colour 1.
-void ResampleViewRect(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, i32 x, i32 y, i32 w,
-                      i32 h, i32 dstPitch);
-
-// The whole W x H image through viewMatrix (no pan) into dst with rows of bw
-// bytes; pixels outside the image become 127 so that the result can be laid
-// over the screen transparently. false, with nothing written, when dst
-// cannot hold bw x bh bytes (bw and bh are set either way).
-bool ResampleThroughView(const u8* src, i32 W, i32 H, i32 srcPitch, u8* dst, size_t dstCapacity,
-                         i32& bw, i32& bh);
 
 // Keeps the pan inside the sheet: +-(sheetWidth div 2), +-(sheetHeight div 2).
 void ClampViewPan();

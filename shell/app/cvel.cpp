@@ -242,8 +242,11 @@ bool CVEL::CheckProjects() {
     ClampFunctionPanels();
     UpdatePenPresetIcons();
 
-    if (!FolderAcceptsNewFiles(ProjectsPath)) {
+    std::string why;
+    if (!FolderAcceptsNewFiles(ProjectsPath, &why)) {
         std::printf("Big problems with the projects path!\r\n");
+        std::fprintf(stderr, "Cannot make files in the projects folder %s: %s\n", ProjectsPath,
+                     why.c_str());
         return false;
     }
     std::string scratch = std::string(ProjectsPath) + "/Scratch";
@@ -256,7 +259,10 @@ bool CVEL::CheckProjects() {
 }
 
 u32 CVEL::Shutdown() {
-    if (rememberSettings && settingsLoaded) SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"));
+    std::string why;
+    if (rememberSettings && settingsLoaded &&
+        !SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"), &why))
+        std::fprintf(stderr, "The settings were not saved: %s\n", why.c_str());
     // A save or load under way is given up; its temporary file goes.
     delete fileRequester;
     fileRequester = nullptr;

@@ -97,7 +97,8 @@ u32 CVEL::Run() {
         break;
     case AppModeSetup:
         if (setupScreen && setupScreen->Run()) break;
-        AppMode = AppModeDrawing;
+        // A settings save that failed left its notice open.
+        if (AppMode == AppModeSetup) AppMode = AppModeDrawing;
         singleFunctionsScroll = 0;
         CountSingleFunctions();
         break;

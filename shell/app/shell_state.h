@@ -10,7 +10,6 @@ class CSetup;
 class CLightSetup;
 class CAbout;
 class CFileReq;
-class CAutoMove;
 
 // The application modes that select the per-tick handler.
 enum AppModeValue : u32 {
@@ -70,8 +69,7 @@ struct ShellState {
     static constexpr size_t kSaveFailureLines = 3;
     char saveFailureLines[kSaveFailureLines][512] = {};
 
-    // Secondary screens, created by Init once they exist.
-    CAutoMove* autoMove = nullptr;
+    // Secondary screens, created by Init.
     CSetup* setupScreen = nullptr;
     CLightSetup* lightSetupScreen = nullptr;
     CAbout* aboutScreen = nullptr;

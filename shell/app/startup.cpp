@@ -256,7 +256,9 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
                             unsigned(fullScreen ? 1 : 0));
     std::string error;
     if (!WriteFileSafely(cfgPath.c_str(), text, size_t(len), &error)) {
-        std::printf("Permission problem with [%s]\n", cfgPath.c_str());
+        // The writer's reason names the file: a permission, a read-only
+        // disk, a folder or a pipe in its place.
+        std::printf("Cannot keep the window and sheet sizes: %s\n", error.c_str());
         return -1;
     }
     return 0;

@@ -118,7 +118,7 @@ bool ReadRegularFile(const char* path, u64 limit, std::vector<u8>& bytes, std::s
     return true;
 }
 
-bool FolderAcceptsNewFiles(const std::string& folder) {
+bool FolderAcceptsNewFiles(const std::string& folder, std::string* why) {
     static unsigned serial = 0;
     const std::string base = (folder.empty() ? std::string(".") : folder) + "/.veltouch-" +
                              std::to_string(long(getpid())) + "-";
@@ -132,9 +132,9 @@ bool FolderAcceptsNewFiles(const std::string& folder) {
             unlink(probe.c_str());
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) return Refuse(why, std::strerror(errno));
     }
-    return false;
+    return Refuse(why, "Every name tried is taken.");
 }
 
 // ---- CStdFileSystem --------------------------------------------------------
@@ -156,18 +156,25 @@ FILE* CStdFileSystem::StreamOf(FileHandleSlot* h) {
     return streams[h - handles];
 }
 
-FileHandleSlot* CStdFileSystem::Open(const char* name, const char* mode) {
-    if (!name || !mode) return nullptr;
+FileHandleSlot* CStdFileSystem::Open(const char* name, const char* mode, std::string* why) {
+    if (!name || !mode) {
+        Refuse(why, "No file name.");
+        return nullptr;
+    }
     for (int i = 0; i < kHandles; i++) {
         if (handles[i].used) continue;
         // Files are only ever read through here, and only regular ones.
         const bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
-        FILE* f = reading ? OpenRegularStream(name, nullptr) : std::fopen(name, mode);
-        if (!f) return nullptr;
+        FILE* f = reading ? OpenRegularStream(name, why) : std::fopen(name, mode);
+        if (!f) {
+            if (!reading) Refuse(why, std::string("Cannot open the file: ") + std::strerror(errno));
+            return nullptr;
+        }
         streams[i] = f;
         handles[i].used = 1;
         return &handles[i];
     }
+    Refuse(why, "Too many files are open.");
     return nullptr;
 }
 
@@ -225,11 +232,11 @@ u32 CFileSystemList::Remove(CAbstractFileSystem* fs) {
     return 0;
 }
 
-CAbstractFileSystem* CFileSystemList::Find(const char* name) {
+CAbstractFileSystem* CFileSystemList::Find(const char* name, std::string* why) {
     if (!name) return nullptr;
     for (auto* fs : systems) {
         if (!fs) continue;
-        if (FileHandleSlot* h = fs->Open(name, "rb")) {
+        if (FileHandleSlot* h = fs->Open(name, "rb", why)) {
             fs->Close(h);
             return fs;
         }
@@ -241,7 +248,7 @@ u8* CFileSystemList::LoadFile(const char* name, u8* buffer, size_t bufferSize, s
     if (!name) return nullptr;
     for (auto* fs : systems) {
         if (!fs) continue;
-        FileHandleSlot* h = fs->Open(name, "rb");
+        FileHandleSlot* h = fs->Open(name, "rb", nullptr);
         if (!h) continue;
         i32 size = -1;
         if (fs->Seek(h, 0, 2) == 0) size = fs->Tell(h);

@@ -26,8 +26,9 @@ bool BytesLeftInRegularFile(FILE* stream, u64* left);
 
 // Whether a new file can be made in folder: a file of a new, unique name is
 // created there (never through a link, never over a file that exists) and
-// removed again. Nothing else in the folder is touched.
-bool FolderAcceptsNewFiles(const std::string& folder);
+// removed again. Nothing else in the folder is touched. false with the
+// system's reason in why (when given) otherwise.
+bool FolderAcceptsNewFiles(const std::string& folder, std::string* why = nullptr);
 
 struct FileHandleSlot {
     u32 used;
@@ -36,7 +37,8 @@ struct FileHandleSlot {
 
 class CAbstractFileSystem {
   public:
-    virtual FileHandleSlot* Open(const char* name, const char* mode) = 0;
+    // Null with the reason for the user in why (when given) on failure.
+    virtual FileHandleSlot* Open(const char* name, const char* mode, std::string* why) = 0;
     virtual i32 Close(FileHandleSlot* h) = 0;
     virtual i32 Tell(FileHandleSlot* h) = 0;
     virtual i32 Seek(FileHandleSlot* h, i32 offset, i32 origin) = 0;
@@ -51,7 +53,7 @@ class CStdFileSystem : public CAbstractFileSystem {
   public:
     static constexpr int kHandles = 25;
     CStdFileSystem();
-    FileHandleSlot* Open(const char* name, const char* mode) override;
+    FileHandleSlot* Open(const char* name, const char* mode, std::string* why) override;
     i32 Close(FileHandleSlot* h) override;
     i32 Tell(FileHandleSlot* h) override;
     i32 Seek(FileHandleSlot* h, i32 offset, i32 origin) override;
@@ -70,7 +72,9 @@ class CFileSystemList {
     u32 Add(CAbstractFileSystem* fs);
     // Removes a file system (the start-up one when it ends); 1 when it was held.
     u32 Remove(CAbstractFileSystem* fs);
-    CAbstractFileSystem* Find(const char* name);
+    // The first file system that opens name; null with the reason the last
+    // one gave in why (when given).
+    CAbstractFileSystem* Find(const char* name, std::string* why = nullptr);
     // The whole file in buffer (allocated with new[] when buffer is null);
     // null on failure. sizeOut, when given, receives the file's size.
     // A caller's buffer must hold bufferSize bytes; a larger file fails.

@@ -109,6 +109,8 @@ bool SafeFileWriter::Open(const char* path) {
         // the user's back: the folder's permission alone would allow the
         // rename. A file without any write permission counts as read-only
         // even for root.
+        // A read-only disk says so rather than blaming the permissions.
+        if (access(target.c_str(), W_OK) != 0 && errno == EROFS) return Fail("Cannot replace");
         if (access(target.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0) {
             errno = EACCES;
             return Fail("Permission problem:");

@@ -381,9 +381,10 @@ CLinuxSound* CLinuxSoundSystem::OpenWAVStream(const char* name) {
         return silentSound;
     }
 
-    CAbstractFileSystem* fs = name && fileSystems ? fileSystems->Find(name) : nullptr;
-    FileHandleSlot* h = fs ? fs->Open(name, "rb") : nullptr;
-    if (!h) return Refuse(name, "The file cannot be opened");
+    std::string openWhy;
+    CAbstractFileSystem* fs = name && fileSystems ? fileSystems->Find(name, &openWhy) : nullptr;
+    FileHandleSlot* h = fs ? fs->Open(name, "rb", &openWhy) : nullptr;
+    if (!h) return Refuse(name, openWhy.empty() ? "The file cannot be opened" : openWhy);
     FileSource source(fs, h);
     WavInfo info = ParseWAVHeader(source);
     if (!info.ok()) {

@@ -24,6 +24,7 @@
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 #include "tests/filereq/small_sheet_fixture.h"
+#include "tests/harness/memory_shortage.h"
 #include "tests/harness/pencil_drawing.h"
 
 namespace {
@@ -112,6 +113,20 @@ struct Requester : filereq_test::Requester {
         ASSERT_STREQ(SaveFileType, vel1 ? "VEL" : "KEL");
         Click(32, H() - 32);
         for (int i = 0; i < 2000 && vel->AppMode == AppModeFileRequester && StateId() == 101; i++)
+            Tick();
+    }
+
+    // Save as over the file of that name in the folder the requester opens
+    // in: the name typed, Yes to the question whether to replace it, and
+    // ticks while it is written.
+    void SaveOver(const char* name) {
+        vel->ExecuteFunction(FnSaveAs, 0);
+        Tick();
+        theFileReq->AddTextField(5, 64, H() - 16, W() - 128, name);
+        Click(32, H() - 32);
+        EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
+        Click(128 + 32, H() - 96 + 32); // Yes, overwrite
+        for (int i = 0; i < 200 && StateId() == 101; i++)
             Tick();
     }
 
@@ -444,14 +459,7 @@ TEST_F(Requester, AFailedSaveLeavesThePreviousFileAndModifiedAndSaysSo) {
     small.rlim_cur = 7000; // past the header, before the frames
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
-    vel->ExecuteFunction(FnSaveAs, 0);
-    Tick();
-    theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "safe");
-    Click(32, H() - 32);
-    EXPECT_EQ(StateId(), 102u) << "File exists, overwrite?";
-    Click(128 + 32, H() - 96 + 32); // Yes, overwrite
-    for (int i = 0; i < 200 && StateId() == 101; i++)
-        Tick();
+    SaveOver("safe");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(StateId(), 102u) << "Error saving file!";
@@ -528,6 +536,62 @@ TEST_F(Requester, AQuickSaveWritesTheSameFileAndShowsItsFailures) {
     EXPECT_TRUE(ReadAll(path) == first);
     EXPECT_EQ(vel->modified, 1);
     chmod(path.c_str(), 0644);
+}
+
+TEST_F(Requester, ASaveThatCannotStoreTheDrawingWritesNothingAndKeepsTheWork) {
+    BuildAnimation();
+    SaveAs("kept");
+    ASSERT_EQ(vel->QuickSaveReady, 1);
+    const std::string path = Anims() + "/kept.KEL";
+    const Bytes first = ReadAll(path);
+    // A stroke on the sheet, not yet stored in its frame.
+    for (u32 i = 0; i < 300; i++)
+        vel->sheet[i * 61 % vel->SheetBytes()] = 5;
+    const std::vector<u8> drawn(vel->sheet.data(), vel->sheet.data() + vel->SheetBytes());
+    vel->sheetChanged = 1;
+    vel->modified = 1;
+
+    for (u32 fn : {FnSave, FnSaveAs}) {
+        SCOPED_TRACE(fn == FnSave ? "Ctrl S" : "Save as");
+        {
+            // Memory runs out as the drawing is packed into its frame.
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            vel->ExecuteFunction(fn, 0);
+            for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
+                Tick();
+        }
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        EXPECT_NE(std::string(vel->saveFailureText).find("Not enough memory to store the drawing"),
+                  std::string::npos)
+            << vel->saveFailureText;
+        EXPECT_TRUE(ReadAll(path) == first) << "the old file byte for byte";
+        EXPECT_EQ(vel->modified, 1);
+        EXPECT_EQ(vel->sheetChanged, 1) << "the drawing is still to be stored";
+        session.Tap(SDLK_SPACE);
+        Tick();
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()))
+            << "the drawing stays on the sheet";
+    }
+
+    {
+        // Another requester stays shut too: closing, it would put the frame
+        // back over the drawing.
+        harness::MemoryShortage shortage(vel->SheetBytes());
+        vel->ExecuteFunction(FnLoad, 0);
+        Tick();
+    }
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
+
+    // With the memory back the save stores the drawing and writes it.
+    SaveOver("kept");
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(vel->modified, 0);
+    EXPECT_FALSE(ReadAll(path) == first);
+    vel->StoreCurrentFrame();
+    LoadCurrentFrame(*vel);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
 }
 
 TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {

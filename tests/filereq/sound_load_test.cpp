@@ -368,13 +368,18 @@ TEST_F(SoundRequester, ACutShortFileIsRefusedAndOneThatShrinksWhileReadSaysSo) {
     Tick();
 }
 
-TEST_F(SoundRequester, ATypedNameIsLoadedFromTheFolderOnShowAndAMissingOneSaysSo) {
+TEST_F(SoundRequester, ATypedNameIsLoadedFromTheFolderOnShowAndOneThatCannotBeSaysWhy) {
     if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
     MakeWAV("typed.wav", "-n -r 22050 -c 2 -b 16|synth 0.5 sine 440");
+    ASSERT_EQ(mkfifo((Misc() + "/pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (Misc() + "/device.wav").c_str()), 0);
     struct Case {
         const char* typed;
-        bool loads;
-    } cases[] = {{"typed.wav", true}, {"missing.wav", false}};
+        const char* says; // null: it loads
+    } cases[] = {{"typed.wav", nullptr},
+                 {"missing.wav", "No such file"},
+                 {"pipe.wav", "It is a pipe, not a file."},
+                 {"device.wav", "It is a device, not a file."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         CLinuxSound* old = OldSound();
@@ -385,13 +390,13 @@ TEST_F(SoundRequester, ATypedNameIsLoadedFromTheFolderOnShowAndAMissingOneSaysSo
         Click(32, H() - 32); // Load
         for (int i = 0; i < 100 && Open() && StateId() == 301; i++)
             Tick();
-        if (c.loads) {
+        if (!c.says) {
             EXPECT_FALSE(Open());
             EXPECT_NE(vel->loadedSound, old);
             EXPECT_EQ(vel->loadedSound->GetLength(), 11025u * 4);
         } else {
             EXPECT_EQ(StateId(), 302u);
-            EXPECT_NE(ShownReason().find("cannot be opened"), std::string::npos);
+            EXPECT_NE(ShownReason().find(c.says), std::string::npos) << ShownReason();
             EXPECT_EQ(vel->loadedSound, old);
             keyState[kKeyEsc] = 1;
             Tick();

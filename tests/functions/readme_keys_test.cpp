@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
 #include "tests/functions/program_fixture.h"
 
 namespace functions_test {
@@ -125,8 +127,10 @@ u32 FunctionNamed(const std::string& name) {
     return 0;
 }
 
-// The panels are not numbered functions: F1 to F4 show and hide them.
+// Not numbered functions: F1 to F4 show and hide the panels, F9 switches
+// between the window and the whole screen.
 const char kPanels[] = "Function panels";
+const char kFullScreen[] = "Full screen";
 
 Readme ReadTheReadme() {
     const char* source = std::getenv("VEL_SOURCE_DIR");
@@ -141,7 +145,7 @@ TEST_F(ReadmeKeys, EveryKeyInTheListRunsTheFunctionItNames) {
     for (const KeyRow& row : rows) {
         SCOPED_TRACE("README.md line " + std::to_string(row.line) + ": " + row.function);
         const u32 function = FunctionNamed(row.function);
-        ASSERT_TRUE(function != 0 || row.function == kPanels)
+        ASSERT_TRUE(function != 0 || row.function == kPanels || row.function == kFullScreen)
             << "no function is called \"" << row.function << "\"";
         ASSERT_FALSE(row.chords.empty());
         for (const std::string& chord : row.chords) {
@@ -153,6 +157,7 @@ TEST_F(ReadmeKeys, EveryKeyInTheListRunsTheFunctionItNames) {
             Record(true);
             u32 panelsBefore[4];
             std::memcpy(panelsBefore, vel->panelVisible, sizeof panelsBefore);
+            const u8 fullBefore = fullScreen;
             for (SDLKey k : keys)
                 session.KeyDown(k);
             harness::AdvanceClock(10);
@@ -162,6 +167,10 @@ TEST_F(ReadmeKeys, EveryKeyInTheListRunsTheFunctionItNames) {
                 ASSERT_FALSE(calls.empty()) << "the key runs nothing";
                 for (const auto& call : calls)
                     EXPECT_EQ(call.first, function) << FunctionTable[call.first].name;
+            } else if (row.function == kFullScreen) {
+                EXPECT_TRUE(calls.empty());
+                EXPECT_NE(fullScreen, fullBefore) << "the screen did not change";
+                theGraphicsSystem.ToggleFullScreen(); // back to the window
             } else {
                 EXPECT_TRUE(calls.empty());
                 const u32 panel = u32(keys.back() - SDLK_F1);

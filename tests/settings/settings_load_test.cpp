@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -306,6 +307,46 @@ TEST_F(SettingsLifeCycle, AFailedStartWritesNoSettings) {
     EXPECT_FALSE(Start(*vel));
     vel->Shutdown();
     EXPECT_EQ(harness::ReadFile(file), "kept");
+}
+
+TEST_F(SettingsLifeCycle, ASettingsFileThatIsAFolderIsNamedAtStartAndAtQuit) {
+    ASSERT_EQ(mkdir(Path("vel_pro.cfg").c_str(), 0755), 0);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Start(*vel)) << output;
+    const std::string atStart = testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find(kMessage), std::string::npos);
+    EXPECT_NE(atStart.find("vel_pro.cfg not read: It is a folder, not a file."), std::string::npos)
+        << atStart;
+    testing::internal::CaptureStderr();
+    vel->Shutdown();
+    const std::string atQuit = testing::internal::GetCapturedStderr();
+    EXPECT_NE(atQuit.find("The settings were not saved: Cannot replace"), std::string::npos)
+        << atQuit;
+    EXPECT_NE(atQuit.find(std::strerror(EISDIR)), std::string::npos) << atQuit;
+    struct stat st;
+    ASSERT_EQ(stat(Path("vel_pro.cfg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << "the folder is still the folder";
+}
+
+TEST_F(SettingsLifeCycle, AProjectsFolderThatTakesNoFilesStopsTheStartSayingWhichAndWhy) {
+    // A plain file where the projects folder should be.
+    const std::string notAFolder = Path("projects");
+    harness::WriteFile(notAFolder, "x");
+    char kept[sizeof defaultProjectsPath];
+    std::memcpy(kept, defaultProjectsPath, sizeof kept);
+    std::snprintf(defaultProjectsPath, sizeof defaultProjectsPath, "%s", notAFolder.c_str());
+    testing::internal::CaptureStderr();
+    const bool started = Start(*vel);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::memcpy(defaultProjectsPath, kept, sizeof kept);
+    EXPECT_FALSE(started);
+    EXPECT_NE(output.find("Big problems with the projects path!"), std::string::npos) << output;
+    EXPECT_NE(err.find("Cannot make files in the projects folder " + notAFolder + ": " +
+                       std::strerror(ENOTDIR)),
+              std::string::npos)
+        << err;
+    vel->rememberSettings = 0;
+    vel->Shutdown();
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // palette's scrolling and the background on tall screens.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -174,6 +178,22 @@ TEST_F(SetupScreen, RevertFactoryAndSaveAndUse) {
     std::string file = harness::ReadFile(cfg);
     ASSERT_EQ(file.size(), kSettingsImageSize);
     EXPECT_EQ(u8(file[2712 + 12]), 3);
+
+    // A folder where the file should be: the changes are used, and the
+    // notice says why the file was not written.
+    unlink(cfg.c_str());
+    ASSERT_EQ(mkdir(cfg.c_str(), 0755), 0);
+    Open();
+    vel->SingleFunctions[3] = 4;
+    Button(4); // Save & Use
+    ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+    EXPECT_NE(std::string(vel->saveFailureText).find(std::strerror(EISDIR)), std::string::npos)
+        << vel->saveFailureText;
+    EXPECT_EQ(vel->SingleFunctions[3], 4u);
+    keyState[kKeySpace] = 1;
+    Tick(700, 300, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    rmdir(cfg.c_str());
 }
 
 TEST_F(SetupScreen, SwitchesNeverRunTogether) {

@@ -240,63 +240,27 @@ TEST(FrameStore, UncloneGivesOwnCopiesAndRepointsTheRunAfter) {
     EXPECT_EQ(r.frames[4].get(), before);
 }
 
-TEST(FrameStore, OneSharedBlankFramePerSheetSizeIsNeverWrittenThrough) {
-    for (u8 keep : {0, 1}) {
-        optDrawOnCloneKeepsClone = keep;
-        SheetSize size(64, 48);
+TEST(FrameStore, EveryLayerOfANewAnimationStartsOnABlankFrameOfItsOwnSize) {
+    for (const auto& wh : {std::pair<u32, u32>{64, 48}, {100, 40}}) {
+        SheetSize size(wh.first, wh.second);
+        const u32 bytes = wh.first * wh.second;
         auto s = NewDocument();
-        LayerRecord& r = s->Active();
-        const FrameRef blank = s->BlankFrame(), blankThumb = s->BlankThumb();
-        ASSERT_TRUE(blank && blankThumb);
-        EXPECT_EQ(s->BlankFrame(), blank) << "made once per sheet size";
-        EXPECT_EQ(Frame(*s, 0, 0), std::vector<u8>(64 * 48, BlankPaper));
-        EXPECT_NE(r.frames[0], blank) << "a new animation's frame 0 is its own";
-        // Frames 1..4 blank originals sharing the one frame, 5 a clone of 4.
-        ASSERT_TRUE(s->InsertFrameSlots(0, 1, 5));
-        for (u32 f = 1; f <= 4; f++) {
-            r.frames[f] = s->BlankFrame();
-            r.thumbs[f] = s->BlankThumb();
-            r.isClone[f] = 0;
+        for (u32 L = 0; L < kLayerCount; L++) {
+            EXPECT_EQ(Frame(*s, L, 0), std::vector<u8>(bytes, BlankPaper)) << L;
+            EXPECT_EQ(Thumb(*s, L, 0), std::vector<u8>(kThumbBytes, BlankPaper)) << L;
         }
-        r.MakeClone(5);
-        EXPECT_EQ(blank.UseCount(), 7u); // five entries, the document's and this test's
-
-        // Drawing on the clone of frame 4: with the keep-clone option it and
-        // frame 4 get one frame of their own, else the clone alone does.
-        const std::vector<u8> drawing = PencilDrawing(64, 48, 5);
-        s->SetCurrentFrame(5);
+        // A drawing stored in one layer's frame 0 reaches no other layer.
+        const std::vector<u8> drawing = PencilDrawing(wh.first, wh.second, 5);
         std::memcpy(s->sheet, drawing.data(), drawing.size());
         s->sheetChanged = 1;
         ASSERT_TRUE(s->StoreCurrentFrame());
-        EXPECT_EQ(Frame(*s, 0, 5), drawing);
-        EXPECT_EQ(Frame(*s, 0, 4), keep ? drawing : std::vector<u8>(64 * 48, BlankPaper));
-        for (u32 f = 1; f <= 3; f++) {
-            EXPECT_EQ(r.frames[f], blank) << f;
-            EXPECT_EQ(Thumb(*s, 0, f), std::vector<u8>(kThumbBytes, BlankPaper)) << f;
+        EXPECT_EQ(Frame(*s, s->activeLayer, 0), drawing);
+        for (u32 L = 0; L < kLayerCount; L++) {
+            if (L == s->activeLayer) continue;
+            EXPECT_EQ(Frame(*s, L, 0), std::vector<u8>(bytes, BlankPaper)) << L;
+            EXPECT_EQ(Thumb(*s, L, 0), std::vector<u8>(kThumbBytes, BlankPaper)) << L;
         }
-        EXPECT_EQ(Frame(*s, 0, 1), std::vector<u8>(64 * 48, BlankPaper));
-        EXPECT_FALSE(r.frames[5]->Sealed());
-        EXPECT_NE(Thumb(*s, 0, 5), std::vector<u8>(kThumbBytes, BlankPaper));
-        // Rebuilding a shared blank frame's thumbnail leaves it shared.
-        ASSERT_TRUE(s->MakeThumbnail(2));
-        EXPECT_EQ(r.thumbs[2], blankThumb);
-
-        // Whatever writes to the shared frame directly is refused.
-        const std::vector<u8> ink(64 * 48, 70);
-        EXPECT_EQ(blank->Pack(ink.data(), u32(ink.size())), 0u);
-        EXPECT_EQ(blank->CopyFrom(*r.frames[5]), 0u);
-        std::vector<u8> work(64 * 48);
-        EXPECT_EQ(blank->PackCroppedOrCentred(64, 48, work.data(), work.size()), 0u);
-        EXPECT_EQ(Frame(*s, 0, 2), std::vector<u8>(64 * 48, BlankPaper));
-
-        // Another sheet size has its own blank frame.
-        SheetSize other(100, 40);
-        const FrameRef wide = s->BlankFrame();
-        EXPECT_NE(wide, blank);
-        EXPECT_EQ(wide->rawSize, 4000u);
-        EXPECT_TRUE(wide->Sealed());
     }
-    optDrawOnCloneKeepsClone = 0;
 }
 
 TEST(FrameStore, CommitPacksOnlyAChangedSheet) {

@@ -19,13 +19,13 @@ TEST(StdFileSystem, TwentyFiveHandlesThenNullAndSlotsAreReused) {
     CStdFileSystem fs;
     std::vector<FileHandleSlot*> open;
     for (int i = 0; i < 25; i++) {
-        open.push_back(fs.Open(path.c_str(), "rb"));
+        open.push_back(fs.Open(path.c_str(), "rb", nullptr));
         ASSERT_NE(open.back(), nullptr) << i;
     }
-    EXPECT_EQ(fs.Open(path.c_str(), "rb"), nullptr);
+    EXPECT_EQ(fs.Open(path.c_str(), "rb", nullptr), nullptr);
     EXPECT_EQ(fs.Close(open[7]), 0);
-    EXPECT_EQ(fs.Open(path.c_str(), "rb"), open[7]);
-    EXPECT_EQ(fs.Open(dir.File("missing").c_str(), "rb"), nullptr);
+    EXPECT_EQ(fs.Open(path.c_str(), "rb", nullptr), open[7]);
+    EXPECT_EQ(fs.Open(dir.File("missing").c_str(), "rb", nullptr), nullptr);
 
     char buf[8] = {};
     EXPECT_EQ(fs.Read(buf, 1, 8, open[0]), 5u);

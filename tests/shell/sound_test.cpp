@@ -2,6 +2,7 @@
 // time) and the audio device through SDL's dummy and disk drivers.
 #include <gtest/gtest.h>
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -430,6 +431,9 @@ TEST_F(SoundTest, UnplayableFilesAreRefusedWithAMessage) {
     if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
     std::string text = dir.File("notes.wav");
     harness::WriteFile(text, "this is not a sound file at all");
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(dir.File("folder.wav").c_str(), 0700), 0);
     struct Case {
         std::string path;
         const char* says;
@@ -439,7 +443,10 @@ TEST_F(SoundTest, UnplayableFilesAreRefusedWithAMessage) {
         {MakeWAV("msadpcm.wav", "-n -r 8000 -c 1 -e ms-adpcm|synth 0.1 sine 440"), "Compressed"},
         {MakeWAV("ima.wav", "-n -r 8000 -c 1 -e ima-adpcm|synth 0.1 sine 440"), "Compressed"},
         {text, "not a WAV"},
-        {dir.File("missing.wav"), "cannot be opened"},
+        {dir.File("missing.wav"), "No such file"},
+        {fifo, "It is a pipe, not a file."},
+        {"/dev/zero", "It is a device, not a file."},
+        {dir.File("folder.wav"), "It is a folder, not a file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

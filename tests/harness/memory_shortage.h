@@ -1,0 +1,19 @@
+// Memory that runs out on purpose: while a MemoryShortage lives, every
+// nothrow array allocation of at least its size answers null, as a full
+// memory would, and everything smaller is served as usual.
+#pragma once
+#include <cstddef>
+
+namespace harness {
+
+class MemoryShortage {
+  public:
+    explicit MemoryShortage(size_t from);
+    ~MemoryShortage();
+    MemoryShortage(const MemoryShortage&) = delete;
+    MemoryShortage& operator=(const MemoryShortage&) = delete;
+    // How many allocations were refused so far.
+    static size_t Refused();
+};
+
+} // namespace harness
