@@ -77,6 +77,8 @@ class RenderTest : public ::testing::Test {
         ResetView();
         s = std::make_unique<TestSheet>();
         ASSERT_TRUE(s->ResizePixelBuffers());
+        s->sheet.Fill(BlankPaper);
+        s->layoutSheet.Fill(BlankPaper);
         for (u32 L = 0; L < kLayerCount; L++) {
             ASSERT_TRUE(s->ResetLayer(L));
             ClearKeys(L);
