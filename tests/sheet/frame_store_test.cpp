@@ -197,9 +197,7 @@ TEST(FrameStore, AfterASizeChangeBlankFramesAreBlankPaperOfTheNewSize) {
     SheetSize start(64, 48);
     auto s = NewDocument();
     ASSERT_TRUE(s->BlankFrame());
-    const struct {
-        u32 w, h;
-    } sizes[] = {{100, 40}, {32, 32}, {4096, 1744}, {720, 576}};
+    const struct { u32 w, h; } sizes[] = {{100, 40}, {32, 32}, {4096, 1744}, {720, 576}};
     for (const auto& z : sizes) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         sheetWidth = z.w;

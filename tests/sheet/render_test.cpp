@@ -610,8 +610,8 @@ TEST_F(RenderTest, AfterASizeChangeAndBackTheViewIsWhatItWas) {
         sheetHeight = 576;
         ASSERT_TRUE(s->ResizePixelBuffers());
         // What fresh memory may hold: anything.
-        for (PixelBuffer* b : {&s->compositeBuffer, &s->unpackBuffer, &s->workBuffer,
-                               &s->penBuffer, &s->thumbnailBuffer})
+        for (PixelBuffer* b : {&s->compositeBuffer, &s->unpackBuffer, &s->workBuffer, &s->penBuffer,
+                               &s->thumbnailBuffer})
             b->Fill(7);
         s->UnpackCurrentFrame();
         std::memcpy(s->layoutSheet, layout.data(), layout.size());
