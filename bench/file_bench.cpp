@@ -11,7 +11,6 @@
 // fread of the file into fresh memory there.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "bench/fresh_process.h"
+#include "bench/started_program.h"
 #include "bench/temp_folder.h"
 #include "filereq/anim_file.h"
 #include "filereq/anim_states.h"
@@ -33,7 +33,6 @@
 #include "sheet/sheet_state.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
-#include "tests/harness/harness.h"
 #include "tests/harness/pencil_drawing.h"
 
 namespace {
@@ -278,28 +277,6 @@ BENCHMARK(BM_FirstLoadKELPlainStdio)
     ->Iterations(5)
     ->UseManualTime();
 
-// Standard output goes nowhere while the program, started and driven here,
-// talks on it.
-struct QuietStdout {
-    int saved;
-    QuietStdout() {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        if (saved >= 0) {
-            dup2(saved, STDOUT_FILENO);
-            close(saved);
-        }
-    }
-};
-
 // A load as a person makes it, in a started program on the dummy screen:
 // the requester opened and the file's row clicked (not timed), then Load
 // pressed and the loop's passes, each reading for its slice of time, drawing
@@ -309,51 +286,35 @@ struct QuietStdout {
 void BM_LoadKELThroughRequester(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
     const std::string& path = SavedAnimation(int(state.range(0)));
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const std::string oldDriver = driver ? driver : "";
-    setenv("VEL_INSTALL_DIR", VEL_INSTALL_DIR_DEFAULT, 0);
     {
-        QuietStdout quiet;
-        harness::Session session;
-        harness::Installation installation;
-        sheetWidth = 720;
-        sheetHeight = 576;
-        auto vel = std::make_unique<CVEL>();
-        if (vel->Init() != 1) return state.SkipWithError("the program did not start");
-        std::string anims = vel->ProjectsPath;
+        StartedProgram program(800, 600, 720, 576);
+        if (!program.started) return state.SkipWithError("the program did not start");
+        CVEL& vel = *program.vel;
+        std::string anims = vel.ProjectsPath;
         while (anims.size() > 1 && anims.back() == '/')
             anims.pop_back();
         anims += "/Scratch/anims/anim.KEL";
         std::error_code error;
         std::filesystem::create_hard_link(path, anims, error);
         if (error) std::filesystem::copy_file(path, anims, error);
-        auto pass = [&] { session.Pass(*vel); };
-        auto click = [&](int x, int y) {
-            session.MouseMove(x, y);
-            pass();
-            session.MouseButton(1, true, x, y);
-            pass();
-            session.MouseButton(1, false, x, y);
-            pass();
-        };
         // The seconds from pressing Load to the requester closed; negative
         // when the load did not get there.
         auto load = [&]() -> double {
-            vel->ExecuteFunction(FnLoad, 0);
-            pass();
+            vel.ExecuteFunction(FnLoad, 0);
+            program.Pass();
             TreeNode* row = theFileReq && theStateMachine.GetCurrentId() == 1
                                 ? CFileReq::FindChild(theFileReq->CurrentFolder, "anim.KEL")
                                 : nullptr;
             if (!row) return -1.0;
-            click(row->data->x + 120, row->data->y - theFileReq->ScrollY + 10);
+            program.Click(row->data->x + 120, row->data->y - theFileReq->ScrollY + 10);
             if (theFileReq->SelectedEntry != row) return -1.0;
             const auto start = std::chrono::steady_clock::now();
-            click(32, i32(screenHeight) - 32);
-            for (int i = 0; i < 100000 && vel->AppMode == AppModeFileRequester; i++)
-                pass();
+            program.Click(32, i32(screenHeight) - 32);
+            for (int i = 0; i < 100000 && vel.AppMode == AppModeFileRequester; i++)
+                program.Pass();
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            return vel->AppMode == AppModeDrawing && sheetWidth == f.w ? seconds : -1.0;
+            return vel.AppMode == AppModeDrawing && sheetWidth == f.w ? seconds : -1.0;
         };
         for (int k = 0; k < 2; k++)
             load();
@@ -365,12 +326,7 @@ void BM_LoadKELThroughRequester(benchmark::State& state) {
             }
             state.SetIterationTime(seconds);
         }
-        vel->Shutdown();
     }
-    if (oldDriver.empty())
-        unsetenv("SDL_VIDEODRIVER");
-    else
-        setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
     Label(state, f, FileSize(path));
 }
 BENCHMARK(BM_LoadKELThroughRequester)
