@@ -69,15 +69,7 @@ struct StartedProgram {
     }
 
     void Pass() { session.Pass(*vel); }
-    // Press and lift at (x, y), a pass for each step.
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Pass();
-        session.MouseButton(1, true, x, y);
-        Pass();
-        session.MouseButton(1, false, x, y);
-        Pass();
-    }
+    void Click(int x, int y) { session.Click(*vel, x, y); }
 
     KeptVideoDriver driver;
     QuietStdout quiet;
