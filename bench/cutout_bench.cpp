@@ -29,6 +29,8 @@ void BM_CutoutPreview(benchmark::State& state) {
         state.SkipWithError("no memory");
         return;
     }
+    t->sheet.Fill(BlankPaper);
+    t->layoutSheet.Fill(BlankPaper);
     t->renderTarget = &screen;
     std::vector<u8> px(size_t(4096) * 1744);
     for (size_t i = 0; i < px.size(); i++)

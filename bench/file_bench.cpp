@@ -5,22 +5,31 @@
 // others one frame). The file is written to and read from the temporary
 // folder's disk; reads come from the page cache (warm), the save includes
 // its fsync. The load is the reader and the document taking the place of
-// the animation in a central object, as the requester does it.
+// the animation in a central object, as the requester does it; the same
+// through the requester's screens and ticks in a started program; and the
+// first load of a program just started, in a process of its own, beside one
+// fread of the file into fresh memory there.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/fresh_process.h"
+#include "bench/started_program.h"
 #include "bench/temp_folder.h"
 #include "filereq/anim_file.h"
 #include "filereq/anim_states.h"
 #include "filereq/file_req.h"
+#include "filereq/state_machine.h"
+#include "functions/function_table.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
@@ -131,47 +140,56 @@ void BM_SaveKELPlainStdio(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveKELPlainStdio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Reads the file and lets its document take the place of the animation in
+// vel, as the requester does it with "Resize sheet to file size".
+bool LoadAnimation(CVEL& vel, AnimFileReader& r, const std::string& path) {
+    AnimLoadOptions options;
+    options.fitMode = 3;
+    AnimReadTarget t;
+    t.sheetWidth = sheetWidth;
+    t.sheetHeight = sheetHeight;
+    t.fitMode = 3;
+    if (!r.Begin(path.c_str(), true, t)) return false;
+    while (!r.Finished())
+        if (!r.Step(r.FramesPerTick())) return false;
+    // The animation loaded before goes as the new one takes its place.
+    const bool applied = ApplyAnimDocument(vel, r.doc, options, "anim.KEL", nullptr);
+    r.Close();
+    benchmark::DoNotOptimize(vel.layers[0].frames[0].get());
+    return applied;
+}
+
+const std::string& SavedAnimation(int which) {
+    Fixture& f = Animation(which);
+    static std::string paths[2];
+    paths[which] = f.folder + "/anim.KEL";
+    if (!FileSize(paths[which])) Save(f, paths[which]);
+    return paths[which];
+}
+
+// The load's work runs on the worker threads too: rates come from the wall
+// clock.
 void BM_LoadKEL(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
-    const std::string path = f.folder + "/anim.KEL";
-    if (!FileSize(path)) Save(f, path);
+    const std::string& path = SavedAnimation(int(state.range(0)));
     sheetWidth = f.w;
     sheetHeight = f.h;
     auto vel = std::make_unique<CVEL>();
     vel->ResizePixelBuffers();
-    AnimLoadOptions options;
-    options.fitMode = 3;
     AnimFileReader r;
-    auto load = [&] {
-        AnimReadTarget t;
-        t.sheetWidth = f.w;
-        t.sheetHeight = f.h;
-        t.fitMode = 3;
-        if (!r.Begin(path.c_str(), true, t)) return false;
-        while (!r.Finished())
-            if (!r.Step(r.FramesPerTick())) return false;
-        // The animation loaded before goes as the new one takes its place.
-        const bool applied = ApplyAnimDocument(*vel, r.doc, options, "anim.KEL", nullptr);
-        r.Close();
-        benchmark::DoNotOptimize(vel->layers[0].frames[0].get());
-        return applied;
-    };
     // Warm: the file in the page cache, and memory the process has had
-    // before. On a virtual machine the first touch of memory new to it can
-    // cost several times the load itself; that is the first load of a
-    // fresh program, not what this measures.
+    // before. The first load of a program just started is BM_FirstLoadKEL.
     for (int k = 0; k < 2; k++)
-        load();
+        LoadAnimation(*vel, r, path);
     for (auto _ : state)
-        if (!load()) state.SkipWithError("load failed");
+        if (!LoadAnimation(*vel, r, path)) state.SkipWithError("load failed");
     Label(state, f, FileSize(path));
 }
-BENCHMARK(BM_LoadKEL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoadKEL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_LoadKELPlainStdio(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
-    const std::string path = f.folder + "/anim.KEL";
-    if (!FileSize(path)) Save(f, path);
+    const std::string& path = SavedAnimation(int(state.range(0)));
     std::vector<u8> buf(1 << 20);
     for (auto _ : state) {
         FILE* in = std::fopen(path.c_str(), "rb");
@@ -182,7 +200,141 @@ void BM_LoadKELPlainStdio(benchmark::State& state) {
     }
     Label(state, f, FileSize(path));
 }
-BENCHMARK(BM_LoadKELPlainStdio)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadKELPlainStdio)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// The first load of a program just started, each in a process of its own:
+// the program's buffers at the start-up sheet (720 x 576), then the file read
+// and taking the place of the animation (a 4096 x 1744 file changes the
+// sheet size). Every page the load writes is new to the process; the file is
+// in the page cache.
+const bool firstLoadJob = RegisterFreshProcessJob("first-load", [](const auto& args) {
+    if (args.size() != 1) return -1.0;
+    sheetWidth = 720;
+    sheetHeight = 576;
+    auto vel = std::make_unique<CVEL>();
+    if (!vel->ResizePixelBuffers()) return -1.0;
+    vel->sheet.Fill(BlankPaper);
+    vel->layoutSheet.Fill(BlankPaper);
+    AnimFileReader r;
+    const auto start = std::chrono::steady_clock::now();
+    if (!LoadAnimation(*vel, r, args[0])) return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+});
+
+// What it is measured against: the same file read with one fread into fresh
+// memory of its size, in a process of its own, so that it meets as many new
+// pages as the file has.
+const bool freshReadJob = RegisterFreshProcessJob("fresh-read", [](const auto& args) {
+    if (args.size() != 1) return -1.0;
+    const auto start = std::chrono::steady_clock::now();
+    const size_t size = FileSize(args[0]);
+    std::unique_ptr<u8[]> bytes(new u8[size]);
+    FILE* in = std::fopen(args[0].c_str(), "rb");
+    if (!in) return -1.0;
+    const size_t got = std::fread(bytes.get(), 1, size, in);
+    std::fclose(in);
+    benchmark::DoNotOptimize(bytes.get());
+    if (got != size) return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+});
+
+void MeasureInFreshProcesses(benchmark::State& state, const char* job) {
+    Fixture& f = Animation(int(state.range(0)));
+    const std::string& path = SavedAnimation(int(state.range(0)));
+    for (auto _ : state) {
+        const double seconds = TimeInFreshProcess(job, {path});
+        if (seconds < 0) {
+            state.SkipWithError("the fresh process failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    Label(state, f, FileSize(path));
+}
+
+void BM_FirstLoadKEL(benchmark::State& state) {
+    MeasureInFreshProcesses(state, "first-load");
+}
+BENCHMARK(BM_FirstLoadKEL)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
+void BM_FirstLoadKELPlainStdio(benchmark::State& state) {
+    MeasureInFreshProcesses(state, "fresh-read");
+}
+BENCHMARK(BM_FirstLoadKELPlainStdio)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
+
+// A load as a person makes it, in a started program on the dummy screen:
+// the requester opened and the file's row clicked (not timed), then Load
+// pressed and the loop's passes, each reading for its slice of time, drawing
+// the progress bar and presenting the screen, until the requester has
+// closed with the loaded frame on the sheet. Beside BM_LoadKEL, the reader
+// and the document taking the animation's place alone. Warm as BM_LoadKEL.
+void BM_LoadKELThroughRequester(benchmark::State& state) {
+    Fixture& f = Animation(int(state.range(0)));
+    const std::string& path = SavedAnimation(int(state.range(0)));
+    {
+        StartedProgram program(800, 600, 720, 576);
+        if (!program.started) return state.SkipWithError("the program did not start");
+        CVEL& vel = *program.vel;
+        std::string anims = vel.ProjectsPath;
+        while (anims.size() > 1 && anims.back() == '/')
+            anims.pop_back();
+        anims += "/Scratch/anims/anim.KEL";
+        std::error_code error;
+        std::filesystem::create_hard_link(path, anims, error);
+        if (error) std::filesystem::copy_file(path, anims, error);
+        // The seconds from pressing Load to the requester closed; negative
+        // when the load did not get there.
+        auto load = [&]() -> double {
+            vel.ExecuteFunction(FnLoad, 0);
+            program.Pass();
+            TreeNode* row = theFileReq && theStateMachine.GetCurrentId() == 1
+                                ? CFileReq::FindChild(theFileReq->CurrentFolder, "anim.KEL")
+                                : nullptr;
+            if (!row) return -1.0;
+            program.Click(row->data->x + 120, row->data->y - theFileReq->ScrollY + 10);
+            if (theFileReq->SelectedEntry != row) return -1.0;
+            const auto start = std::chrono::steady_clock::now();
+            program.Click(32, i32(screenHeight) - 32);
+            for (int i = 0; i < 100000 && vel.AppMode == AppModeFileRequester; i++)
+                program.Pass();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return vel.AppMode == AppModeDrawing && sheetWidth == f.w ? seconds : -1.0;
+        };
+        for (int k = 0; k < 2; k++)
+            load();
+        for (auto _ : state) {
+            const double seconds = load();
+            if (seconds < 0) {
+                state.SkipWithError("the load did not finish");
+                break;
+            }
+            state.SetIterationTime(seconds);
+        }
+    }
+    Label(state, f, FileSize(path));
+}
+BENCHMARK(BM_LoadKELThroughRequester)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
 const std::string& BigFolder() {
     static std::string folder;

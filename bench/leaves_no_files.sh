@@ -6,7 +6,7 @@ set -eu
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 TMPDIR="$dir" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$1" \
-  --benchmark_filter='BM_LoadCutout$|BM_SoundLoad/0|BM_ListFolderInTree' \
+  --benchmark_filter='BM_LoadCutout$|BM_SoundLoad/0|BM_ListFolderInTree|BM_SequenceExportTGA/cold:0' \
   --benchmark_min_time=0.01 >/dev/null 2>&1 &
 pid=$!
 seen=no

@@ -86,6 +86,8 @@ void BM_PenStepTick(benchmark::State& state) {
         state.SkipWithError("no memory");
         return;
     }
+    t->sheet.Fill(BlankPaper);
+    t->layoutSheet.Fill(BlankPaper);
     for (auto _ : state) {
         OneTick(*t, size);
         benchmark::ClobberMemory();

@@ -8,6 +8,8 @@
 // Sizes: 0 = a 720 x 576 sheet on 800 x 600, 1 = 4096 x 1744 on 3000 x 2500.
 // Views: 0 zoom 1, 1 zoom 0.5, 2 zoom 2, 3 turned 0.6 rad at zoom 1, 4 turned
 // 1.3 rad (a steep walk across the sheet's rows) at zoom 1.
+// The composite is laid in bands on the worker threads: whatever rebuilds it
+// takes its time, and its rates, from the wall clock.
 #include <benchmark/benchmark.h>
 
 #include "bench/memcpy_baseline.h"
@@ -118,7 +120,8 @@ void BM_FrameChange(benchmark::State& state) {
 BENCHMARK(BM_FrameChange)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"size", "cold"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One playback frame tick as playback does it: the view rendered as the
 // previous tick left it (the composite of the five other layers rebuilt for
@@ -157,7 +160,8 @@ void BM_PlaybackStep(benchmark::State& state) {
 BENCHMARK(BM_PlaybackStep)
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->ArgNames({"size", "presentation", "cold"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The composite alone: the five other layers and the eight light slots are
 // composed again (the smallest render triggers it).
@@ -176,7 +180,12 @@ void BM_CompositeRebuild(benchmark::State& state) {
     s.SetCurrentFrame(kCurrent);
     state.SetBytesProcessed(i64(state.iterations()) * sheetWidth * sheetHeight);
 }
-BENCHMARK(BM_CompositeRebuild)->Arg(0)->Arg(1)->ArgName("size")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeRebuild)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("size")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The sheet's bytes, copied once.
 void BM_SheetMemcpy(benchmark::State& state) {

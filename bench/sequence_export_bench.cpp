@@ -3,19 +3,24 @@
 // write), beside memcpy of the same picture bytes. The number of frames is
 // VEL_EXPORT_FRAMES (8 unless set; the figures in the notes use 200). Warm:
 // the layer and the folder are the same every iteration; cold: the caches
-// are evicted before each export. VEL_EXPORT_KEEP keeps the pictures.
+// are evicted before each export. The pictures are written in the
+// benchmarks' temporary folder; VEL_EXPORT_KEEP keeps them instead, in a
+// folder of their own in $TMPDIR (/tmp when not set).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/cold_cache.h"
+#include "bench/temp_folder.h"
 #include "filereq/image_sequence.h"
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_state.h"
@@ -65,34 +70,35 @@ void ExportLayer(benchmark::State& state, const char* type, bool cold) {
         state.SkipWithError("layer");
         return;
     }
-    char folder[] = "/tmp/vel_bench_seqXXXXXX";
-    if (!mkdtemp(folder)) {
+    // VEL_EXPORT_KEEP keeps the pictures, for other tools to be timed on
+    // the same frames; otherwise they go with the benchmarks' folder.
+    const bool keep = std::getenv("VEL_EXPORT_KEEP") != nullptr;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder =
+        keep ? std::string(tmp && *tmp ? tmp : "/tmp") + "/vel_bench_seqXXXXXX" : BenchSubfolder();
+    if (keep && !mkdtemp(&folder[0])) {
         state.SkipWithError("folder");
         return;
     }
+    std::chrono::duration<double, std::milli> spent{0};
     for (auto _ : state) {
-        if (cold) {
-            state.PauseTiming();
-            EvictCaches();
-            state.ResumeTiming();
-        }
-        SequenceExport job(folder, "walk", 4, type, 1, frames, 1, false);
+        MaybeEvict(state, cold);
+        const auto start = std::chrono::steady_clock::now();
+        SequenceExport job(folder.c_str(), "walk", 4, type, 1, frames, 1, false);
         while (job.Step(*s)) {
         }
+        spent += std::chrono::steady_clock::now() - start;
         if (job.Failed()) state.SkipWithError("export");
     }
-    // VEL_EXPORT_KEEP keeps the pictures, for other tools to be timed on
-    // the same frames.
-    if (std::getenv("VEL_EXPORT_KEEP")) {
-        std::fprintf(stderr, "pictures kept in %s\n", folder);
-    } else {
-        const std::string rm = std::string("rm -rf '") + folder + "'";
-        if (std::system(rm.c_str()) != 0) state.SkipWithError("cleanup");
-    }
+    std::error_code ignored;
+    if (keep)
+        std::fprintf(stderr, "pictures kept in %s\n", folder.c_str());
+    else if (folder != BenchFolder())
+        std::filesystem::remove_all(folder, ignored);
     state.counters["frames"] = frames;
+    // Milliseconds of wall time, as a plain number.
     state.counters["ms_per_frame"] =
-        benchmark::Counter(double(frames) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+        state.iterations() ? spent.count() / (double(state.iterations()) * frames) : 0.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * frames * int64_t(W) * H * 3);
 }
 

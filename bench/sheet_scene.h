@@ -34,6 +34,8 @@ inline void UseBenchGeometry(const u32* geometry) {
 // `thumbnails` each frame also gets its thumbnail. False when memory ran out.
 inline bool DrawBenchLayers(SheetState& s, u32 frames, u32 seedStep, bool thumbnails) {
     if (!s.ResizePixelBuffers()) return false;
+    s.sheet.Fill(BlankPaper);
+    s.layoutSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++) {
         if (!s.ResetLayer(L)) return false;
         ClearKeys(L);

@@ -68,6 +68,8 @@ void BM_StrokeSegment(benchmark::State& state) {
         state.SkipWithError("no memory");
         return;
     }
+    s->sheet.Fill(BlankPaper);
+    s->layoutSheet.Fill(BlankPaper);
     s->PenColour = BlankPaper;
     const u8* table = kind == 2 ? EraseTable : PaintTable;
     for (auto _ : state) {

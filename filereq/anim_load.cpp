@@ -66,9 +66,13 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
     }
     const bool sizeChanges =
         doc.kel && !doc.fitted && (doc.frameWidth != sheetWidth || doc.frameHeight != sheetHeight);
+    // The file's layout drawing, when it is taken, covers the whole layout
+    // sheet.
+    const bool layoutFromFile = (doc.kel || !o.append) && o.importLayout && doc.layout;
     if (sizeChanges) {
         // The sheet takes the file's size; a layout sheet not taken from the
-        // file is cropped or centred onto the new size.
+        // file is cropped or centred onto the new size. The sheet itself is
+        // left for the current frame, unpacked as the requester closes.
         CPackedFrame oldLayout;
         const u32 oldW = sheetWidth, oldH = sheetHeight;
         if (!oldLayout.Pack(v.layoutSheet.data(), v.SheetBytes())) {
@@ -78,18 +82,18 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
         sheetWidth = doc.frameWidth;
         sheetHeight = doc.frameHeight;
         if (!v.ResizePixelBuffers()) {
+            // The old buffers are as they were.
             sheetWidth = oldW;
             sheetHeight = oldH;
-            v.ResizePixelBuffers();
-            oldLayout.Unpack(v.layoutSheet.data(), v.SheetBytes());
             if (why) *why = "Not enough memory for the file's sheet size.";
             return false;
         }
-        v.layoutSheet.Fill(BlankPaper);
-        if (!o.importLayout &&
-            oldLayout.PackCroppedOrCentred(oldW, oldH, v.workBuffer.data(), v.workBuffer.size()))
-            oldLayout.Unpack(v.layoutSheet.data(), v.SheetBytes());
-        v.blankSheet.Fill(BlankPaper);
+        const bool laid =
+            layoutFromFile ||
+            (!o.importLayout &&
+             oldLayout.PackCroppedOrCentred(oldW, oldH, v.workBuffer.data(), v.workBuffer.size()) &&
+             oldLayout.Unpack(v.layoutSheet.data(), v.SheetBytes()));
+        if (!laid) v.layoutSheet.Fill(BlankPaper);
     }
 
     v.FreeUndoLists();
@@ -135,8 +139,11 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
     }
     if (doc.kel || !o.append) {
         if (o.importFrameRate) v.framesPerSecond = doc.frameRate;
-        if (o.importLayout && doc.layout) {
-            doc.layout->Unpack(v.layoutSheet.data(), v.SheetBytes());
+        if (layoutFromFile) {
+            // A drawing of another size would cover the sheet only in part.
+            if (doc.layout->rawSize != v.SheetBytes() ||
+                !doc.layout->Unpack(v.layoutSheet.data(), v.SheetBytes()))
+                v.layoutSheet.Fill(BlankPaper);
             if (doc.fitted && o.fitMode != 0) RedLayoutRule(v.layoutSheet, v.SheetBytes());
         }
     }

@@ -50,7 +50,7 @@ bool SequenceImport::Fail(const std::string& why) {
 bool SequenceImport::FillTo(SheetState& s, u32 target) {
     for (; next < target; ++next) {
         if (next == 0) {
-            FrameRef blank = PackedFrom(s.blankSheet.data(), s.SheetBytes());
+            FrameRef blank = PackedFrom(s.BlankSheet().data(), s.SheetBytes());
             if (!blank) return Fail("Out of memory.");
             layer->frames[0] = blank;
             layer->isClone[0] = 0;

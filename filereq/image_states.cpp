@@ -689,7 +689,6 @@ bool ClearAllForLayout(CVEL& v, u32 pictureWidth, u32 pictureHeight) {
     }
     v.SetCurrentFrame(0);
     v.sheet.Fill(BlankPaper);
-    v.blankSheet.Fill(BlankPaper);
     v.layoutSheet.Fill(BlankPaper);
     std::memset(v.liveThumb, BlankPaper, sizeof v.liveThumb);
     v.sheetChanged = 0;

@@ -116,8 +116,9 @@ void AddBlankFrame(CVEL& v, u32 arg) {
     if (v.layoutEditing || v.FrameCount() >= MaxFramesPerLayer) return;
     FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
     const u32 n = v.SheetBytes();
-    if (!frame || !thumb || v.blankSheet.size() < n || !frame->Pack(v.blankSheet, n) ||
-        !thumb->Pack(v.blankSheet, kThumbBytes))
+    const PixelBuffer& paper = v.BlankSheet();
+    if (!frame || !thumb || paper.size() < n || !frame->Pack(paper, n) ||
+        !thumb->Pack(paper, kThumbBytes))
         return;
     if (!v.StoreCurrentFrame()) return;
     if (arg == 1) {

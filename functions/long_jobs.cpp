@@ -86,8 +86,9 @@ CPackedFrame blankFrame, blankThumb;
 
 bool PackBlankTemplate(CVEL& v) {
     const u32 n = v.SheetBytes();
-    if (v.blankSheet.size() < n || v.blankSheet.size() < kThumbBytes) return false;
-    return blankFrame.Pack(v.blankSheet, n) && blankThumb.Pack(v.blankSheet, kThumbBytes);
+    const PixelBuffer& paper = v.BlankSheet();
+    if (paper.size() < n || paper.size() < kThumbBytes) return false;
+    return blankFrame.Pack(paper, n) && blankThumb.Pack(paper, kThumbBytes);
 }
 
 // A new blank original: the frame from the blank template, its thumbnail
@@ -165,12 +166,13 @@ u32 ClearStep(bool range) {
     const u32 last = range ? r.rangeEnd : r.lastFrame;
     const u32 n = v.SheetBytes();
     if (c <= last && c <= r.lastFrame) {
-        if (c == first && !r.isClone[c] && r.frames[c] && v.blankSheet.size() >= n) {
-            if (r.frames[c]->Pack(v.blankSheet, n)) {
-                StoreThumbnailOf(v, c, v.blankSheet);
+        const PixelBuffer& paper = v.BlankSheet();
+        if (c == first && !r.isClone[c] && r.frames[c] && paper.size() >= n) {
+            if (r.frames[c]->Pack(paper, n)) {
+                StoreThumbnailOf(v, c, paper);
                 // The job's later frames are copies of this one's bytes.
                 blankFrame.CopyFrom(*r.frames[c]);
-                blankThumb.Pack(v.blankSheet, kThumbBytes);
+                blankThumb.Pack(paper, kThumbBytes);
             }
         } else {
             FrameRef frame, thumb;

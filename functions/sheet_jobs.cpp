@@ -111,6 +111,9 @@ bool StartSheetResize(CVEL& v, u32 width, u32 height) {
         sheetHeight = oldH;
         return false;
     }
+    // The view shows both while the frames are fitted.
+    v.sheet.Fill(BlankPaper);
+    v.layoutSheet.Fill(BlankPaper);
     resizeLayout = layout;
     NewSheetWidth = i32(oldW);
     NewSheetHeight = i32(oldH);

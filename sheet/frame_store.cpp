@@ -276,21 +276,36 @@ bool SheetState::ResizePixelBuffers() {
     const size_t screen = size_t(screenWidth) * screenHeight;
     const size_t wide = std::max(image, screen);
     const size_t mask = size_t(sheetWidth + 2) * (sheetHeight + 2);
-    PixelBuffer* targets[] = {&sheet,           &blankSheet,   &layoutSheet,
-                              &compositeBuffer, &unpackBuffer, &workBuffer,
-                              &penBuffer,       &renderBuffer, &thumbnailBuffer};
-    const size_t sizes[] = {image, image, image, image, image, wide, mask, wide, image};
-    PixelBuffer fresh[9];
-    for (int i = 0; i < 9; i++) {
-        if (!PixelBuffer::Allocate(sizes[i], targets[i] == &penBuffer ? 0 : BlankPaper, fresh[i])) {
+    // Nothing is filled here, so a large sheet costs memory only where it is
+    // written: the sheet and the layout sheet are the caller's to fill or
+    // unpack into, the scratch buffers are written before they are read, the
+    // composite is built again before it is shown, and the blank sheet is
+    // filled when it is first asked for.
+    PixelBuffer* targets[] = {&sheet,        &blankSheet, &layoutSheet, &compositeBuffer,
+                              &unpackBuffer, &workBuffer, &penBuffer,   &thumbnailBuffer};
+    const size_t sizes[] = {image, image, image, image, image, wide, mask, image};
+    constexpr size_t kCount = sizeof targets / sizeof targets[0];
+    PixelBuffer fresh[kCount];
+    for (size_t i = 0; i < kCount; i++) {
+        if (!PixelBuffer::AllocateUnset(sizes[i], fresh[i])) {
             ReportOutOfMemory("set up the sheet");
             return false; // fresh buffers go, the old ones stay
         }
     }
-    for (int i = 0; i < 9; i++)
+    for (size_t i = 0; i < kCount; i++)
         targets[i]->Swap(fresh[i]);
+    blankSheetFilled = false;
+    layerCacheFrame = lightCacheFrame = kNoFrame;
     lassoMask = penBuffer.data();
     return true;
+}
+
+const PixelBuffer& SheetState::BlankSheet() {
+    if (!blankSheetFilled) {
+        blankSheet.Fill(BlankPaper);
+        blankSheetFilled = true;
+    }
+    return blankSheet;
 }
 
 // -------------------------------------------------------------- frame store
@@ -303,8 +318,9 @@ FrameRef SheetState::BlankFrame() {
     const u32 bytes = SheetBytes();
     FrameRef frame = FrameRef::Make();
     if (!frame) return nullptr;
-    if (blankSheet.size() >= bytes) {
-        if (!frame->Pack(blankSheet, bytes)) return nullptr;
+    const PixelBuffer& paper = BlankSheet();
+    if (paper.size() >= bytes) {
+        if (!frame->Pack(paper, bytes)) return nullptr;
     } else {
         std::vector<u8> paper;
         try {

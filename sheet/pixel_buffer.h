@@ -18,6 +18,10 @@ class PixelBuffer {
     // Allocates n bytes filled with value into replacement, leaving this
     // buffer as it is; false when memory ran out.
     static bool Allocate(size_t n, u8 value, PixelBuffer& replacement);
+    // The same with the bytes left unset, for a buffer whose every byte is
+    // written before it is read. Debug builds fill it with kUnsetMark.
+    static bool AllocateUnset(size_t n, PixelBuffer& replacement);
+    static constexpr u8 kUnsetMark = 0x2A;
     void Swap(PixelBuffer& other) {
         bytes.swap(other.bytes);
         std::swap(count, other.count);

@@ -136,8 +136,8 @@ struct SheetState {
     u8 liveThumbFromStore = 0;
 
     // --- pixel buffers, each sized by what it holds (see ResizePixelBuffers)
-    PixelBuffer sheet, blankSheet, layoutSheet, compositeBuffer, unpackBuffer, workBuffer,
-        penBuffer, renderBuffer, thumbnailBuffer;
+    PixelBuffer sheet, layoutSheet, compositeBuffer, unpackBuffer, workBuffer, penBuffer,
+        thumbnailBuffer;
 
     // --- palettes and tint tables
     u32 inverseDisplay = 0;
@@ -184,13 +184,18 @@ struct SheetState {
     // ---------------------------------------------------------------- buffers
     // Sizes every pixel buffer for the current sheet and screen: the images
     // hold sheetWidth x sheetHeight (at least a thumbnail's 1620 bytes, which
-    // the scratch buffers also carry), workBuffer and renderBuffer also a
-    // whole screen, penBuffer the lasso mask's (W + 2) x (H + 2). Contents are
-    // not kept: commit the sheet and pack the layout sheet first. When memory
-    // runs out, the old buffers stay and the result is false.
+    // the scratch buffers also carry), workBuffer also a whole screen,
+    // penBuffer the lasso mask's (W + 2) x (H + 2). Contents are not kept
+    // and no buffer is filled: the caller fills or unpacks into the sheet and
+    // the layout sheet (commit the sheet and pack the layout sheet first);
+    // the composite is marked stale. When memory runs out, the old buffers
+    // stay and the result is false.
     bool ResizePixelBuffers();
     // Bytes in one sheet-sized image.
     u32 SheetBytes() const;
+    // A sheet-sized image of blank paper (at least a thumbnail's bytes),
+    // filled when it is first asked for after the buffers were sized.
+    const PixelBuffer& BlankSheet();
 
     // ------------------------------------------------------------ frame store
     LayerRecord& Active() { return layers[activeLayer]; }
@@ -348,6 +353,8 @@ struct SheetState {
     void DrawLassoOutline(u8* screen, i32 pitch, i32 surfaceW, i32 surfaceH);
 
     u32 ownToolState = 0;
+    PixelBuffer blankSheet; // see BlankSheet
+    bool blankSheetFilled = false;
     // The shared blank frame and thumbnail, and the sheet size of the frame.
     FrameRef sharedBlank, sharedBlankThumb;
     u32 sharedBlankWidth = 0, sharedBlankHeight = 0;

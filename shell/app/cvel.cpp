@@ -156,8 +156,8 @@ u32 CVEL::Init() {
     theGraphicsSystem.Flip();
 
     Say("init debug 2\n");
-    for (PixelBuffer* b : {&sheet, &blankSheet, &layoutSheet, &compositeBuffer})
-        b->Fill(BlankPaper);
+    sheet.Fill(BlankPaper);
+    layoutSheet.Fill(BlankPaper);
     std::memset(liveThumb, BlankPaper, sizeof liveThumb);
     std::memset(thumbBuild, BlankPaper, sizeof thumbBuild);
     FreeUndoLists();
@@ -322,7 +322,6 @@ void CVEL::NewAnimation() {
     sheet.Fill(BlankPaper);
     sheetChanged = 0;
     SetCurrentFrame(0);
-    blankSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         ResetLayer(L);
     // A new animation starts without a cutout, held or put away.

@@ -668,6 +668,50 @@ TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
     sheetHeight = 576;
 }
 
+// A load that changes the sheet size lays the sheet and the layout sheet
+// itself rather than clearing them first: the screen afterwards shows the
+// other layers, the layout and the current frame as they were saved, and
+// the layout sheet not taken from the file is the old one centred.
+TEST_F(Requester, AFileOfAnotherSizeShowsOnScreenAsItWasSaved) {
+    BuildAnimation();
+    vel->activeLayer = 0;
+    vel->SetCurrentFrame(0);
+    LoadCurrentFrame(*vel);
+    const Snapshot saved = Take();
+    SaveAs("sized");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    auto ShowView = [&] {
+        vel->layoutShown = 1;
+        vel->RedrawView();
+        Tick(3);
+        return session.Area(i32(viewX), i32(viewY), i32(viewWidth), i32(viewHeight));
+    };
+    const std::vector<u8> before = ShowView();
+    for (int importLayout = 1; importLayout >= 0; importLayout--) {
+        SCOPED_TRACE(importLayout ? "layout from the file" : "the old layout centred");
+        sheetWidth = 640;
+        sheetHeight = 480;
+        vel->NewAnimation();
+        vel->layoutSheet[size_t(10) * 640 + 20] = 230;
+        Load("sized.KEL", [&] {
+            if (!importLayout) Click(9, H() - 103);
+        });
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << "state " << StateId();
+        ASSERT_EQ(vel->SheetBytes(), 720u * 576u);
+        const Bytes sheet(vel->sheet.data(), vel->sheet.data() + vel->SheetBytes());
+        EXPECT_TRUE(sheet == saved.frames[0][0]) << "the sheet shows frame 0";
+        if (importLayout) {
+            ExpectSame(saved, Take());
+            EXPECT_TRUE(ShowView() == before) << "the view is as it was saved";
+        } else {
+            Bytes layout(720 * 576, BlankPaper);
+            layout[size_t(10 + 48) * 720 + 20 + 40] = 230;
+            EXPECT_TRUE(Bytes(vel->layoutSheet.data(), vel->layoutSheet.data() + 720 * 576) ==
+                        layout);
+        }
+    }
+}
+
 TEST_F(Requester, ASaveKilledMidwayLeavesThePreviousFileAndItsLeftoverGoesLater) {
     BuildAnimation();
     SaveAs("kill");

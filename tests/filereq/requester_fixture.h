@@ -28,14 +28,7 @@ struct Requester : functions_test::Program {
     }
 
     // Press and lift at (x, y), a tick for each step.
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Tick();
-        session.MouseButton(1, true, x, y);
-        Tick();
-        session.MouseButton(1, false, x, y);
-        Tick();
-    }
+    void Click(int x, int y) { session.Click(*vel, x, y); }
     // Clicks the listed row of `name` in the folder on show; the row, or
     // null (a failure) when it is not listed or not on screen.
     TreeNode* ClickRow(const char* name) {

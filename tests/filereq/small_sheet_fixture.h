@@ -20,6 +20,8 @@ template <u32 W, u32 H> class SmallSheetTest : public ::testing::Test {
         sheetHeight = H;
         s = std::make_unique<SheetState>();
         ASSERT_TRUE(s->ResizePixelBuffers());
+        s->sheet.Fill(BlankPaper);
+        s->layoutSheet.Fill(BlankPaper);
     }
     void TearDown() override {
         s.reset();

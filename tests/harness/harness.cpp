@@ -205,6 +205,15 @@ bool Session::Pass(CAbstractProgram& program) {
     return MainLoopPass(&program);
 }
 
+void Session::Click(CAbstractProgram& program, int x, int y) {
+    MouseMove(x, y);
+    Pass(program);
+    MouseButton(1, true, x, y);
+    Pass(program);
+    MouseButton(1, false, x, y);
+    Pass(program);
+}
+
 int Session::RunUntilIdle(CAbstractProgram& program, int limit) {
     int n = 0;
     while (n < limit && MainLoopPass(&program)) {

@@ -52,6 +52,9 @@ class Session {
     bool Pass(CAbstractProgram& program);
     // Passes until the input is used up and the loop would wait, or limit.
     int RunUntilIdle(CAbstractProgram& program, int limit = 100);
+    // The pointer to (x, y), the left button pressed and lifted there, a
+    // pass after each.
+    void Click(CAbstractProgram& program, int x, int y);
 
     // ---- the screen
     const u8* Pixels();

@@ -108,6 +108,8 @@ class CutoutTest : public PenToolsTest {
     void Renew() {
         auto fresh = std::make_unique<CutTools>();
         ASSERT_TRUE(fresh->ResizePixelBuffers());
+        fresh->sheet.Fill(BlankPaper);
+        fresh->layoutSheet.Fill(BlankPaper);
         for (u32 L = 0; L < kLayerCount; L++)
             ASSERT_TRUE(fresh->ResetLayer(L));
         t = std::move(fresh);

@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sheet_fixture.h"
@@ -187,6 +189,29 @@ TEST(FrameStore, PixelBuffersAreSizedByTheirNeed) {
     screenHeight = oldH;
     EXPECT_EQ(s->sheet.data(), old);
     EXPECT_EQ(lassoMask, s->penBuffer.data());
+}
+
+// The buffers are sized without being filled; the blank paper that blank
+// frames and thumbnails are packed from is paper all the same, at every size.
+TEST(FrameStore, AfterASizeChangeBlankFramesAreBlankPaperOfTheNewSize) {
+    SheetSize start(64, 48);
+    auto s = NewDocument();
+    ASSERT_TRUE(s->BlankFrame());
+    const struct { u32 w, h; } sizes[] = {{100, 40}, {32, 32}, {4096, 1744}, {720, 576}};
+    for (const auto& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        sheetWidth = z.w;
+        sheetHeight = z.h;
+        ASSERT_TRUE(s->ResizePixelBuffers());
+        const PixelBuffer& paper = s->BlankSheet();
+        ASSERT_GE(paper.size(), std::max<size_t>(size_t(z.w) * z.h, kThumbBytes));
+        EXPECT_EQ(size_t(std::count(paper.data(), paper.data() + paper.size(), BlankPaper)),
+                  paper.size());
+        ASSERT_TRUE(s->ResetLayer(0));
+        EXPECT_EQ(s->BlankFrame()->rawSize, z.w * z.h);
+        EXPECT_EQ(Frame(*s, 0, 0), std::vector<u8>(size_t(z.w) * z.h, BlankPaper));
+        EXPECT_EQ(Thumb(*s, 0, 0), std::vector<u8>(kThumbBytes, BlankPaper));
+    }
 }
 
 TEST(FrameStore, IsSameDrawingLooksBackOverClones) {

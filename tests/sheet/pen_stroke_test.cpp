@@ -110,7 +110,7 @@ TEST_F(PenStrokeTest, RisingAndFallingPressureDrawsTheChainThroughEverySample) {
         EXPECT_EQ(t->ToolState, u32(ToolIdle));
         Step(300, 300, 0);
 
-        EXPECT_GT(Differences(t->sheet, t->blankSheet), 0u) << "the stroke left ink";
+        EXPECT_GT(Differences(t->sheet, t->BlankSheet()), 0u) << "the stroke left ink";
         EXPECT_EQ(Differences(t->sheet, want->sheet), 0u);
         EXPECT_EQ(t->sheetChanged, 1u);
         EXPECT_EQ(UndoCount(*t), 1u);
@@ -196,11 +196,11 @@ TEST_F(PenStrokeTest, ShiftRecoloursTheOtherInkIntoThePensOwn) {
         Step(230, 210, 0);
         keyState[c.key] = 0;
 
-        EXPECT_GT(Differences(t->sheet, t->blankSheet), 0u);
+        EXPECT_GT(Differences(t->sheet, t->BlankSheet()), 0u);
         EXPECT_EQ(Differences(t->sheet, want->sheet), 0u);
         // Recolouring lays no new ink on paper.
         for (u32 i = 0; i < t->SheetBytes(); i++)
-            if (t->blankSheet[i] == BlankPaper && want->blankSheet[i] == BlankPaper) {
+            if (t->BlankSheet()[i] == BlankPaper && want->BlankSheet()[i] == BlankPaper) {
                 const u32 y = i / sheetWidth, x = i % sheetWidth;
                 const bool stripePaper =
                     y >= 150 && y < 260 && x >= 100 && x < 400 && (x + y) % 3 == 2;
@@ -225,7 +225,7 @@ TEST_F(PenStrokeTest, OneUndoCopyPerStrokeTakenAtPenDown) {
         Step(220 + i * 5, 205, 200);
     EXPECT_EQ(UndoCount(*t), 1u) << "none during the stroke";
     // The copy holds the sheet as it was before the stroke.
-    EXPECT_EQ(Differences(t->undoHead->pixels, t->blankSheet), 0u);
+    EXPECT_EQ(Differences(t->undoHead->pixels, t->BlankSheet()), 0u);
     Step(240, 205, 0);
     Step(300, 300, 0);
     Step(310, 300, 255);
@@ -247,7 +247,7 @@ TEST_F(PenStrokeTest, AStrokeGoesOnWhenItsUndoCopyDoesNotFit) {
     Step(230, 200, 0);
     EXPECT_EQ(UndoCount(*t), 0u);
     EXPECT_EQ(t->sheetChanged, 1u);
-    EXPECT_GT(Differences(t->sheet, t->blankSheet), 0u);
+    EXPECT_GT(Differences(t->sheet, t->BlankSheet()), 0u);
 }
 
 TEST_F(PenStrokeTest, PressesThatStartNoStroke) {
@@ -279,7 +279,7 @@ TEST_F(PenStrokeTest, PressesThatStartNoStroke) {
         EXPECT_EQ(t->ToolState, c.tool == ToolLasso ? u32(ToolCutoutHeld) : c.tool);
         EXPECT_EQ(UndoCount(*t), 0u);
         EXPECT_EQ(t->sheetChanged, 0u);
-        EXPECT_EQ(Differences(t->sheet, t->blankSheet), 0u);
+        EXPECT_EQ(Differences(t->sheet, t->BlankSheet()), 0u);
     }
 }
 
@@ -296,7 +296,7 @@ TEST_F(PenStrokeTest, AnOpenMarkingMenuLeavesThePenStateForLater) {
     EXPECT_EQ(t->StrokeLastXF, 200.0);
     EXPECT_EQ(t->StrokeLastYF, 200.0);
     EXPECT_EQ(t->previousPenPressure, 0u);
-    EXPECT_EQ(Differences(t->sheet, t->blankSheet), 0u);
+    EXPECT_EQ(Differences(t->sheet, t->BlankSheet()), 0u);
     EXPECT_TRUE(t->rects.empty());
 
     // Closed again, the press is seen and the waiting samples are drawn.

@@ -82,6 +82,8 @@ class PenToolsTest : public ::testing::Test {
     static std::unique_ptr<PenTools> NewTools() {
         auto tools = std::make_unique<PenTools>();
         EXPECT_TRUE(tools->ResizePixelBuffers());
+        tools->sheet.Fill(BlankPaper);
+        tools->layoutSheet.Fill(BlankPaper);
         for (u32 L = 0; L < kLayerCount; L++) {
             EXPECT_TRUE(tools->ResetLayer(L));
             ClearKeys(L);

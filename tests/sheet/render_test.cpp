@@ -77,6 +77,8 @@ class RenderTest : public ::testing::Test {
         ResetView();
         s = std::make_unique<TestSheet>();
         ASSERT_TRUE(s->ResizePixelBuffers());
+        s->sheet.Fill(BlankPaper);
+        s->layoutSheet.Fill(BlankPaper);
         for (u32 L = 0; L < kLayerCount; L++) {
             ASSERT_TRUE(s->ResetLayer(L));
             ClearKeys(L);
@@ -559,6 +561,74 @@ TEST_F(RenderTest, TheCompositeIsBuiltOncePerFrameAndLightSwitch) {
     RenderAll();
     EXPECT_EQ(View(9, 9), BlankPaper);
     EXPECT_EQ(View(2, 0), s->LayerTintTable[0][1][66]);
+}
+
+// A size change fills no buffer. Whatever the fresh buffers hold, once the
+// sheet and the layout sheet are laid again the view is what it was: the
+// composite, the stacked regions and the turned path's copy are all built
+// anew before they are shown.
+TEST_F(RenderTest, AfterASizeChangeAndBackTheViewIsWhatItWas) {
+    const struct {
+        const char* what;
+        u32 light, layout;
+        f64 zoom, turn;
+    } cases[] = {
+        {"other layers at zoom 1", 0, 0, 1.0, 0.0},
+        {"light table and layout at zoom 2", 1, 1, 2.0, 0.0},
+        {"light table, turned", 1, 0, 1.0, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSheet(720, 576, 800, 600);
+        MakeFrames(1, 3, {}, 80, {300, 200});
+        MakeFrames(0, 3, {}, 90, {310, 210});
+        s->layers[1].visible = 1;
+        s->lightOn = c.light;
+        s->lightTable.on[3] = 1;
+        s->lightTable.frameOffset[3] = -1;
+        s->layoutShown = c.layout;
+        s->SetCurrentFrame(1);
+        s->UnpackCurrentFrame();
+        s->layoutSheet[size_t(250) * sheetWidth + 320] = 200;
+        std::vector<u8> layout(s->layoutSheet.data(), s->layoutSheet.data() + s->SheetBytes());
+        viewZoom = c.zoom;
+        viewRotation = c.turn;
+        FillScreen(kUntouched);
+        RenderAll();
+        std::vector<u8> before(size_t(viewWidth) * viewHeight);
+        for (u32 y = 0; y < viewHeight; y++)
+            for (u32 x = 0; x < viewWidth; x++)
+                before[size_t(y) * viewWidth + x] = View(x, y);
+
+        sheetWidth = 640;
+        sheetHeight = 480;
+        ASSERT_TRUE(s->ResizePixelBuffers());
+        s->sheet.Fill(BlankPaper);
+        s->layoutSheet.Fill(BlankPaper);
+        RenderAll();
+        sheetWidth = 720;
+        sheetHeight = 576;
+        ASSERT_TRUE(s->ResizePixelBuffers());
+        // What fresh memory may hold: anything.
+        for (PixelBuffer* b : {&s->compositeBuffer, &s->unpackBuffer, &s->workBuffer, &s->penBuffer,
+                               &s->thumbnailBuffer})
+            b->Fill(7);
+        s->UnpackCurrentFrame();
+        std::memcpy(s->layoutSheet, layout.data(), layout.size());
+        FillScreen(kUntouched);
+        RenderAll();
+        int bad = 0;
+        for (u32 y = 0; y < viewHeight; y++)
+            for (u32 x = 0; x < viewWidth; x++)
+                bad += View(x, y) != before[size_t(y) * viewWidth + x];
+        EXPECT_EQ(bad, 0);
+        EXPECT_GT(std::count(before.begin(), before.end(), s->LayerTintTable[0][1][80]), 0)
+            << "the other layer shows";
+        const PixelBuffer& paper = s->BlankSheet();
+        EXPECT_EQ(std::count(paper.data(), paper.data() + paper.size(), BlankPaper),
+                  i64(paper.size()));
+    }
+    ResetView();
 }
 
 TEST_F(RenderTest, AScreenThatCannotBeLockedGetsNothingButTheCompositeIsUpdated) {

@@ -28,6 +28,8 @@ struct SheetSize {
 inline std::unique_ptr<SheetState> NewDocument() {
     auto s = std::make_unique<SheetState>();
     EXPECT_TRUE(s->ResizePixelBuffers());
+    s->sheet.Fill(BlankPaper);
+    s->layoutSheet.Fill(BlankPaper);
     for (u32 L = 0; L < kLayerCount; L++)
         EXPECT_TRUE(s->ResetLayer(L));
     for (u32 L = 0; L < kLayerCount; L++)

@@ -94,14 +94,7 @@ struct ScreenScenarioTest : ::testing::Test {
     void TearDown() override { skinPicture = nullptr; }
 
     void Pass() { session.Pass(program); }
-    void Click(int x, int y) {
-        session.MouseMove(x, y);
-        Pass();
-        session.MouseButton(1, true, x, y);
-        Pass();
-        session.MouseButton(1, false, x, y);
-        Pass();
-    }
+    void Click(int x, int y) { session.Click(program, x, y); }
     void Key(SDLKey k) {
         session.Tap(k);
         Pass();
