@@ -16,6 +16,14 @@ bool CVEL::FileJobPending() const {
     return state && state->FileJobPending();
 }
 
+bool CVEL::RequesterWorkLeft() const {
+    return fileRequester && fileRequester->WorkLeft();
+}
+
+bool CVEL::RequesterTimedWork() const {
+    return fileRequester && fileRequester->TimedWorkPending();
+}
+
 void CVEL::RunFileRequester() {
     // A kind without its states has no requester yet: back to drawing.
     if (!fileRequester || !RequesterKindAvailable(RequesterKind)) {

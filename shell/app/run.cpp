@@ -148,7 +148,22 @@ bool CVEL::WorkLeft() {
     // A screen that opened or closed in the tick is drawn by the next one, as
     // is every rectangle still queued; the redraw of both banks takes two.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
-    return redrawAll || DirtyRectsQueued();
+    switch (AppMode) {
+    case AppModePlayback:
+    case AppModeLongJob:
+        return true; // they go on by themselves, a frame or a step a tick
+    case AppModeFileRequester:
+    case AppModeSetupFileRequester:
+        return redrawAll || RequesterWorkLeft();
+    case AppModeSetup:
+    case AppModeLightSetup:
+    case AppModeAbout:
+        // These screens draw whole pictures of their own every tick; the
+        // rectangles queued behind them belong to the drawing mode.
+        return redrawAll != 0;
+    default:
+        return redrawAll || DirtyRectsQueued();
+    }
 }
 
 void CVEL::RunDrawingMode() {
