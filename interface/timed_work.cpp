@@ -6,13 +6,16 @@
 // clicked in the requester blinks before it opens, and while the caret of
 // the text input line blinks.
 #include "interface/layer_panel.h"
+#include "interface/text_input.h"
 #include "interface/zoom_dial.h"
 #include "shell/app/cvel.h"
 #include "shell/platform/pen_input.h"
+#include "shell/platform/tick_timer.h"
 
 bool CVEL::TimedWorkPending() {
     if (AppMode == AppModeFileRequester || AppMode == AppModeSetupFileRequester)
         return RequesterTimedWork();
+    if (AppMode == AppModeTextInput) return true;
     if (AppMode != AppModeDrawing) return false;
     // A press held on an icon counts even while the pen rests.
     if (penDown && PressedFunction != 0 && !OptionPopupOpen) return true;
@@ -20,4 +23,10 @@ bool CVEL::TimedWorkPending() {
     if (HoverWorkPending()) return true;
     if (XStripScrollsByItself()) return true;
     return ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
+}
+
+u32 CVEL::TimedWorkWakeMs() {
+    // The caret is all that moves by itself while a number is typed.
+    if (AppMode == AppModeTextInput) return InputCaretChangesIn(CTickTimer::clock());
+    return kTimedWorkWakeMs;
 }

@@ -41,6 +41,7 @@ class CVEL : public CAbstractProgram,
     u32 GetMode() override { return AppMode; }
     // The interface's timed work (interface/timed_work.cpp).
     bool TimedWorkPending() override;
+    u32 TimedWorkWakeMs() override;
     // The requester reads or writes a file over several ticks
     // (filereq/requester_mode.cpp).
     bool FileJobPending() const;

@@ -141,7 +141,7 @@ bool MainLoopPass(CAbstractProgram* program) {
         // follows this look at the queue at once. Timed work ends the wait
         // after a while without input; the next pass then ticks.
         if (wait && program->WorkLeft()) wait = false;
-        i32 limit = wait && program->TimedWorkPending() ? i32(kTimedWorkWakeMs) : -1;
+        i32 limit = wait && program->TimedWorkPending() ? i32(program->TimedWorkWakeMs()) : -1;
         if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
         events::SendEventToEventTarget(ev);
         if (appActive) {

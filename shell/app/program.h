@@ -2,6 +2,10 @@
 #pragma once
 #include "shell/types.h"
 
+// While the program has timed work pending, the waiting loop wakes after
+// this many milliseconds without input, unless the program says otherwise.
+constexpr u32 kTimedWorkWakeMs = 10;
+
 class CAbstractProgram {
   public:
     virtual ~CAbstractProgram() = default;
@@ -15,6 +19,10 @@ class CAbstractProgram {
     // pointer rests at an edge): the waiting loop then wakes every 10 ms to
     // tick. The default has none, so an idle program sleeps until input.
     virtual bool TimedWorkPending() { return false; }
+    // How long the waiting loop may sleep without input while timed work is
+    // pending: a screen that animates slowly (a blinking caret) says when
+    // it next changes.
+    virtual u32 TimedWorkWakeMs() { return kTimedWorkWakeMs; }
     // True when the tick that just ran left work for the next one (a redraw
     // queued, a screen opened or closed, a file half read, playback): the
     // loop then ticks again at once instead of waiting, so what an action
