@@ -132,13 +132,16 @@ u32 CVEL::Run() {
     }
 
     // Playback shows every frame whole and at once; elsewhere only what the
-    // tick changed goes to the screen, which keeps up with a fast pen.
+    // tick changed goes to the screen, which keeps up with a fast pen. A tick
+    // that changed the mode leaves its picture to the next one, which follows
+    // at once and draws the new screen.
+    const bool screenChanged = AppMode != tickStartMode;
     if (AppMode == AppModeDrawing && penInWindow) {
         RunKeypadViewKeys();
-        theGraphicsSystem.PresentChanges();
+        if (!screenChanged) theGraphicsSystem.PresentChanges();
     } else if (AppMode == AppModePlayback) {
         theGraphicsSystem.Flip();
-    } else if (penInWindow) {
+    } else if (penInWindow && !screenChanged) {
         theGraphicsSystem.PresentChanges();
     }
     return 1;

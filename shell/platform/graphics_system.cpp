@@ -338,6 +338,11 @@ void CSDLGS::ApplyPalette() {
 u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     ReleaseLock();
     if (end > 256) end = 256;
+    // The same colours again change nothing on the screen: the screen is
+    // neither told nor converted anew.
+    if (first < end && screenSurface &&
+        std::memcmp(keptPalette + first * 3, rgb, size_t(end - first) * 3) == 0)
+        return 1;
     for (u32 i = first; i < end; i++)
         std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();

@@ -149,7 +149,9 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
     } cases[] = {
         {"palette change",
          [] {
-             u8 rgb[768] = {};
+             u8 rgb[768];
+             theGraphicsSystem.GetPalette(rgb, 0, 256);
+             rgb[3 * 7 + 1] ^= 0x40;
              theGraphicsSystem.SetPalette(rgb, 0, 256);
          }},
         {"exposed window", [] { theGraphicsSystem.InvalidatePresented(); }},
@@ -164,6 +166,12 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
         EXPECT_EQ(rects[0].h, h);
         EXPECT_TRUE(Present().empty()) << "and only what changes after it";
     }
+    // The same colours again are no change: nothing is presented anew.
+    u8 rgb[768];
+    theGraphicsSystem.GetPalette(rgb, 0, 256);
+    theGraphicsSystem.SetPalette(rgb, 0, 256);
+    theGraphicsSystem.SetPalette(rgb + 30, 10, 20);
+    EXPECT_TRUE(Present().empty());
 }
 
 } // namespace
