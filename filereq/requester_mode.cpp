@@ -50,11 +50,13 @@ void CVEL::RunFileRequester() {
     const LayerRecord& r = Active();
     if (r.frames[currentFrame]) r.frames[currentFrame]->Unpack(sheet.data(), SheetBytes());
     if (r.thumbs[currentFrame]) r.thumbs[currentFrame]->Unpack(liveThumb, sizeof liveThumb);
+    // The drawing's colours go to the screen with its first picture, on the
+    // next tick: the screen is sent whole once, not once more before.
     if (layoutEditing)
-        BuildLayoutPalette();
+        FillLayoutPalettes();
     else
-        BuildPalette();
-    ShowPalette();
+        FillDrawingPalettes();
+    palettePending = 1;
     ClearDirtyRects();
     RedrawView();
     sheetChanged = 0;

@@ -136,6 +136,11 @@ u32 CVEL::Run() {
     // that changed the mode leaves its picture to the next one, which follows
     // at once and draws the new screen.
     const bool screenChanged = AppMode != tickStartMode;
+    if (palettePending && !screenChanged) {
+        // New colours send the whole surface, this tick's picture with them.
+        palettePending = 0;
+        ShowPalette();
+    }
     if (AppMode == AppModeDrawing && penInWindow) {
         RunKeypadViewKeys();
         if (!screenChanged) theGraphicsSystem.PresentChanges();

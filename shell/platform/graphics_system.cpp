@@ -346,8 +346,15 @@ u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     for (u32 i = first; i < end; i++)
         std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();
-    // Colours already on screen were converted with the old palette.
-    presentedValid = false;
+    if (!screenSurface) {
+        presentedValid = false;
+        return 1;
+    }
+    // A new physical palette makes SDL send the whole surface again in the
+    // new colours, as a flip would: that is now what the screen shows.
+    KeepPresented();
+    presentPending = true;
+    pendingSince = CTickTimer::clock();
     return 1;
 }
 
