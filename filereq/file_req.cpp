@@ -231,6 +231,11 @@ u32 CFileReq::Run() {
     const TreeLook look = LookNow();
     const bool changed = penChanged || !(look == drawnLook);
     refreshed = false;
+    const u64 widgetsLook = WidgetsLook();
+    if (widgetsLook != drawnWidgets) {
+        Refresh(0, u32(H - 148), u32(W), 148);
+        drawnWidgets = widgetsLook;
+    }
     if (changed) {
         Refresh(0, 12, 16, u32(H - 160));
         Refresh(16, 12, u32(W - 16), u32(H - 160));
@@ -386,7 +391,20 @@ bool CFileReq::WorkLeft() const {
     if (theStateMachine.Entries() != entriesAtTickStart) return true;
     const BaseState* state = theStateMachine.GetCurrent();
     if (state && state->FileJobPending()) return true;
-    return !(LookNow() == drawnLook);
+    return !(LookNow() == drawnLook) || WidgetsLook() != drawnWidgets;
+}
+
+u64 CFileReq::WidgetsLook() const {
+    u64 h = 1469598103934665603ull;
+    auto mix = [&h](u64 v) { h = (h ^ v) * 1099511628211ull; };
+    mix(widgetCount);
+    for (u32 i = 0; i < widgetCount; i++) {
+        const Widget& w = widgets[i];
+        mix(w.type), mix(w.id), mix(w.visible), mix(w.disabled);
+        mix(u64(u32(w.x)) << 32 | u32(w.y));
+        mix(reinterpret_cast<uintptr_t>(w.text));
+    }
+    return h;
 }
 
 bool CFileReq::TimedWorkPending() const {

@@ -156,6 +156,10 @@ class CFileReq : public CRefreshable {
         }
     };
     TreeLook LookNow() const;
+    // Which widgets there are, where, shown or not, with what caption: a
+    // widget hidden or changed leaves its old picture until the bottom
+    // panel is drawn anew.
+    u64 WidgetsLook() const;
     // The row (or the machine's line, Concepts) under the pointer, as the
     // drawing of the rows finds it; null over none.
     const void* HoveredRow() const;
@@ -179,6 +183,7 @@ class CFileReq : public CRefreshable {
     u32 clickCounterStart = 0;
     u32 treeChanges = 0;
     TreeLook drawnLook;
+    u64 drawnWidgets = 0;
     bool refreshed = false;
     u32 entriesAtTickStart = 0;
 };

@@ -129,6 +129,30 @@ TEST_F(ScreensAtRest, TheRequesterDrawsTheHoveredRowAndTheSelectionWithoutFurthe
     EXPECT_TRUE(Screen() == opened);
 }
 
+TEST_F(ScreensAtRest, TheRequesterTakesAwayTheOptionsItHides) {
+    Layer("oo");
+    AnimFileWriter w;
+    AnimSaveSource src;
+    src.sheet = vel.get();
+    ASSERT_TRUE(w.Begin((Scratch("anims") + "/tiny.KEL").c_str(), true, src));
+    while (!w.AllFramesWritten())
+        ASSERT_TRUE(w.Step(500));
+    ASSERT_TRUE(w.Finish());
+
+    vel->ExecuteFunction(FnLoad, 0);
+    ASSERT_GT(PassesToRest(), 0);
+    // The load options sit in the bottom panel, above the path.
+    auto options = [&] { return session.Area(0, H() - 126, W(), 48); };
+    const std::vector<u8> without = options();
+    ASSERT_NE(ClickRow("tiny.KEL"), nullptr);
+    ASSERT_GT(PassesToRest(), 0);
+    EXPECT_FALSE(options() == without) << "a chosen file shows its load options";
+    // The choice dropped: the options go, from the screen too.
+    theFileReq->SelectedEntry = nullptr;
+    ASSERT_GT(PassesToRest(), 0);
+    EXPECT_TRUE(options() == without);
+}
+
 TEST_F(ScreensAtRest, TheCaretBlinksOnItsOwnClockAndTheFieldRestsBetween) {
     harness::SetClock(1000);
     vel->OpenNumberInput(300, 200, [] { return 1; });
