@@ -92,6 +92,7 @@ CFileReq::~CFileReq() {
 
 void CFileReq::FreeTree() {
     if (!Concepts) return;
+    treeChanges++;
     TreeNode* n = Concepts->folders;
     while (n) {
         TreeNode* next = n->next;
@@ -220,15 +221,36 @@ u32 CFileReq::Run() {
         redrawAll = 0;
     }
     if (RequesterFirstTick) FirstTick();
+    entriesAtTickStart = theStateMachine.Entries();
 
-    UpdateWidgets(false);
+    // The rows are drawn again only when they look different, when the
+    // flush painted over them, or when the pen went down or up (the rows
+    // take the press and the release). Their area is cleared before the
+    // widgets are drawn, which it touches at the left edge.
     if (!KnobDragging) ComputeScrollKnob();
-    DrawScrollbar();
+    const bool penChanged = (penDown != 0) != (PenWasDown != 0);
+    const TreeLook look = LookNow();
+    const bool changed = penChanged || !(look == drawnLook);
+    refreshed = false;
+    const u64 widgetsLook = WidgetsLook();
+    if (widgetsLook != drawnWidgets) {
+        Refresh(0, u32(H - 148), u32(W), 148);
+        drawnWidgets = widgetsLook;
+    }
+    if (changed) {
+        Refresh(0, 12, 16, u32(H - 160));
+        Refresh(16, 12, u32(W - 16), u32(H - 160));
+    }
+    UpdateWidgets(false);
     TreeNode* keptPressed = FolderPressed;
     TreeNode* keptReleased = FolderReleased;
-    SaveHeaderFooter();
-    HandleTreeInput();
-    RestoreHeaderFooter();
+    if (changed || refreshed) {
+        DrawScrollbar();
+        SaveHeaderFooter();
+        HandleTreeInput();
+        RestoreHeaderFooter();
+        drawnLook = look;
+    }
     Owner->DrawText(RequesterTitle, 8, 1);
 
     // Scrollbar.
@@ -264,7 +286,6 @@ u32 CFileReq::Run() {
         FolderPressed = keptPressed;
         FolderReleased = keptReleased;
     }
-    AddDirtyRect(0, 0, W, 550, false);
 
     // Folder clicks act after the row has blinked for ten ticks.
     if (FolderPressed && FolderPressed == FolderReleased && !ClickLock) {
@@ -336,8 +357,9 @@ u32 CFileReq::Run() {
         if (fullScreen && Owner->gui) {
             Owner->gui->SetPos(PointerXPrev, PointerYPrev);
             Owner->gui->DrawSprite(268, 416, 15, 17);
+            // Both banks: the next tick's flush takes the pointer away.
             AddDirtyRect(PointerXPrev <= 15 ? 0 : PointerXPrev - 16,
-                         PointerYPrev <= 15 ? 0 : PointerYPrev - 16, 32, 33, false);
+                         PointerYPrev <= 15 ? 0 : PointerYPrev - 16, 32, 33, true);
         } else {
             theGraphicsSystem.SetCursor(2, false);
         }
@@ -365,7 +387,49 @@ u32 CFileReq::Run() {
     return 1;
 }
 
+bool CFileReq::WorkLeft() const {
+    if (RequesterFirstTick) return false;
+    if (theStateMachine.Entries() != entriesAtTickStart) return true;
+    const BaseState* state = theStateMachine.GetCurrent();
+    if (state && state->FileJobPending()) return true;
+    return !(LookNow() == drawnLook) || WidgetsLook() != drawnWidgets;
+}
+
+u64 CFileReq::WidgetsLook() const {
+    u64 h = 1469598103934665603ull;
+    auto mix = [&h](u64 v) { h = (h ^ v) * 1099511628211ull; };
+    mix(widgetCount);
+    for (u32 i = 0; i < widgetCount; i++) {
+        const Widget& w = widgets[i];
+        mix(w.type), mix(w.id), mix(w.visible), mix(w.disabled);
+        mix(u64(u32(w.x)) << 32 | u32(w.y));
+        mix(reinterpret_cast<uintptr_t>(w.text));
+    }
+    return h;
+}
+
+bool CFileReq::TimedWorkPending() const {
+    return !RequesterFirstTick && ClickLock && FolderPressed && FolderPressed == FolderReleased;
+}
+
+CFileReq::TreeLook CFileReq::LookNow() const {
+    TreeLook l;
+    l.scrollY = ScrollY;
+    l.knobTop = KnobTop;
+    l.knobHeight = KnobHeight;
+    l.knobDragging = KnobDragging;
+    l.hovered = HoveredRow();
+    l.blink = ClickLock && FolderPressed ? ClickCountdown % 4 == 0 : -1;
+    l.pressed = ClickLock ? FolderPressed : nullptr;
+    l.current = CurrentFolder;
+    l.selected = SelectedEntry;
+    l.treeChanges = treeChanges;
+    l.kind = Owner->RequesterKind;
+    return l;
+}
+
 u32 CFileReq::Refresh(u32 x, u32 y, u32 w, u32 h) {
+    refreshed = true;
     CRaw* pic = Owner->file;
     const i32 W = i32(screenWidth), H = i32(screenHeight);
     auto piece = [&](i32 sx, i32 sy, i32 pw, i32 ph, i32 dx, i32 dy) {

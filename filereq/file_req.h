@@ -68,6 +68,15 @@ class CFileReq : public CRefreshable {
     // Closes the requester from outside (a quit): the current state lets go
     // of whatever it holds, and the next opening starts afresh.
     void Abort();
+    // The last tick left work for the next: a state was entered, a file is
+    // half read or written, or the tree's picture lags behind what it shows
+    // (a selection made after the rows were drawn).
+    bool WorkLeft() const;
+    // A folder clicked blinks for a while before it opens.
+    bool TimedWorkPending() const;
+    // Whether this tick's flush redrew part of the screen from the picture,
+    // so that what is drawn over it must be drawn again.
+    bool RefreshedThisTick() const { return refreshed; }
 
     // ---- tree
     bool NavigateTo(const char* path);
@@ -129,6 +138,32 @@ class CFileReq : public CRefreshable {
     u8 RowHovered = 0;
 
   private:
+    // What the tree and its scrollbar look like: while it stays the same,
+    // the tick leaves them as they are on the screen.
+    struct TreeLook {
+        i32 scrollY = -1;
+        u32 knobTop = 0, knobHeight = 0;
+        u8 knobDragging = 0;
+        const void* hovered = nullptr;
+        i32 blink = -1; // a clicked folder's blink phase, -1 without one
+        const TreeNode *pressed = nullptr, *current = nullptr, *selected = nullptr;
+        u32 treeChanges = 0, kind = 0;
+        bool operator==(const TreeLook& o) const {
+            return scrollY == o.scrollY && knobTop == o.knobTop && knobHeight == o.knobHeight &&
+                   knobDragging == o.knobDragging && hovered == o.hovered && blink == o.blink &&
+                   pressed == o.pressed && current == o.current && selected == o.selected &&
+                   treeChanges == o.treeChanges && kind == o.kind;
+        }
+    };
+    TreeLook LookNow() const;
+    // Which widgets there are, where, shown or not, with what caption: a
+    // widget hidden or changed leaves its old picture until the bottom
+    // panel is drawn anew.
+    u64 WidgetsLook() const;
+    // The row (or the machine's line, Concepts) under the pointer, as the
+    // drawing of the rows finds it; null over none.
+    const void* HoveredRow() const;
+    void FindHovered(const TreeNode* list, const TreeNode** hovered) const;
     void FirstTick();
     bool Close(bool callExit);
     void ScanInto(TreeNode** slot, TreeNode* parent, const char* folder);
@@ -146,6 +181,11 @@ class CFileReq : public CRefreshable {
     std::vector<u8> savedHeader, savedFooter;
     TreeNode* LastClickedEntry = nullptr;
     u32 clickCounterStart = 0;
+    u32 treeChanges = 0;
+    TreeLook drawnLook;
+    u64 drawnWidgets = 0;
+    bool refreshed = false;
+    u32 entriesAtTickStart = 0;
 };
 
 extern CFileReq* theFileReq;

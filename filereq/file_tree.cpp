@@ -125,6 +125,7 @@ void TreeNode::FreeSubtree(TreeNode* node) {
 // ---------------------------------------------------------------- reading
 
 void CFileReq::ScanInto(TreeNode** slot, TreeNode* parent, const char* folder) {
+    treeChanges++;
     std::string dir = folder;
     if (dir.empty() || dir.back() != '/') dir += '/';
     std::vector<FileEntry*> folders, files;
@@ -186,6 +187,7 @@ void CFileReq::ExpandFolder(TreeNode* node) {
 void CFileReq::CloseFolder(TreeNode* node) {
     if (!node || !node->data->isFolder || !node->data->open) return;
     node->data->open = 0;
+    treeChanges++;
     // The tree's pointers into the freed rows go with them.
     for (TreeNode** p : {&SelectedEntry, &FolderPressed, &FolderReleased, &FilePressed,
                          &FileReleased, &LastClickedEntry}) {
@@ -261,6 +263,7 @@ bool CFileReq::NavigateTo(const char* path) {
 // ----------------------------------------------------------------- layout
 
 void CFileReq::Relayout() {
+    treeChanges++;
     i32 x = 24, y = 20;
     Concepts->x = x;
     Concepts->y = y;
@@ -461,6 +464,35 @@ void CFileReq::HandleTreeInput() {
     }
 }
 
+const void* CFileReq::HoveredRow() const {
+    const i32 W = i32(screenWidth), H = i32(screenHeight);
+    const i32 px = PointerXPrev, py = PointerYPrev;
+    if (KnobDragging || py >= H - 148 || px > W - 16) return nullptr;
+    const i32 sy = Concepts->y - ScrollY;
+    if (sy >= -16 && sy < H - 148 && px >= Concepts->x && py >= sy && py < sy + 15) return Concepts;
+    const TreeNode* hovered = nullptr;
+    if (Concepts->open) FindHovered(Concepts->folders, &hovered);
+    return hovered;
+}
+
+void CFileReq::FindHovered(const TreeNode* list, const TreeNode** hovered) const {
+    // The same rows and tests as DrawRow, in its order.
+    const i32 H = i32(screenHeight);
+    const i32 px = PointerXPrev, py = PointerYPrev;
+    const u32 kind = Owner->RequesterKind;
+    for (const TreeNode* n = list; n; n = n->next) {
+        const FileEntry* e = n->data;
+        if (!e->visible) continue;
+        const bool wanted = e->animKind != 0 || e->fileKind >= 1;
+        const i32 height = e->isFolder ? 19 : wanted ? 38 : 18;
+        const i32 y = e->y - ScrollY;
+        const bool shown = e->isFolder || (kind != 74 && kind != 94);
+        if (shown && y >= -16 && y < H - 148 && px >= e->x && py >= y && py < y + height)
+            *hovered = n;
+        if (e->isFolder && e->open && n->firstChild) FindHovered(n->firstChild, hovered);
+    }
+}
+
 void CFileReq::DrawTree(TreeNode* list) {
     for (TreeNode* n = list; n; n = n->next) {
         if (!n->data->visible) continue;
@@ -612,5 +644,4 @@ void CFileReq::DrawScrollbar() {
         gui->SetPos(0, i32(KnobTop) + (kh / 4) * 4 - 15);
         gui->DrawRect(column, 349, 16, 15);
     }
-    AddDirtyRect(0, 14, 16, i32(screenHeight) - 142, false);
 }

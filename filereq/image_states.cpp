@@ -258,6 +258,7 @@ class StateLoadingAnimFrames : public BaseState {
     }
     // Cancel or Esc: the pictures read so far go, the layer stays.
     void Abort() override { import.reset(); }
+    bool FileJobPending() const override { return true; }
 
   private:
     AnimLoadOptions options;
@@ -444,6 +445,7 @@ class StateSavingAnimFrames : public BaseState {
         return 1;
     }
     void Abort() override { job.reset(); }
+    bool FileJobPending() const override { return true; }
 
   private:
     int Failed(const char* why) {

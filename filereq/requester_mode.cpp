@@ -16,6 +16,14 @@ bool CVEL::FileJobPending() const {
     return state && state->FileJobPending();
 }
 
+bool CVEL::RequesterWorkLeft() const {
+    return fileRequester && fileRequester->WorkLeft();
+}
+
+bool CVEL::RequesterTimedWork() const {
+    return fileRequester && fileRequester->TimedWorkPending();
+}
+
 void CVEL::RunFileRequester() {
     // A kind without its states has no requester yet: back to drawing.
     if (!fileRequester || !RequesterKindAvailable(RequesterKind)) {
@@ -42,11 +50,13 @@ void CVEL::RunFileRequester() {
     const LayerRecord& r = Active();
     if (r.frames[currentFrame]) r.frames[currentFrame]->Unpack(sheet.data(), SheetBytes());
     if (r.thumbs[currentFrame]) r.thumbs[currentFrame]->Unpack(liveThumb, sizeof liveThumb);
+    // The drawing's colours go to the screen with its first picture, on the
+    // next tick: the screen is sent whole once, not once more before.
     if (layoutEditing)
-        BuildLayoutPalette();
+        FillLayoutPalettes();
     else
-        BuildPalette();
-    ShowPalette();
+        FillDrawingPalettes();
+    palettePending = 1;
     ClearDirtyRects();
     RedrawView();
     sheetChanged = 0;

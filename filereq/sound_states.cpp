@@ -97,6 +97,7 @@ class StateLoadingSound : public BaseState {
         DropPending();
         first = true;
     }
+    bool FileJobPending() const override { return true; }
 
   private:
     // Opens the stream; false after moving to the fail state.

@@ -174,13 +174,14 @@ bool FileJobSlice::TimeLeft() const {
 
 void FileJobSlice::DrawProgress(u32 done, u32 total) {
     const u64 now = NowMicroseconds();
-    if (!drawnOnce || done >= total || now - drawnAt >= u64(kProgressMs) * 1000) {
+    const bool due = !drawnOnce || done >= total || now - drawnAt >= u64(kProgressMs) * 1000;
+    if (due) {
         shown = done;
         shownTotal = total;
         drawnAt = now;
         drawnOnce = true;
     }
-    Req().DrawProgress(shown, shownTotal);
+    if (due || Req().RefreshedThisTick()) Req().DrawProgress(shown, shownTotal);
 }
 
 void CloseRequester() {

@@ -137,8 +137,8 @@ class ChooseState : public BaseState {
 // The share of one tick that a file being read or written takes: it works
 // for a bounded time, so the interface answers (Esc, the pointer) within a
 // tick however large the file, and its progress bar moves at most ten times
-// a second. Between those moves the bar is drawn again as it was, so the
-// requester's own redraw does not take it away and nothing new is shown.
+// a second. Between those moves the bar is drawn again, as it was, only
+// where the requester painted over it.
 class FileJobSlice {
   public:
     // The tick's time for the work; 0 makes it one piece a tick (a test

@@ -30,6 +30,7 @@ void CStateMachine::SetStart(u32 id) {
     i32 i = Find(id);
     if (i < 0) return;
     start = current = previous = u32(i);
+    entered++;
 }
 
 BaseState* CStateMachine::GetCurrent() const {
@@ -52,5 +53,6 @@ void CStateMachine::Transition(u32 index, uintptr_t arg) {
     i32 i = Find(target);
     if (i < 0) return;
     current = u32(i);
+    entered++;
     if (entries[current].state) entries[current].state->Enter(arg);
 }

@@ -45,6 +45,9 @@ class CStateMachine {
     BaseState* GetCurrent() const;
     u32 GetCurrentId() const;
     u32 GetPreviousId() const;
+    // Counts the states entered (by a transition or a new start): a caller
+    // compares two counts to see whether the machine moved between them.
+    u32 Entries() const { return entered; }
     // Exits the current state and enters the target of transition `index`
     // with arg; an unregistered target leaves the exited state current.
     void Transition(u32 index, uintptr_t arg);
@@ -57,6 +60,7 @@ class CStateMachine {
     i32 Find(u32 id) const;
     Entry entries[kMaxStates] = {};
     u32 count = 0, start = 0, current = 0, previous = 0;
+    u32 entered = 0;
 };
 
 extern CStateMachine theStateMachine;

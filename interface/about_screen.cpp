@@ -138,7 +138,7 @@ u32 CAbout::Run() {
             v.gui->DrawSprite(268, 416, 15, 17);
             const i32 x = lastPointerX < 16 ? 0 : lastPointerX - 16;
             const i32 y = lastPointerY < 16 ? 0 : lastPointerY - 16;
-            AddDirtyRect(x, y, 32, 33, false);
+            AddDirtyRect(x, y, 32, 33, true); // the next tick takes it away
         } else {
             theGraphicsSystem.SetCursor(2, false);
         }

@@ -7,10 +7,19 @@
 #include "shell/app/globals.h"
 #include "shell/platform/keyboard.h"
 #include "shell/platform/pen_input.h"
+#include "shell/platform/tick_timer.h"
 #include "shell/screen/raw.h"
 
-i32 InputBlink = 0;
+u32 InputOpenedAt = 0;
 u8 InputPenWasDown = 0;
+
+bool InputCaretShown(u32 now) {
+    return (now - InputOpenedAt) / kCaretBlinkMs % 2 == 0;
+}
+
+u32 InputCaretChangesIn(u32 now) {
+    return kCaretBlinkMs - (now - InputOpenedAt) % kCaretBlinkMs;
+}
 
 char InputCharForKey(u32 key, bool shift) {
     // The line types what a text field types, but never a space or the
@@ -28,6 +37,7 @@ void CVEL::OpenNumberInput(u32 x, u32 y, InputCallbackFn callback) {
     InputMaxLength = 4;
     InputCallback = callback;
     InputReturnMode = AppModeDrawing;
+    InputOpenedAt = CTickTimer::clock();
     AppMode = AppModeTextInput;
     KeyQueue::Flush();
 }
@@ -55,7 +65,6 @@ void CVEL::RunTextInput() {
         gui->DrawRect(400, 591, i32(w), 8);
     }
     DrawText(InputText, i32(InputX), i32(InputY));
-    AddDirtyRect(i32(InputX), i32(InputY), i32(InputMaxLength * 8), 9, true);
 
     // Lifting the pen over the sheet view cancels.
     const bool overView = pointerX >= i32(viewX) && pointerX < i32(viewX + viewWidth) &&
@@ -66,8 +75,8 @@ void CVEL::RunTextInput() {
     }
     InputPenWasDown = penDown != 0;
 
-    if (InputBlink <= 24) FillScreenRect(InputX + InputTextWidth(), i32(InputY), 2, 8, 0);
-    if (++InputBlink > 50) InputBlink = 0;
+    if (InputCaretShown(CTickTimer::clock()))
+        FillScreenRect(InputX + InputTextWidth(), i32(InputY), 2, 8, 0);
 
     // Every queued key is taken: two quick presses of the same key are two
     // characters, not one.
@@ -91,4 +100,8 @@ void CVEL::RunTextInput() {
             AppendInputChar(c);
         }
     } while (AppMode == AppModeTextInput);
+    // The field is drawn whole on every tick; what lies under it comes back
+    // once it closes.
+    if (AppMode != AppModeTextInput)
+        AddDirtyRect(i32(InputX), i32(InputY), i32(InputMaxLength * 8), 9, true);
 }

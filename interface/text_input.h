@@ -19,10 +19,16 @@ struct NumberInput {
     u32 InputReturnMode = 1;
 };
 
-// The caret's tick counter and the pen of the previous tick; they carry
-// over from one opening of the field to the next.
-extern i32 InputBlink;
+// The caret shows for kCaretBlinkMs, then hides as long, from the clock
+// time the field opened; the pen of the previous tick carries over from one
+// opening of the field to the next.
+constexpr u32 kCaretBlinkMs = 500;
+extern u32 InputOpenedAt;
 extern u8 InputPenWasDown;
+// Whether the caret shows at clock time now, and the milliseconds from now
+// until it next shows or hides (at least 1).
+bool InputCaretShown(u32 now);
+u32 InputCaretChangesIn(u32 now);
 
 // The character a key types into the field (0 for none). Digits ignore
 // Shift; letters are upper case with it.

@@ -678,8 +678,10 @@ u32 CSetup::Run() {
         } else {
             theGraphicsSystem.SetCursor(2, false);
         }
+        // Both banks: the next tick's flush takes the pointer and what it
+        // carries away, even when that tick comes only with the next input.
         AddDirtyRect(pointerX - 16 > 0 ? pointerX - 16 : 0, pointerY - 16 > 0 ? pointerY - 16 : 0,
-                     32, 33, false);
+                     32, 33, true);
     }
 
     // 10 to 16: the pointer now, and what the pen and the keys do.

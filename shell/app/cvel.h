@@ -41,9 +41,14 @@ class CVEL : public CAbstractProgram,
     u32 GetMode() override { return AppMode; }
     // The interface's timed work (interface/timed_work.cpp).
     bool TimedWorkPending() override;
+    u32 TimedWorkWakeMs() override;
     // The requester reads or writes a file over several ticks
     // (filereq/requester_mode.cpp).
     bool FileJobPending() const;
+    // The requester's tick left work for the next (a new state entered, a
+    // file half read or written), or waits on time (a folder click's blink).
+    bool RequesterWorkLeft() const;
+    bool RequesterTimedWork() const;
     // A redraw queued or a screen changed by the last tick (shell/app/run.cpp).
     bool WorkLeft() override;
     // Redraws one rectangle of the sheet view (view coordinates).

@@ -135,12 +135,13 @@ bool MainLoopPass(CAbstractProgram* program) {
     }
     InputEvent ev;
     for (;;) {
-        bool wait = appActive && program && program->GetMode() == 1 && quitFlag != 1;
-        // Work the last tick left is done by the next pass's tick, which
+        bool wait = appActive && program && quitFlag != 1;
+        // Work the last tick left (in every mode: a screen still to draw, a
+        // file being read, playback) is done by the next pass's tick, which
         // follows this look at the queue at once. Timed work ends the wait
         // after a while without input; the next pass then ticks.
         if (wait && program->WorkLeft()) wait = false;
-        i32 limit = wait && program->TimedWorkPending() ? i32(kTimedWorkWakeMs) : -1;
+        i32 limit = wait && program->TimedWorkPending() ? i32(program->TimedWorkWakeMs()) : -1;
         if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
         events::SendEventToEventTarget(ev);
         if (appActive) {

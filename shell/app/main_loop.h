@@ -19,9 +19,5 @@ bool MainLoopPass(CAbstractProgram* program);
 // Runs passes until quitFlag is set.
 void RunMainLoop(CAbstractProgram* program);
 
-// While the program has timed work pending, the waiting loop wakes after
-// this many milliseconds without input.
-constexpr u32 kTimedWorkWakeMs = 10;
-
 // Sleeps of the loop; tests replace it to run without waiting.
 extern void (*loopDelay)(u32 ms);

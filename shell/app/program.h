@@ -2,23 +2,32 @@
 #pragma once
 #include "shell/types.h"
 
+// While the program has timed work pending, the waiting loop wakes after
+// this many milliseconds without input, unless the program says otherwise.
+constexpr u32 kTimedWorkWakeMs = 10;
+
 class CAbstractProgram {
   public:
     virtual ~CAbstractProgram() = default;
     virtual u32 Init() = 0;
     virtual u32 Run() = 0;
     virtual u32 Shutdown() = 0;
-    // The application mode; the loop waits for events only in mode 1.
+    // The application mode.
     virtual u32 GetMode() = 0;
     // True while the program has work that runs on time rather than on input
     // (a press held down, help shown after hovering, scrolling while the
     // pointer rests at an edge): the waiting loop then wakes every 10 ms to
     // tick. The default has none, so an idle program sleeps until input.
     virtual bool TimedWorkPending() { return false; }
+    // How long the waiting loop may sleep without input while timed work is
+    // pending: a screen that animates slowly (a blinking caret) says when
+    // it next changes.
+    virtual u32 TimedWorkWakeMs() { return kTimedWorkWakeMs; }
     // True when the tick that just ran left work for the next one (a redraw
-    // queued, a screen opened or closed): the loop then ticks again at once
-    // instead of waiting, so what an action finished shows without further
-    // input. The default leaves none.
+    // queued, a screen opened or closed, a file half read, playback): the
+    // loop then ticks again at once instead of waiting, so what an action
+    // finished shows without further input. Otherwise the loop sleeps until
+    // input, whatever the mode. The default leaves none.
     virtual bool WorkLeft() { return false; }
 
     // Set while Run executes, so that a tick never re-enters itself.

@@ -135,11 +135,19 @@ u32 CVEL::Run() {
     // Playback shows every frame whole and at once; elsewhere only what the
     // tick changed goes to the screen, which keeps up with a fast pen. It
     // goes with the pointer off the window too: the close box's question
-    // shows while the pointer is still on the window's frame.
+    // shows while the pointer is still on the window's frame. A tick that
+    // changed the mode leaves its picture to the next one, which follows at
+    // once and draws the new screen.
+    const bool screenChanged = AppMode != tickStartMode;
+    if (palettePending && !screenChanged) {
+        // New colours send the whole surface, this tick's picture with them.
+        palettePending = 0;
+        ShowPalette();
+    }
     if (AppMode == AppModeDrawing && penInWindow) RunKeypadViewKeys();
     if (AppMode == AppModePlayback)
         theGraphicsSystem.Flip();
-    else
+    else if (!screenChanged)
         theGraphicsSystem.PresentChanges();
     return 1;
 }
@@ -151,7 +159,22 @@ bool CVEL::WorkLeft() {
     // A screen that opened or closed in the tick is drawn by the next one, as
     // is every rectangle still queued; the redraw of both banks takes two.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
-    return redrawAll || DirtyRectsQueued();
+    switch (AppMode) {
+    case AppModePlayback:
+    case AppModeLongJob:
+        return true; // they go on by themselves, a frame or a step a tick
+    case AppModeFileRequester:
+    case AppModeSetupFileRequester:
+        return redrawAll || RequesterWorkLeft();
+    case AppModeSetup:
+    case AppModeLightSetup:
+    case AppModeAbout:
+        // These screens draw whole pictures of their own every tick; the
+        // rectangles queued behind them belong to the drawing mode.
+        return redrawAll != 0;
+    default:
+        return redrawAll || DirtyRectsQueued();
+    }
 }
 
 void CVEL::RunDrawingMode() {

@@ -40,6 +40,9 @@ struct ShellState {
     u32 dialogOpen = 0;
     u8 rememberSettings = 1;
     u8 paletteRebuild = 0;
+    // Palettes filled but not yet shown: the next tick that presents shows
+    // them together with its picture.
+    u8 palettePending = 0;
     // The mode and the option pop-up as the last tick began: a tick that
     // changed them leaves the new screen to the next tick.
     u32 tickStartMode = AppModeDrawing;

@@ -375,11 +375,23 @@ void CSDLGS::ApplyPalette() {
 u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     ReleaseLock();
     if (end > 256) end = 256;
+    // The same colours again change nothing on the screen: the screen is
+    // neither told nor converted anew.
+    if (first < end && screenSurface &&
+        std::memcmp(keptPalette + first * 3, rgb, size_t(end - first) * 3) == 0)
+        return 1;
     for (u32 i = first; i < end; i++)
         std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();
-    // Colours already on screen were converted with the old palette.
-    presentedValid = false;
+    if (!screenSurface) {
+        presentedValid = false;
+        return 1;
+    }
+    // A new physical palette makes SDL send the whole surface again in the
+    // new colours, as a flip would: that is now what the screen shows.
+    KeepPresented();
+    presentPending = true;
+    pendingSince = CTickTimer::clock();
     return 1;
 }
 

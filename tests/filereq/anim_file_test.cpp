@@ -487,10 +487,7 @@ TEST_F(Requester, CancelDuringASaveDiscardsTheTemporaryFileAndTheNextOpeningStar
     // A long layer, written a frame a tick.
     vel->activeLayer = 0;
     ASSERT_TRUE(vel->InsertFrameSlots(0, 5, 300));
-    struct OnePieceATick {
-        OnePieceATick() { reqkit::FileJobSlice::workMs = 0; }
-        ~OnePieceATick() { reqkit::FileJobSlice::workMs = 25; }
-    } slices;
+    filereq_test::OnePieceATick slices;
     vel->ExecuteFunction(FnSaveAs, 0);
     Tick();
     theFileReq->AddTextField(5, 64, H() - 16, W() - 128, "half");

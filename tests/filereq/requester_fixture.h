@@ -5,10 +5,18 @@
 #include <string>
 
 #include "filereq/file_req.h"
+#include "filereq/state_kit.h"
 #include "filereq/state_machine.h"
 #include "tests/functions/program_fixture.h"
 
 namespace filereq_test {
+
+// While it lives, a file being read or written takes one piece a tick (a
+// frame of a save), so that a test sees the job midway.
+struct OnePieceATick {
+    OnePieceATick() { reqkit::FileJobSlice::workMs = 0; }
+    ~OnePieceATick() { reqkit::FileJobSlice::workMs = 25; }
+};
 
 struct Requester : functions_test::Program {
     i32 W() { return i32(screenWidth); }

@@ -72,6 +72,9 @@ class ProbeProgram : public CAbstractProgram {
     u32 Run() override;
     u32 Shutdown() override { return 1; }
     u32 GetMode() override { return mode; }
+    // Any mode but 1 stands for one that runs without input, as playback
+    // does: the loop does not rest in it.
+    bool WorkLeft() override { return mode != 1; }
 
     u32 mode = 1;
     int ticks = 0;

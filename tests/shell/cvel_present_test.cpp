@@ -145,10 +145,15 @@ struct SleepWatch {
     static bool Rest(i32) {
         modes.push_back(vel->AppMode);
         if (vel->shown != Surface()) staleRests++;
-        // Something from the window system ends the rest: the pointer
-        // still outside.
-        session->Activation(false, SDL_APPMOUSEFOCUS);
-        return true;
+        // Something from the window system ends the first rest: the pointer
+        // still outside. Every screen rests when its tick leaves nothing to
+        // do, so the next rest ends the pass.
+        if (modes.size() == 1) {
+            session->Activation(false, SDL_APPMOUSEFOCUS);
+            return true;
+        }
+        events::SetWaitingAllowed(false);
+        return false;
     }
 };
 

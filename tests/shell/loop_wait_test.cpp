@@ -1,4 +1,4 @@
-// The drawing mode's wait: it sleeps on the window system until input, ends
+// The loop's wait: it sleeps on the window system until input, ends
 // for a window event, gives up after 10 ms while the program has timed work,
 // does not sleep while the last tick left work, and wakes for a partial
 // screen update that SDL presents only at a pump.
@@ -130,7 +130,7 @@ TEST_F(WaitTest, TimedWorkWakesTheLoopEvery10Ms) {
 TEST_F(WaitTest, WorkLeftByATickRunsTheNextWithoutSleeping) {
     struct Busy : harness::ProbeProgram {
         // Each of the first three ticks leaves work for the next.
-        bool WorkLeft() override { return ticks <= 3; }
+        bool WorkLeft() override { return ticks <= 3 || mode != 1; }
     } busy;
     onSleep = [&](i32 ms) {
         EXPECT_EQ(ms, -1) << "nothing timed: a rest until input";

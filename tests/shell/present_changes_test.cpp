@@ -180,11 +180,6 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
         const char* name;
         std::function<void()> loseIt;
     } cases[] = {
-        {"palette change",
-         [] {
-             u8 rgb[768] = {};
-             theGraphicsSystem.SetPalette(rgb, 0, 256);
-         }},
         {"exposed window", [] { theGraphicsSystem.InvalidatePresented(); }},
         {"new mode", [] { theGraphicsSystem.SetVideoMode(803, 605, 8); }},
     };
@@ -197,6 +192,28 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
         EXPECT_EQ(rects[0].h, h);
         EXPECT_TRUE(Present().empty()) << "and only what changes after it";
     }
+}
+
+TEST_F(PresentTest, APaletteChangeShowsTheWholeSurfaceAtOnce) {
+    // Drawn but not yet presented when the colours change: SDL sends the
+    // whole surface in the new colours, so nothing is left to present, and
+    // what is drawn after goes alone; a pump follows for it.
+    Set(20, 30, 77);
+    u8 rgb[768];
+    theGraphicsSystem.GetPalette(rgb, 0, 256);
+    rgb[3 * 7 + 1] ^= 0x40;
+    theGraphicsSystem.SetPalette(rgb, 0, 256);
+    EXPECT_GE(theGraphicsSystem.PresentCheckIn(harness::Clock()), 0);
+    EXPECT_TRUE(Present().empty());
+    Set(21, 30, 78);
+    const auto& rects = Present();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].w * rects[0].h, 1);
+    // The same colours again are no change: nothing is sent at all.
+    theGraphicsSystem.SetPalette(rgb, 0, 256);
+    theGraphicsSystem.SetPalette(rgb + 30, 10, 20);
+    EXPECT_TRUE(Present().empty());
+    EXPECT_TRUE(theGraphicsSystem.LastPresentedRects().empty());
 }
 
 } // namespace
