@@ -146,8 +146,17 @@ void AnimFileReader::CloseFile() {
 
 void AnimFileReader::Close() {
     CloseFile();
-    started = false;
-    doc.Clear();
+    // Nothing of one load reaches the next: every field a load sets starts
+    // again from what a new reader has.
+    lengthKnown = false;
+    bytesLeft = 0;
+    started = soundDone = false;
+    target = AnimReadTarget();
+    total = counter = layer = frame = 0;
+    framesPerTick = 32;
+    fileWidth = 720;
+    fileHeight = 576;
+    doc = AnimDocument();
     work.clear();
     work.shrink_to_fit();
     work2.clear();

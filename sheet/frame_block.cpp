@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <cstring>
 #include <new>
 #include <vector>
@@ -26,12 +26,23 @@ constexpr size_t kSpan = size_t(16) << 20;
 constexpr size_t kSpanPart = size_t(1) << 20;
 static_assert(kSpan / kSpanPart <= FrameBlockCursor::kMostParts, "a span's parts fit its table");
 
-// Reads up to n bytes at offset from fd into dst; what came.
-size_t ReadAt(int fd, u8* dst, size_t n, i64 offset) {
+long SystemPread(int fd, void* dst, size_t n, i64 offset) {
+    return long(pread(fd, dst, n, off_t(offset)));
+}
+
+std::atomic<FrameBlockCursor::PositionedRead> positionedRead{SystemPread};
+
+// Reads up to n bytes at offset from fd into dst; what came. When fewer
+// came, *error is the system's error number, or 0 at the end of the file.
+size_t ReadAt(int fd, u8* dst, size_t n, i64 offset, int* error) {
+    const FrameBlockCursor::PositionedRead read = positionedRead.load(std::memory_order_relaxed);
     size_t have = 0;
+    *error = 0;
     while (have < n) {
-        const ssize_t r = pread(fd, dst + have, n - have, off_t(offset + i64(have)));
+        errno = 0;
+        const long r = read(fd, dst + have, n - have, offset + i64(have));
         if (r < 0 && errno == EINTR) continue;
+        if (r < 0) *error = errno ? errno : EIO;
         if (r <= 0) break;
         have += size_t(r);
     }
@@ -89,6 +100,10 @@ void KeepOrUnmap(u8* base, size_t mapped) {
 } // namespace
 
 u32 FrameBlock::live = 0;
+
+void FrameBlockCursor::SetPositionedRead(PositionedRead read) {
+    positionedRead.store(read ? read : SystemPread);
+}
 
 size_t FrameBlock::SpareBytes() {
     return spareBytes;
@@ -167,7 +182,7 @@ u8* FrameBlockCursor::Take(u32 n, u64 expected, FrameBlock** owner) {
     if (!p) {
         FrameBlock* fresh = Fresh(n, expected);
         if (!fresh) return nullptr;
-        Drop();
+        ReleaseBlock();
         block = fresh;
         p = block->Take(n);
     }
@@ -180,13 +195,21 @@ void FrameBlockCursor::GiveBack(const u8* p, u32 n) {
     if (block && !spanning) block->GiveBack(p, n);
 }
 
-void FrameBlockCursor::Drop() {
-    FinishRead();
+void FrameBlockCursor::ReleaseBlock() {
     if (block) block->Release();
     block = nullptr;
-    // What was read ahead is read again after Unread.
-    readPos -= i64(ahead);
+}
+
+void FrameBlockCursor::Drop() {
+    FinishRead();
+    ReleaseBlock();
+    // Nothing of this stream may reach the next one: a position kept from
+    // it would send the next file's first read to this file's offset.
     ahead = 0;
+    spanning = false;
+    readPos = 0;
+    span = Span();
+    readError = 0;
 }
 
 const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
@@ -202,15 +225,22 @@ const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
         if (block) block->Release();
         block = fresh;
     }
-    const size_t parts = Plan(stream, fileLeft, n - ahead);
-    if (!parts) return nullptr;
-    if (span.fd < 0) {
-        span.came[0] = std::fread(span.dst, 1, span.want, stream);
-    } else {
-        WorkerPool::Shared().Run(parts, [this](size_t p) { ReadPart(p); });
+    // A part that came back short is read again from where it stopped,
+    // for as long as reads bring bytes.
+    while (ahead < n) {
+        const size_t parts = Plan(stream, fileLeft, n - ahead);
+        if (!parts) return nullptr;
+        if (span.fd < 0) {
+            span.came[0] = std::fread(span.dst, 1, span.want, stream);
+            span.error[0] = std::ferror(stream) ? (errno ? errno : EIO) : 0;
+        } else {
+            WorkerPool::Shared().Run(parts, [this](size_t p) { ReadPart(p); });
+        }
+        const size_t before = ahead;
+        CountRead();
+        if (ahead == before) return nullptr;
     }
-    CountRead();
-    return ahead >= n ? block->Next() : nullptr;
+    return block->Next();
 }
 
 size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
@@ -237,23 +267,31 @@ size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     while ((want + span.partBytes - 1) / span.partBytes > kMostParts)
         span.partBytes *= 2;
     span.parts = span.fd < 0 ? 1 : (want + span.partBytes - 1) / span.partBytes;
-    for (size_t p = 0; p < span.parts; p++)
+    for (size_t p = 0; p < span.parts; p++) {
         span.came[p] = 0;
+        span.error[p] = 0;
+    }
     return span.parts;
 }
 
 void FrameBlockCursor::ReadPart(size_t p) {
     const size_t from = p * span.partBytes;
     const size_t len = span.want - from < span.partBytes ? span.want - from : span.partBytes;
-    span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from));
+    span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from), &span.error[p]);
 }
 
 void FrameBlockCursor::CountRead() {
-    // Only bytes without a gap before them count.
+    // Only bytes without a gap before them count: a part that came back
+    // short ends what was read, whatever the parts after it brought, and
+    // its bytes are asked for again by the next read.
     size_t got = 0;
+    readError = 0;
     for (size_t p = 0; p < span.parts; p++) {
         got += span.came[p];
-        if (span.came[p] < (span.fd < 0 ? span.want : span.partBytes)) break;
+        if (span.came[p] < (span.fd < 0 ? span.want : span.partBytes)) {
+            readError = span.error[p];
+            break;
+        }
     }
     span.parts = 0;
     ahead += got;

@@ -73,7 +73,9 @@ class FrameBlockCursor {
     // read ahead wait to be taken (see Ahead).
     u8* Take(u32 n, u64 expected, FrameBlock** owner);
     void GiveBack(const u8* p, u32 n);
-    // Lets go of the block being filled; its frames keep it.
+    // Ends the reading of a stream: waits for a read under way, lets go of
+    // the block being filled (its frames keep it) and forgets everything
+    // about the stream, so that the next stream starts as on a new cursor.
     void Drop();
 
     // Reading a run of chunks: the stream is read in large spans straight
@@ -108,7 +110,17 @@ class FrameBlockCursor {
     void FinishRead();
     static constexpr size_t kMostParts = 32; // parts of one read
 
+    // Why the last read by position came back short: the system's error
+    // number, or 0 when the file simply had no more bytes.
+    int ReadError() const { return readError; }
+
+    // Reads by position go through this (pread's signature); the tests
+    // make reads come back short or fail. Null restores pread.
+    using PositionedRead = long (*)(int fd, void* dst, size_t n, i64 offset);
+    static void SetPositionedRead(PositionedRead read);
+
   private:
+    void ReleaseBlock();
     FrameBlock* Fresh(size_t n, u64 expected);
     // Plans a read of up to a span (at least atLeast bytes) after what was
     // read ahead; the parts it is read in.
@@ -126,6 +138,8 @@ class FrameBlockCursor {
         i64 at = 0;
         size_t parts = 0, partBytes = 0;
         size_t came[kMostParts] = {}; // what each part read
+        int error[kMostParts] = {};   // why a part came back short
     } span;
+    int readError = 0;
     bool reading = false; // a span is being read on the workers
 };

@@ -21,6 +21,7 @@
 #include "filereq/state_kit.h"
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
+#include "tests/filereq/anim_read.h"
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 #include "tests/filereq/small_sheet_fixture.h"
@@ -31,6 +32,7 @@ namespace {
 using filereq_test::Bytes;
 using filereq_test::GetU32;
 using filereq_test::ReadAll;
+using filereq_test::ReadWhole;
 using filereq_test::WriteAll;
 
 void PutU32(Bytes& b, u32 v) {
@@ -48,38 +50,6 @@ void PutChunk(Bytes& b, const Bytes& raw) {
     b.insert(b.end(), {'F', 'R', 'M', 'E'});
     PutU32(b, p.packedSize);
     b.insert(b.end(), p.data, p.data + p.packedSize);
-}
-
-// Reads a whole file with the reader; the error text, or "" when it loaded.
-std::string ReadWhole(const std::string& path, bool kel, AnimDocument* out = nullptr,
-                      u32 sheetW = 720, u32 sheetH = 576, u32 fitMode = 3) {
-    AnimFileReader r;
-    AnimReadTarget t;
-    t.sheetWidth = sheetW;
-    t.sheetHeight = sheetH;
-    t.fitMode = fitMode;
-    if (!r.Begin(path.c_str(), kel, t)) return r.Error();
-    for (int guard = 0; !r.Finished(); guard++) {
-        if (guard > 100000) return "never finished";
-        if (!r.Step(r.FramesPerTick())) return r.Error();
-    }
-    if (out) {
-        *out = AnimDocument();
-        out->kel = r.doc.kel;
-        out->version = r.doc.version;
-        out->frameRate = r.doc.frameRate;
-        out->width = r.doc.width;
-        out->height = r.doc.height;
-        out->soundMarker = r.doc.soundMarker;
-        out->layerCount = r.doc.layerCount;
-        for (u32 L = 0; L < kLayerCount; L++)
-            out->layers[L] = r.doc.layers[L];
-        out->layout = r.doc.layout;
-        out->soundBlock = r.doc.soundBlock;
-        out->frameWidth = r.doc.frameWidth;
-        out->frameHeight = r.doc.frameHeight;
-    }
-    return "";
 }
 
 Bytes Unpacked(const FrameRef& f, size_t n) {
