@@ -16,6 +16,10 @@ char SaveFileType[16] = "KEL";
 std::string FileErrorReason;
 const char* const kSoundLeftOut =
     "The sound could not be read and was left out; the drawings were loaded.";
+const char* const kFrameRateLeftOut =
+    "The frame rate could not be read; the drawings were loaded at 12.5 frames a second.";
+const char* const kSoundAndFrameRateLeftOut = "The sound and the frame rate could not be read; the "
+                                              "drawings were loaded at 12.5 frames a second.";
 
 namespace {
 
@@ -93,11 +97,11 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
     }
 
     v.FreeUndoLists();
+    bool soundLeftOut = false;
     if (doc.kel) {
         if (doc.soundLeftOut || !InstallSound(v, doc)) {
             v.ReleaseSound();
-            if (why) *why = kSoundLeftOut;
-            std::printf("%s\n", kSoundLeftOut);
+            soundLeftOut = true;
         }
         v.activeLayer = 0;
         for (u32 k = 0; k < kLayerCount; k++) {
@@ -132,6 +136,15 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
         r.rangeStart = d.rangeStart;
         r.rangeEnd = d.rangeEnd;
         TakeLayer(r, d, 0);
+    }
+    // A damaged rate costs the rate only where the file's would be taken.
+    const bool rateLeftOut = doc.frameRateLeftOut && (doc.kel || !o.append) && o.importFrameRate;
+    if (soundLeftOut || rateLeftOut) {
+        const char* said = !rateLeftOut   ? kSoundLeftOut
+                           : soundLeftOut ? kSoundAndFrameRateLeftOut
+                                          : kFrameRateLeftOut;
+        if (why) *why = said;
+        std::printf("%s\n", said);
     }
     if (doc.kel || !o.append) {
         if (o.importFrameRate) v.framesPerSecond = doc.frameRate;

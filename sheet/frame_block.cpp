@@ -210,14 +210,17 @@ void FrameBlockCursor::Drop() {
     readPos = 0;
     span = Span();
     readError = 0;
+    fault = ReadFault::None;
 }
 
 const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
     if (ahead >= n) return block->Next();
     FinishRead();
     if (ahead >= n) return block->Next();
+    fault = ReadFault::Ended;
     if (!stream || n > fileLeft) return nullptr;
     if (!block || block->Room() < n) {
+        fault = ReadFault::NoMemory;
         FrameBlock* fresh = Fresh(n, fileLeft);
         if (!fresh) return nullptr;
         // What was read ahead is the start of the bytes asked for.
@@ -227,9 +230,13 @@ const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
     }
     // A part that came back short is read again from where it stopped,
     // for as long as reads bring bytes.
+    fault = ReadFault::Unreadable;
     while (ahead < n) {
         const size_t parts = Plan(stream, fileLeft, n - ahead);
-        if (!parts) return nullptr;
+        if (!parts) {
+            readError = errno ? errno : EIO;
+            return nullptr;
+        }
         if (span.fd < 0) {
             span.came[0] = std::fread(span.dst, 1, span.want, stream);
             span.error[0] = std::ferror(stream) ? (errno ? errno : EIO) : 0;
@@ -240,6 +247,7 @@ const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
         CountRead();
         if (ahead == before) return nullptr;
     }
+    fault = ReadFault::None;
     return block->Next();
 }
 

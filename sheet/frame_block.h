@@ -15,6 +15,16 @@
 
 #include "shell/types.h"
 
+// Why bytes a reader asked for did not come.
+enum class ReadFault : u8 {
+    None,
+    Damaged,    // they came, and are not what the file should hold there
+    Ended,      // the file ends before them
+    Unreadable, // the system did not give them (its error number says why;
+                // 0: the file gave fewer bytes than its length promised)
+    NoMemory,
+};
+
 class FrameBlock {
   public:
     // A block of at least capacity bytes with one reference, held by the
@@ -113,6 +123,8 @@ class FrameBlockCursor {
     // Why the last read by position came back short: the system's error
     // number, or 0 when the file simply had no more bytes.
     int ReadError() const { return readError; }
+    // Why the last Ahead returned null.
+    ReadFault Fault() const { return fault; }
 
     // Reads by position go through this (pread's signature); the tests
     // make reads come back short or fail. Null restores pread.
@@ -141,5 +153,6 @@ class FrameBlockCursor {
         int error[kMostParts] = {};   // why a part came back short
     } span;
     int readError = 0;
+    ReadFault fault = ReadFault::None;
     bool reading = false; // a span is being read on the workers
 };
