@@ -100,6 +100,7 @@ void KeepOrUnmap(u8* base, size_t mapped) {
 } // namespace
 
 u32 FrameBlock::live = 0;
+size_t FrameBlock::liveBytes = 0;
 
 void FrameBlockCursor::SetPositionedRead(PositionedRead read) {
     positionedRead.store(read ? read : SystemPread);
@@ -118,11 +119,13 @@ void FrameBlock::ReturnSpares() {
 
 FrameBlock::FrameBlock(u8* b, size_t m, size_t c) : base(b), mapped(m), capacity(c) {
     live++;
+    liveBytes += mapped;
 }
 
 FrameBlock::~FrameBlock() {
     KeepOrUnmap(base, mapped);
     live--;
+    liveBytes -= mapped;
 }
 
 FrameBlock* FrameBlock::Create(size_t capacity) {

@@ -42,8 +42,10 @@ class FrameBlock {
     // them): a frame whose chunk was refused leaves no hole.
     void GiveBack(const u8* p, size_t n);
 
-    // Blocks alive in the process, for the tests of who owns what.
+    // Blocks alive in the process and the memory they hold, for the tests
+    // of who owns what.
     static u32 Live() { return live; }
+    static size_t LiveBytes() { return liveBytes; }
     // Bytes of memory kept from blocks that went, for the next blocks, and
     // giving all of it back to the system (for the tests).
     static size_t SpareBytes();
@@ -65,6 +67,7 @@ class FrameBlock {
     size_t used = 0;
     u32 refs = 1;
     static u32 live;
+    static size_t liveBytes;
 };
 
 // Where a reader carves its frames from: the block it is filling, replaced

@@ -821,6 +821,23 @@ TEST_F(ManyBatches, EveryPictureComesBackAndADamagedOneInAnyBatchIsRefused) {
     }
 }
 
+// Pictures fitted to another sheet are repacked as they are read: the bytes
+// read are let go at once, and the blocks the load leaves hold only what
+// its frames keep (the thumbnails here), not the file's pictures behind
+// them.
+TEST_F(ManyBatches, FittedPicturesLeaveNoBlockOfReadBytesBehindTheThumbnails) {
+    for (u32 fit : {0u, 1u, 2u}) {
+        SCOPED_TRACE(fit);
+        AnimDocument doc;
+        ASSERT_EQ(ReadWhole(path, true, &doc, 128, 96, fit), "");
+        for (u32 f = 0; f < kFrames; f++)
+            ASSERT_EQ(doc.layers[0].frames[f]->Block(), nullptr) << f;
+        // 400 thumbnails of noise, about 1.7 KB each (rebuilt, and so none
+        // of them in a block, for cropped frames).
+        EXPECT_LE(FrameBlock::LiveBytes(), size_t(2) << 20);
+    }
+}
+
 // The reads by position that the reader's spans go through, made to fail
 // from an offset on: with an error, or with no bytes where the file's
 // length promised some.
