@@ -50,16 +50,18 @@ size_t ReadAt(int fd, u8* dst, size_t n, i64 offset, int* error) {
 }
 
 // Memory of blocks that went, kept for the next ones. Fresh memory is
-// cleared by the system page by page as it is first written, which costs a
-// load about as much as reading the file again; the frames of the file
-// loaded before are let go just as the next file arrives, so their memory
-// serves the file after that. At most kMostSpare bytes are kept, the rest
-// goes back to the system at once.
+// cleared by the system page by page as it is first written; memory kept
+// from the frames of a file loaded before is written as it is. What is kept
+// is a small share of the machine's memory (SpareLimit), the rest goes back
+// to the system at once, and the system may take back what is kept
+// whenever it needs it (MADV_FREE): while it waits for the next load it
+// costs nothing that is wanted elsewhere.
 struct Spare {
     u8* base;
     size_t mapped;
 };
-constexpr size_t kMostSpare = size_t(256) << 20;
+constexpr size_t kMostSpare = size_t(32) << 20;
+constexpr size_t kMachineShare = 128; // a machine's memory over what is kept
 // Never destroyed: the last frames may go after the statics of this file
 // at exit.
 std::vector<Spare>& spares = *new std::vector<Spare>;
@@ -86,10 +88,13 @@ bool TakeSpare(size_t size, Spare* out) {
 }
 
 void KeepOrUnmap(u8* base, size_t mapped) {
-    if (spareBytes + mapped <= kMostSpare) {
+    if (spareBytes + mapped <= FrameBlock::SpareLimit()) {
         try {
             spares.push_back({base, mapped});
             spareBytes += mapped;
+            // Pages the system takes back read as zeros when they are
+            // written again; the others keep their bytes.
+            madvise(base, mapped, MADV_FREE);
             return;
         } catch (const std::bad_alloc&) {
         }
@@ -108,6 +113,16 @@ void FrameBlockCursor::SetPositionedRead(PositionedRead read) {
 
 size_t FrameBlock::SpareBytes() {
     return spareBytes;
+}
+
+size_t FrameBlock::SpareLimit() {
+    static const size_t limit = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) return size_t(0);
+        const size_t share = size_t(pages) / kMachineShare * size_t(pageSize);
+        return share < kMostSpare ? share : kMostSpare;
+    }();
+    return limit;
 }
 
 void FrameBlock::ReturnSpares() {

@@ -46,9 +46,11 @@ class FrameBlock {
     // of who owns what.
     static u32 Live() { return live; }
     static size_t LiveBytes() { return liveBytes; }
-    // Bytes of memory kept from blocks that went, for the next blocks, and
-    // giving all of it back to the system (for the tests).
+    // Bytes of memory kept from blocks that went, for the next blocks, the
+    // most that is kept (a small share of the machine's memory), and giving
+    // all of it back to the system (for the tests).
     static size_t SpareBytes();
+    static size_t SpareLimit();
     static void ReturnSpares();
 
     // The first byte not yet taken, and how many may still be taken.
