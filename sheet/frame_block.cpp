@@ -25,6 +25,8 @@ constexpr size_t kSmallestBlock = size_t(64) << 10;
 constexpr size_t kSpan = size_t(16) << 20;
 constexpr size_t kSpanPart = size_t(1) << 20;
 static_assert(kSpan / kSpanPart <= FrameBlockCursor::kMostParts, "a span's parts fit its table");
+// What the reads use: these, or smaller ones a fuzz target sets.
+size_t spanBytes = kSpan, spanPartBytes = kSpanPart;
 
 long SystemPread(int fd, void* dst, size_t n, i64 offset) {
     return long(pread(fd, dst, n, off_t(offset)));
@@ -109,6 +111,15 @@ size_t FrameBlock::liveBytes = 0;
 
 void FrameBlockCursor::SetPositionedRead(PositionedRead read) {
     positionedRead.store(read ? read : SystemPread);
+}
+
+void FrameBlockCursor::SetSpan(size_t span, size_t part) {
+    if (part == 0 || span < part || span / part > kMostParts) {
+        span = kSpan;
+        part = kSpanPart;
+    }
+    spanBytes = span;
+    spanPartBytes = part;
 }
 
 size_t FrameBlock::SpareBytes() {
@@ -273,7 +284,7 @@ size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     // As much as the block holds, up to a span and the end of the file,
     // and at least what is asked for.
     size_t want = block->Room() - ahead;
-    if (want > kSpan) want = kSpan;
+    if (want > spanBytes) want = spanBytes;
     if (want > fileLeft - ahead) want = size_t(fileLeft - ahead);
     if (want < atLeast) want = atLeast;
     if (!spanning) {
@@ -289,7 +300,7 @@ size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     span.at = readPos;
     // A chunk longer than a span is read in larger parts, as many as the
     // table holds.
-    span.partBytes = kSpanPart;
+    span.partBytes = spanPartBytes;
     while ((want + span.partBytes - 1) / span.partBytes > kMostParts)
         span.partBytes *= 2;
     span.parts = span.fd < 0 ? 1 : (want + span.partBytes - 1) / span.partBytes;
@@ -327,7 +338,7 @@ void FrameBlockCursor::CountRead() {
 size_t FrameBlockCursor::BeginRead(FILE* stream, u64 fileLeft) {
     FinishRead();
     if (!stream || !block || fileno(stream) < 0 || fileLeft <= ahead) return 0;
-    if (block->Room() - ahead < kSpanPart) return 0;
+    if (block->Room() - ahead < spanPartBytes) return 0;
     const size_t parts = Plan(stream, fileLeft, 0);
     reading = parts != 0;
     return parts;

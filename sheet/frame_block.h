@@ -135,6 +135,11 @@ class FrameBlockCursor {
     // make reads come back short or fail. Null restores pread.
     using PositionedRead = long (*)(int fd, void* dst, size_t n, i64 offset);
     static void SetPositionedRead(PositionedRead read);
+    // Reads of span bytes in parts of part bytes instead of 16 MB in 1 MB
+    // parts, so that small files reach reads of many parts (the fuzz
+    // targets); 0, or sizes whose parts would not fit a read's table,
+    // restore those. Not while a stream is read.
+    static void SetSpan(size_t span, size_t part);
 
   private:
     void ReleaseBlock();
