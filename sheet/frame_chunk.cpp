@@ -91,37 +91,29 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
 
 bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
                                   PendingChunk& chunk) {
-    chunk.bytes = nullptr;
-    chunk.size = 0;
-    chunk.owner = nullptr;
-    chunk.fault = ReadFault::None;
-    chunk.error = 0;
-    auto fail = [&chunk](ReadFault fault, int error = 0) {
-        chunk.fault = fault;
-        chunk.error = error;
-        return false;
-    };
+    chunk.Reset();
     // A read that came back short: the system's error, or, where the
     // file's length promised the bytes, a file that gave fewer; else the
     // file's end.
     auto cameShort = [&] {
-        if (std::ferror(stream)) return fail(ReadFault::Unreadable, errno ? errno : EIO);
-        return fail(bytesLeft ? ReadFault::Unreadable : ReadFault::Ended);
+        if (std::ferror(stream)) return chunk.Failed(ReadFault::Unreadable, errno ? errno : EIO);
+        return chunk.Failed(bytesLeft ? ReadFault::Unreadable : ReadFault::Ended);
     };
-    if (!stream) return fail(ReadFault::Unreadable, EBADF);
+    if (!stream) return chunk.Failed(ReadFault::Unreadable, EBADF);
     // The stream is read from where the last chunk taken ended.
-    if (region && !region->Unread(stream)) return fail(ReadFault::Unreadable, errno ? errno : EIO);
-    if (bytesLeft && *bytesLeft < 8) return fail(ReadFault::Ended);
+    if (region && !region->Unread(stream))
+        return chunk.Failed(ReadFault::Unreadable, errno ? errno : EIO);
+    if (bytesLeft && *bytesLeft < 8) return chunk.Failed(ReadFault::Ended);
     u8 head[8];
     if (std::fread(head, 1, 8, stream) != 8) return cameShort();
     if (bytesLeft) *bytesLeft -= 8;
-    if (std::memcmp(head, kTag, 4) != 0) return fail(ReadFault::Damaged);
+    if (std::memcmp(head, kTag, 4) != 0) return chunk.Failed(ReadFault::Damaged);
     const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
     // Any stream that decodes to exactly the picture is taken, however
     // loosely another writer packed it. The size is believed only as far as
     // the file's length allows; where that is unknown, bytes are read in
     // bounded pieces, so memory grows only with bytes that really came.
-    if (bytesLeft && u64(size) > *bytesLeft) return fail(ReadFault::Ended);
+    if (bytesLeft && u64(size) > *bytesLeft) return chunk.Failed(ReadFault::Ended);
     if (size == 0) return true;
 
     if (bytesLeft && region) {
@@ -152,7 +144,7 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
             if (!bigger) {
                 delete[] bytes;
                 ReportOutOfMemory("load the frame");
-                return fail(ReadFault::NoMemory);
+                return chunk.Failed(ReadFault::NoMemory);
             }
             if (have) std::memcpy(bigger, bytes, have);
             delete[] bytes;
@@ -173,25 +165,16 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
 
 bool CPackedFrame::CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCursor& region,
                                    PendingChunk& chunk) {
-    chunk.bytes = nullptr;
-    chunk.size = 0;
-    chunk.owner = nullptr;
-    chunk.fault = ReadFault::None;
-    chunk.error = 0;
-    auto fail = [&chunk](ReadFault fault, int error = 0) {
-        chunk.fault = fault;
-        chunk.error = error;
-        return false;
-    };
-    if (bytesLeft < 8) return fail(ReadFault::Ended);
+    chunk.Reset();
+    if (bytesLeft < 8) return chunk.Failed(ReadFault::Ended);
     const u8* head = region.Ahead(8, stream, bytesLeft);
-    if (!head) return fail(region.Fault(), region.ReadError());
-    if (std::memcmp(head, kTag, 4) != 0) return fail(ReadFault::Damaged);
+    if (!head) return chunk.Failed(region.Fault(), region.ReadError());
+    if (std::memcmp(head, kTag, 4) != 0) return chunk.Failed(ReadFault::Damaged);
     const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
-    if (u64(size) > bytesLeft - 8) return fail(ReadFault::Ended);
+    if (u64(size) > bytesLeft - 8) return chunk.Failed(ReadFault::Ended);
     // The bytes may have moved to a fresh block: head is the new place.
     head = region.Ahead(8 + size_t(size), stream, bytesLeft);
-    if (!head) return fail(region.Fault(), region.ReadError());
+    if (!head) return chunk.Failed(region.Fault(), region.ReadError());
     // The next chunk's header is wanted next: ask for it now (when it was
     // read already) rather than wait for it then.
     if (region.AheadNow() >= 16 + size_t(size)) __builtin_prefetch(head + 8 + size);

@@ -67,6 +67,20 @@ class CPackedFrame {
         bool whole = false;          // no record cut off by the end, once measured
         ReadFault fault = ReadFault::None; // why the bytes were not had
         int error = 0;                     // the system's reason for Unreadable
+        // Holds no bytes, and no fault.
+        void Reset() {
+            bytes = nullptr;
+            size = 0;
+            owner = nullptr;
+            fault = ReadFault::None;
+            error = 0;
+        }
+        // Says why the bytes were not had; false.
+        bool Failed(ReadFault why, int systemError = 0) {
+            fault = why;
+            error = systemError;
+            return false;
+        }
     };
     // Reads one chunk's bytes into chunk (its frame and rawSize set by the
     // caller), from region where a region and the length are given; the

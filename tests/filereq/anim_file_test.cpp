@@ -521,47 +521,45 @@ TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
     ExpectSame(before, Take());
 }
 
-TEST_F(Requester, AFileWithADamagedSoundLoadsItsDrawingsAndSaysTheSoundWasLeftOut) {
+// A damaged sound costs only the sound, a damaged frame rate only the rate
+// (the factory's is taken): the drawings load, and the screen says what
+// was left out.
+TEST_F(Requester, AFileWithADamagedSoundOrFrameRateLoadsItsDrawingsAndSaysWhatWasLeftOut) {
     BuildAnimation();
     const Snapshot saved = Take();
     SaveAs("whole");
-    Bytes file = ReadAll(Anims() + "/whole.KEL");
-    file.resize(file.size() - 100); // inside the sound's samples
-    WriteAll(Anims() + "/cut.KEL", file);
-    vel->NewAnimation();
-    BuildAnimation(); // a sound of its own, which the load replaces
-    vel->framesPerSecond = 5.0f;
-    vel->modified = 0;
-    Load("cut.KEL");
-    EXPECT_EQ(StateId(), 5u) << "the screen that says why";
-    EXPECT_EQ(FileErrorReason, kSoundLeftOut);
-    Click(W() - 32, H() - 32); // OK
-    EXPECT_TRUE(TickUntilClosed());
-    ExpectSame(saved, Take());
-    EXPECT_EQ(vel->loadedSound, nullptr) << "no sound, not the one held before";
-}
-
-TEST_F(Requester, AFileWithADamagedFrameRateLoadsItsDrawingsAtTheFactoryRateAndSaysSo) {
-    BuildAnimation();
-    const Snapshot saved = Take();
-    SaveAs("whole");
-    Bytes file = ReadAll(Anims() + "/whole.KEL");
+    const Bytes whole = ReadAll(Anims() + "/whole.KEL");
     const f32 nan = std::nanf("");
-    std::memcpy(&file[12], &nan, 4);
-    WriteAll(Anims() + "/norate.KEL", file);
-    vel->NewAnimation();
-    vel->framesPerSecond = 5.0f;
-    vel->modified = 0;
-    Load("norate.KEL");
-    EXPECT_EQ(StateId(), 5u) << "the screen that says why";
-    EXPECT_EQ(FileErrorReason, kFrameRateLeftOut);
-    Click(W() - 32, H() - 32); // OK
-    EXPECT_TRUE(TickUntilClosed());
-    Snapshot loaded = Take();
-    EXPECT_EQ(loaded.fps, kFactoryFrameRate);
-    loaded.fps = saved.fps;
-    ExpectSame(saved, loaded);
-    EXPECT_NE(vel->loadedSound, nullptr) << "the sound is whole";
+    const struct {
+        const char* what;
+        bool cutSound, noRate;
+        const char* said;
+    } cases[] = {
+        {"sound", true, false, kSoundLeftOut},
+        {"frame rate", false, true, kFrameRateLeftOut},
+        {"both", true, true, kSoundAndFrameRateLeftOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = whole;
+        if (c.cutSound) file.resize(file.size() - 100); // inside the sound's samples
+        if (c.noRate) std::memcpy(&file[12], &nan, 4);
+        WriteAll(Anims() + "/damaged.KEL", file);
+        vel->NewAnimation();
+        BuildAnimation(); // a sound of its own, which the load replaces
+        vel->framesPerSecond = 5.0f;
+        vel->modified = 0;
+        Load("damaged.KEL");
+        EXPECT_EQ(StateId(), 5u) << "the screen that says why";
+        EXPECT_EQ(FileErrorReason, c.said);
+        Click(W() - 32, H() - 32); // OK
+        EXPECT_TRUE(TickUntilClosed());
+        Snapshot loaded = Take();
+        EXPECT_EQ(loaded.fps, c.noRate ? kFactoryFrameRate : saved.fps);
+        loaded.fps = saved.fps;
+        ExpectSame(saved, loaded);
+        EXPECT_EQ(vel->loadedSound == nullptr, c.cutSound) << "no sound, not the one held before";
+    }
 }
 
 TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
@@ -643,26 +641,34 @@ struct Files : ::testing::Test {
     std::string path = dir.File("a.KEL");
     u32 W = 64, H = 48;
 
-    // A KEL file as the writer writes it: layer A three frames (frame 1 a
-    // clone), the others one frame each, a sound block when sound is set.
-    Bytes Kel(bool sound) {
+    // A KEL file's header, preview and blank layout sheet: `first` frames
+    // on layer A, `others` on each other layer.
+    Bytes KelHead(u32 first, u32 others, u32 soundMarker) {
         Bytes b = {'V', '6', 'L', 'A'};
         PutU32(b, 0);
         PutU32(b, 969);
         PutF32(b, 12.0f);
         for (u32 L = 0; L < 6; L++) {
+            const u32 last = (L == 0 ? first : others) - 1;
             PutU32(b, 0);
-            PutU32(b, L == 0 ? 2 : 0);
+            PutU32(b, last);
             PutU32(b, 0);
-            PutU32(b, L == 0 ? 2 : 0);
+            PutU32(b, last);
             b.insert(b.end(), {1, 0, 0});
             PutF32(b, 1.0f);
         }
         PutU32(b, W);
         PutU32(b, H);
-        PutU32(b, sound ? 0x80000001u : 0);
+        PutU32(b, soundMarker);
         b.insert(b.end(), kPreviewBytes, 127);
         PutChunk(b, Bytes(W * H, 127));
+        return b;
+    }
+
+    // A KEL file as the writer writes it: layer A three frames (frame 1 a
+    // clone), the others one frame each, a sound block when sound is set.
+    Bytes Kel(bool sound) {
+        Bytes b = KelHead(3, 1, sound ? 0x80000001u : 0);
         for (u32 L = 0; L < 6; L++) {
             PutU32(b, 0);
             if (L == 0) {
@@ -894,23 +900,7 @@ TEST_F(Files, RunningOutOfMemoryRefusesTheLoadAndNeverEndsTheProgram) {
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
 #else
     const u32 n = MaxFramesPerLayer;
-    Bytes b = {'V', '6', 'L', 'A'};
-    PutU32(b, 0);
-    PutU32(b, 969);
-    PutF32(b, 12.0f);
-    for (u32 L = 0; L < 6; L++) {
-        PutU32(b, 0);
-        PutU32(b, n - 1);
-        PutU32(b, 0);
-        PutU32(b, n - 1);
-        b.insert(b.end(), {1, 0, 0});
-        PutF32(b, 1.0f);
-    }
-    PutU32(b, W);
-    PutU32(b, H);
-    PutU32(b, 0);
-    b.insert(b.end(), kPreviewBytes, 127);
-    PutChunk(b, Bytes(W * H, 127));
+    Bytes b = KelHead(n, n, 0);
     const u32 originals = 20;
     for (u32 L = 0; L < 6; L++)
         for (u32 f = 0; f < n; f++)
@@ -964,19 +954,13 @@ TEST_F(Files, ADamagedFrameRateCostsOnlyTheRate) {
         Bytes b = good;
         std::memcpy(&b[12], &rate, 4);
         WriteAll(path, b);
-        AnimFileReader r;
-        AnimReadTarget t;
-        t.sheetWidth = W;
-        t.sheetHeight = H;
-        t.fitMode = 3;
-        ASSERT_TRUE(r.Begin(path.c_str(), true, t)) << r.Error();
-        while (!r.Finished())
-            ASSERT_TRUE(r.Step(r.FramesPerTick())) << r.Error();
-        EXPECT_TRUE(r.doc.frameRateLeftOut);
-        EXPECT_EQ(r.doc.frameRate, kFactoryFrameRate);
+        AnimDocument doc;
+        ASSERT_EQ(ReadWhole(path, true, &doc, W, H), "");
+        EXPECT_TRUE(doc.frameRateLeftOut);
+        EXPECT_EQ(doc.frameRate, kFactoryFrameRate);
         for (u32 L = 0; L < kLayerCount; L++)
             for (u32 f = 0; f <= whole.layers[L].lastFrame; f++)
-                EXPECT_EQ(Unpacked(r.doc.layers[L].frames[f], W * H),
+                EXPECT_EQ(Unpacked(doc.layers[L].frames[f], W * H),
                           Unpacked(whole.layers[L].frames[f], W * H));
     }
 }

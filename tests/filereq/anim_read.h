@@ -20,22 +20,7 @@ inline std::string ReadWhole(const std::string& path, bool kel, AnimDocument* ou
         if (guard > 100000) return "never finished";
         if (!r.Step(r.FramesPerTick())) return r.Error();
     }
-    if (out) {
-        *out = AnimDocument();
-        out->kel = r.doc.kel;
-        out->version = r.doc.version;
-        out->frameRate = r.doc.frameRate;
-        out->width = r.doc.width;
-        out->height = r.doc.height;
-        out->soundMarker = r.doc.soundMarker;
-        out->layerCount = r.doc.layerCount;
-        for (u32 L = 0; L < kLayerCount; L++)
-            out->layers[L] = r.doc.layers[L];
-        out->layout = r.doc.layout;
-        out->soundBlock = r.doc.soundBlock;
-        out->frameWidth = r.doc.frameWidth;
-        out->frameHeight = r.doc.frameHeight;
-    }
+    if (out) *out = r.doc;
     return "";
 }
 
