@@ -16,10 +16,9 @@ char SaveFileType[16] = "KEL";
 std::string FileErrorReason;
 const char* const kSoundLeftOut =
     "The sound could not be read and was left out; the drawings were loaded.";
-const char* const kFrameRateLeftOut =
-    "The frame rate could not be read; the drawings were loaded at 12.5 frames a second.";
-const char* const kSoundAndFrameRateLeftOut = "The sound and the frame rate could not be read; the "
-                                              "drawings were loaded at 12.5 frames a second.";
+// Short enough for the error screen's line on the smallest window.
+const char* const kFrameRateLeftOut = "The file's frame rate was damaged: 12.5 is used.";
+const char* const kSoundAndFrameRateLeftOut = "Sound and frame rate damaged: no sound, 12.5 fps.";
 
 namespace {
 
