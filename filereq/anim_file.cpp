@@ -13,6 +13,7 @@
 #include "shell/app/shell_state.h"
 #include "shell/platform/files.h"
 #include "shell/platform/sound.h"
+#include "shell/platform/wav.h"
 
 namespace {
 
@@ -146,8 +147,19 @@ void AnimFileReader::CloseFile() {
 
 void AnimFileReader::Close() {
     CloseFile();
-    started = false;
-    doc.Clear();
+    // Nothing of one load reaches the next: every field a load sets starts
+    // again from what a new reader has.
+    lengthKnown = false;
+    bytesLeft = 0;
+    started = soundDone = false;
+    target = AnimReadTarget();
+    total = counter = layer = frame = 0;
+    framesPerTick = 32;
+    fileWidth = 720;
+    fileHeight = 576;
+    fault = ReadFault::None;
+    faultError = 0;
+    doc = AnimDocument();
     work.clear();
     work.shrink_to_fit();
     work2.clear();
@@ -163,6 +175,32 @@ bool AnimFileReader::Fail(const char* why) {
     return false;
 }
 
+bool AnimFileReader::FailRead(const char* damaged) {
+    switch (fault) {
+    case ReadFault::Ended:
+        return Fail("the file ends early");
+    case ReadFault::Unreadable: {
+        const std::string why =
+            std::string("the file could not be read: ") +
+            (faultError ? std::strerror(faultError) : "it gave fewer bytes than its length");
+        return Fail(why.c_str());
+    }
+    case ReadFault::NoMemory:
+        return Fail("not enough memory to load the file");
+    default:
+        return Fail(damaged);
+    }
+}
+
+bool AnimFileReader::FailShort() {
+    if (std::ferror(file)) {
+        fault = ReadFault::Unreadable;
+        faultError = errno ? errno : EIO;
+        return FailRead("");
+    }
+    return Fail("the file is too short");
+}
+
 bool AnimFileReader::Begin(const char* path, bool kel, const AnimReadTarget& t) {
     Close();
     error.clear();
@@ -173,6 +211,15 @@ bool AnimFileReader::Begin(const char* path, bool kel, const AnimReadTarget& t) 
 }
 
 bool AnimFileReader::Begin(FILE* stream, bool kel, const AnimReadTarget& t) {
+    // Running out of memory refuses the load; the animation stays.
+    try {
+        return BeginRead(stream, kel, t);
+    } catch (const std::bad_alloc&) {
+        return Fail("not enough memory to load the file");
+    }
+}
+
+bool AnimFileReader::BeginRead(FILE* stream, bool kel, const AnimReadTarget& t) {
     Close();
     error.clear();
     file = stream;
@@ -196,10 +243,10 @@ bool AnimFileReader::Begin(FILE* stream, bool kel, const AnimReadTarget& t) {
 
 bool AnimFileReader::ReadHeader() {
     u8 magic[4];
-    if (!ReadBytes(file, magic, 4)) return Fail("the file is too short");
+    if (!ReadBytes(file, magic, 4)) return FailShort();
     if (std::memcmp(magic, doc.kel ? "V6LA" : "VELA", 4) != 0) return Fail("not an animation file");
     u32 version = 0;
-    if (!Skip(file, 4) || !ReadU32(file, &version)) return Fail("the file is too short");
+    if (!Skip(file, 4) || !ReadU32(file, &version)) return FailShort();
     doc.version = version;
     if (doc.kel) {
         if (version != kKelVersion) return Fail("unknown version");
@@ -209,10 +256,13 @@ bool AnimFileReader::ReadHeader() {
     }
 
     u8 b[4];
-    if (!ReadBytes(file, b, 4)) return Fail("the file is too short");
+    if (!ReadBytes(file, b, 4)) return FailShort();
     doc.frameRate = GetF32(b);
-    if (!std::isfinite(doc.frameRate) || doc.frameRate <= 0.0f || doc.frameRate > kMaxFrameRate)
-        return Fail("bad frame rate");
+    // A damaged rate costs only the rate.
+    if (!std::isfinite(doc.frameRate) || doc.frameRate <= 0.0f || doc.frameRate > kMaxFrameRate) {
+        doc.frameRate = kFactoryFrameRate;
+        doc.frameRateLeftOut = true;
+    }
 
     doc.width = 720;
     doc.height = 576;
@@ -221,7 +271,7 @@ bool AnimFileReader::ReadHeader() {
         AnimLayerData& d = doc.layers[L];
         u8 h[kLayerHeaderBytes];
         const u32 n = doc.kel ? kLayerHeaderBytes : 16;
-        if (!ReadBytes(file, h, n)) return Fail("the file is too short");
+        if (!ReadBytes(file, h, n)) return FailShort();
         const u32 first = GetU32(h);
         d.lastFrame = GetU32(h + 4);
         d.rangeStart = GetU32(h + 8);
@@ -242,11 +292,10 @@ bool AnimFileReader::ReadHeader() {
         total += d.FrameCount();
     }
     if (doc.kel || version == 949) {
-        if (!ReadU32(file, &doc.width) || !ReadU32(file, &doc.height))
-            return Fail("the file is too short");
+        if (!ReadU32(file, &doc.width) || !ReadU32(file, &doc.height)) return FailShort();
         if (!ValidSheetSize(doc.width, doc.height)) return Fail("bad sheet size");
     }
-    if (doc.kel && !ReadU32(file, &doc.soundMarker)) return Fail("the file is too short");
+    if (doc.kel && !ReadU32(file, &doc.soundMarker)) return FailShort();
     if (!doc.kel && version == 919 && !Skip(file, kOldPreviewBytes)) return Fail("bad preview");
     if ((doc.kel || version > 928) && !Skip(file, kPreviewBytes)) return Fail("bad preview");
 
@@ -274,8 +323,12 @@ bool AnimFileReader::ReadHeader() {
     if (PicturesAsStored() && total > 99) framesPerTick = 4096;
 
     doc.layout = FrameRef::Make();
-    if (!doc.layout || !ReadChunk(*doc.layout, fileWidth * fileHeight))
-        return Fail("bad layout sheet");
+    if (!doc.layout) {
+        fault = ReadFault::NoMemory;
+        return FailRead("");
+    }
+    if (!ReadChunk(*doc.layout, fileWidth * fileHeight, KeepsPicturesAsRead()))
+        return FailRead("bad layout sheet");
     if (fileWidth == 768 && !doc.layout->PackFrom768Wide(work.data(), work.size()))
         return Fail("bad layout sheet");
     if (doc.fitted && !FitPicture(*doc.layout)) return Fail("cannot fit the layout sheet");
@@ -288,8 +341,8 @@ bool AnimFileReader::ReadHeader() {
         d.thumbs.assign(n, nullptr);
         if (!doc.kel && version < 939) continue;
         std::vector<u8> flags(size_t(n) * 4);
-        if (lengthKnown && bytesLeft < flags.size()) return Fail("the file is too short");
-        if (!ReadBytes(file, flags.data(), flags.size())) return Fail("the file is too short");
+        if (lengthKnown && bytesLeft < flags.size()) return FailShort();
+        if (!ReadBytes(file, flags.data(), flags.size())) return FailShort();
         if (lengthKnown) bytesLeft -= flags.size();
         for (u32 f = 0; f < n; f++) {
             const u32 v = GetU32(&flags[size_t(f) * 4]);
@@ -300,15 +353,36 @@ bool AnimFileReader::ReadHeader() {
     return true;
 }
 
-bool AnimFileReader::ReadChunk(CPackedFrame& frame, u32 rawSize) {
-    return frame.ReadFRME(file, rawSize, lengthKnown ? &bytesLeft : nullptr, &region) != 0;
+bool AnimFileReader::ReadChunk(CPackedFrame& frame, u32 rawSize, bool keepAsRead) {
+    CPackedFrame::PendingChunk chunk;
+    chunk.frame = &frame;
+    chunk.rawSize = rawSize;
+    FrameBlockCursor* from = keepAsRead ? &region : nullptr;
+    // Read on from where the last chunk taken from the blocks ended.
+    if (!keepAsRead && !region.Unread(file)) {
+        fault = ReadFault::Unreadable;
+        faultError = errno ? errno : EIO;
+        return false;
+    }
+    if (!CPackedFrame::ReadChunkBytes(file, lengthKnown ? &bytesLeft : nullptr, from, chunk)) {
+        fault = chunk.fault;
+        faultError = chunk.error;
+        return false;
+    }
+    if (CPackedFrame::AcceptChunks(&chunk, 1, from) == 1) return true;
+    fault = ReadFault::Damaged;
+    return false;
 }
 
 bool AnimFileReader::Defer(CPackedFrame& frame, u32 rawSize) {
     CPackedFrame::PendingChunk chunk;
     chunk.frame = &frame;
     chunk.rawSize = rawSize;
-    if (!CPackedFrame::CarveChunkBytes(file, bytesLeft, region, chunk)) return false;
+    if (!CPackedFrame::CarveChunkBytes(file, bytesLeft, region, chunk)) {
+        fault = chunk.fault;
+        faultError = chunk.error;
+        return false;
+    }
     try {
         pending.push_back(chunk);
     } catch (const std::bad_alloc&) {
@@ -342,6 +416,7 @@ bool AnimFileReader::FinishCheck() {
     const size_t n = checking.size();
     const bool ok = CPackedFrame::AcceptMeasured(checking.data(), n, &region) == n;
     checking.clear();
+    if (!ok) fault = ReadFault::Damaged;
     return ok;
 }
 
@@ -399,14 +474,17 @@ bool AnimFileReader::ReadPicture(u32 L, u32 f) {
         return true;
     }
     FrameRef p = FrameRef::Make();
-    if (!p) return false;
+    if (!p) {
+        fault = ReadFault::NoMemory;
+        return false;
+    }
     // A picture taken as it is stored is checked with the others of the
     // step (see Settle).
     if (PicturesAsStored()) {
         d.frames[f] = p;
         return Defer(*p, fileWidth * fileHeight);
     }
-    if (!ReadChunk(*p, fileWidth * fileHeight)) return false;
+    if (!ReadChunk(*p, fileWidth * fileHeight, KeepsPicturesAsRead())) return false;
     if (fileWidth == 768 && !p->PackFrom768Wide(work.data(), work.size())) return false;
     if (doc.fitted && !FitPicture(*p)) return false;
     d.frames[f] = p;
@@ -423,16 +501,20 @@ bool AnimFileReader::ReadThumb(u32 L, u32 f) {
         return true;
     }
     FrameRef t = FrameRef::Make();
-    if (!t) return false;
-    if (lengthKnown && !(doc.fitted && target.fitMode == 0)) {
+    if (!t) {
+        fault = ReadFault::NoMemory;
+        return false;
+    }
+    // A cropped frame shows another part of the drawing than the stored
+    // thumbnail, which is rebuilt; a scaled one shows the same.
+    const bool rebuilt = doc.fitted && target.fitMode == 0;
+    if (lengthKnown && !rebuilt) {
         d.thumbs[f] = t;
         return Defer(*t, kThumbBytes);
     }
-    if (!ReadChunk(*t, kThumbBytes)) return false;
+    if (!ReadChunk(*t, kThumbBytes, !rebuilt)) return false;
     d.thumbs[f] = t;
-    // A cropped frame shows another part of the drawing than the stored
-    // thumbnail; a scaled one shows the same.
-    if (doc.fitted && target.fitMode == 0) return RebuildThumbnail(L, f);
+    if (rebuilt) return RebuildThumbnail(L, f);
     return true;
 }
 
@@ -443,11 +525,17 @@ void AnimFileReader::ReadSound() {
     bool ok = ReadBytes(file, h, sizeof h);
     const u32 length = ok ? GetU32(h) : 0, position = ok ? GetU32(h + 4) : 0;
     const long left = ok ? BytesLeft(file) : -1;
-    ok = ok && position <= length && left >= 0 && u64(length) <= u64(left);
+    // A block longer than the longest sound the program plays is damaged.
+    ok = ok && position <= length && left >= 0 && u64(length) <= u64(left) &&
+         u64(length) <= kMaxPlayedBytes;
     if (ok) {
-        doc.soundBlock.resize(size_t(kSoundHeaderBytes) + length);
-        std::memcpy(doc.soundBlock.data(), h, sizeof h);
-        ok = length == 0 || ReadBytes(file, doc.soundBlock.data() + kSoundHeaderBytes, length);
+        try {
+            doc.soundBlock.resize(size_t(kSoundHeaderBytes) + length);
+            std::memcpy(doc.soundBlock.data(), h, sizeof h);
+            ok = length == 0 || ReadBytes(file, doc.soundBlock.data() + kSoundHeaderBytes, length);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
     }
     if (ok) return;
     // The drawings are whole without it: a damaged sound block costs only
@@ -458,6 +546,17 @@ void AnimFileReader::ReadSound() {
 }
 
 bool AnimFileReader::Step(u32 pieces) {
+    // Running out of memory refuses the load; the animation stays.
+    try {
+        return StepPieces(pieces);
+    } catch (const std::bad_alloc&) {
+        DropChecks();
+        fault = ReadFault::NoMemory;
+        return FailRead("");
+    }
+}
+
+bool AnimFileReader::StepPieces(u32 pieces) {
     if (!started || !file) return false;
     if (pieces == 0) pieces = 1;
     const u64 leftAtStart = bytesLeft;
@@ -484,11 +583,15 @@ bool AnimFileReader::Step(u32 pieces) {
         // Everything read is checked before the step ends; the workers
         // read on while they check, unless the chunks are all read.
         checked = checked && Settle(counter < 2 * total);
-        if (!read || !checked) return Fail(thumbs ? "bad thumbnail" : "bad picture");
+        if (!read || !checked) return FailRead(thumbs ? "bad thumbnail" : "bad picture");
     }
     if (counter >= 2 * total && !soundDone) {
         // The sound follows the last chunk, not what was read ahead of it.
-        if (!region.Unread(file)) return Fail("the file cannot be read");
+        if (!region.Unread(file)) {
+            fault = ReadFault::Unreadable;
+            faultError = errno ? errno : EIO;
+            return FailRead("");
+        }
         ReadSound();
         CloseFile();
         work.clear();

@@ -22,6 +22,9 @@ constexpr u32 kVelVersion = 949;
 constexpr u32 kKelVersion = 969;
 constexpr u32 kPreviewWidth = 90, kPreviewHeight = 72;
 constexpr u32 kPreviewBytes = kPreviewWidth * kPreviewHeight; // 6480
+// The frame rate of a new animation, and of a load whose file's rate is
+// damaged.
+constexpr f32 kFactoryFrameRate = 12.5f;
 // The sound marker for a sound starting at frame 0 or 1.
 constexpr u32 kSoundAtFrame0 = 0x80000000u, kSoundAtFrame1 = 0x80000001u;
 
@@ -53,7 +56,8 @@ struct AnimReadTarget {
 struct AnimDocument {
     bool kel = false;
     u32 version = 0;
-    f32 frameRate = 12.5f;
+    f32 frameRate = kFactoryFrameRate;
+    bool frameRateLeftOut = false; // the file's rate was damaged; this is the factory's
     u32 width = 720, height = 576; // the file's sheet size
     u32 soundMarker = 0;
     u32 layerCount = 1;
@@ -77,14 +81,18 @@ class AnimFileReader {
     AnimFileReader& operator=(const AnimFileReader&) = delete;
 
     // Opens path and reads everything up to the clone flags; kel chooses
-    // the format. false (error() says why) for a file that is missing, of
-    // another kind or version, or whose fields are out of bounds.
+    // the format. Every load starts as on a new reader, whatever the last
+    // one did. false (error() says why) for a file that is missing, of
+    // another kind or version, or whose fields are out of bounds, and when
+    // memory ran out. A damaged frame rate costs only the rate (see
+    // AnimDocument::frameRateLeftOut).
     bool Begin(const char* path, bool kel, const AnimReadTarget& target);
     // The same on an open stream, which the reader then owns.
     bool Begin(FILE* stream, bool kel, const AnimReadTarget& target);
     // Reads up to `pieces` pictures, then, in the same call, up to `pieces`
     // thumbnails; the sound block with the last thumbnail (a damaged one is
-    // left out, see AnimDocument::soundLeftOut). false on failure.
+    // left out, see AnimDocument::soundLeftOut). false on failure (also
+    // when memory ran out), and error() says why.
     bool Step(u32 pieces);
     bool Finished() const { return started && counter >= 2 * total && soundDone; }
     // Progress: pieces read out of 2 x the frames of all layers.
@@ -100,8 +108,19 @@ class AnimFileReader {
 
   private:
     bool Fail(const char* why);
+    // Fails with what the last fault says: a file that could not be read,
+    // one that ends early, no memory, else `damaged`.
+    bool FailRead(const char* damaged);
+    // A header field that did not come: a read error, or a short file.
+    bool FailShort();
     void CloseFile();
-    bool ReadChunk(CPackedFrame& frame, u32 rawSize);
+    // Reads one chunk; keepAsRead carves its bytes from the blocks, where
+    // the frame keeps them (bytes that are repacked get memory of their
+    // own, let go as soon as they are, so no block holds them).
+    bool ReadChunk(CPackedFrame& frame, u32 rawSize, bool keepAsRead);
+    bool KeepsPicturesAsRead() const { return fileWidth != 768 && !doc.fitted; }
+    bool BeginRead(FILE* stream, bool kel, const AnimReadTarget& target);
+    bool StepPieces(u32 pieces);
     bool ReadHeader();
     bool ReadPicture(u32 L, u32 f);
     bool ReadThumb(u32 L, u32 f);
@@ -144,6 +163,8 @@ class AnimFileReader {
     u32 fileWidth = 720, fileHeight = 576; // size of the stored pictures
     std::vector<u8> work, work2;
     std::string error;
+    ReadFault fault = ReadFault::None; // why the last chunk did not come
+    int faultError = 0;                // the system's reason for Unreadable
 };
 
 // What a save writes besides the sheet's own state.

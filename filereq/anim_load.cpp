@@ -16,6 +16,9 @@ char SaveFileType[16] = "KEL";
 std::string FileErrorReason;
 const char* const kSoundLeftOut =
     "The sound could not be read and was left out; the drawings were loaded.";
+// Short enough for the error screen's line on the smallest window.
+const char* const kFrameRateLeftOut = "The file's frame rate was damaged: 12.5 is used.";
+const char* const kSoundAndFrameRateLeftOut = "Sound and frame rate damaged: no sound, 12.5 fps.";
 
 namespace {
 
@@ -97,11 +100,11 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
     }
 
     v.FreeUndoLists();
+    bool soundLeftOut = false;
     if (doc.kel) {
         if (doc.soundLeftOut || !InstallSound(v, doc)) {
             v.ReleaseSound();
-            if (why) *why = kSoundLeftOut;
-            std::printf("%s\n", kSoundLeftOut);
+            soundLeftOut = true;
         }
         v.activeLayer = 0;
         for (u32 k = 0; k < kLayerCount; k++) {
@@ -136,6 +139,15 @@ bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& o, con
         r.rangeStart = d.rangeStart;
         r.rangeEnd = d.rangeEnd;
         TakeLayer(r, d, 0);
+    }
+    // A damaged rate costs the rate only where the file's would be taken.
+    const bool rateLeftOut = doc.frameRateLeftOut && (doc.kel || !o.append) && o.importFrameRate;
+    if (soundLeftOut || rateLeftOut) {
+        const char* said = !rateLeftOut   ? kSoundLeftOut
+                           : soundLeftOut ? kSoundAndFrameRateLeftOut
+                                          : kFrameRateLeftOut;
+        if (why) *why = said;
+        std::printf("%s\n", said);
     }
     if (doc.kel || !o.append) {
         if (o.importFrameRate) v.framesPerSecond = doc.frameRate;

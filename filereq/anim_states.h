@@ -23,13 +23,16 @@ extern AnimLoadOptions animLoadOptions;
 extern char SaveFileType[16];
 // Why the last load or save failed, shown under the requester's message.
 extern std::string FileErrorReason;
-// What a load that left out a damaged sound says.
+// What a load that left out a damaged sound, a damaged frame rate, or
+// both, says.
 extern const char* const kSoundLeftOut;
+extern const char* const kFrameRateLeftOut;
+extern const char* const kSoundAndFrameRateLeftOut;
 
 // Replaces the animation (a six-layer document) or the active layer (a
 // one-layer document, or appends to it) by a complete document read from a
 // file. false, with nothing changed and why said, when it cannot be done
 // (the layer would pass 9999 frames, memory ran out). A load that left the
-// sound out says so in why and returns true.
+// sound or the file's frame rate out says so in why and returns true.
 bool ApplyAnimDocument(CVEL& v, AnimDocument& doc, const AnimLoadOptions& options,
                        const char* title, std::string* why);

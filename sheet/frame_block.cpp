@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <cstring>
 #include <new>
 #include <vector>
@@ -25,13 +25,26 @@ constexpr size_t kSmallestBlock = size_t(64) << 10;
 constexpr size_t kSpan = size_t(16) << 20;
 constexpr size_t kSpanPart = size_t(1) << 20;
 static_assert(kSpan / kSpanPart <= FrameBlockCursor::kMostParts, "a span's parts fit its table");
+// What the reads use: these, or smaller ones a fuzz target sets.
+size_t spanBytes = kSpan, spanPartBytes = kSpanPart;
 
-// Reads up to n bytes at offset from fd into dst; what came.
-size_t ReadAt(int fd, u8* dst, size_t n, i64 offset) {
+long SystemPread(int fd, void* dst, size_t n, i64 offset) {
+    return long(pread(fd, dst, n, off_t(offset)));
+}
+
+std::atomic<FrameBlockCursor::PositionedRead> positionedRead{SystemPread};
+
+// Reads up to n bytes at offset from fd into dst; what came. When fewer
+// came, *error is the system's error number, or 0 at the end of the file.
+size_t ReadAt(int fd, u8* dst, size_t n, i64 offset, int* error) {
+    const FrameBlockCursor::PositionedRead read = positionedRead.load(std::memory_order_relaxed);
     size_t have = 0;
+    *error = 0;
     while (have < n) {
-        const ssize_t r = pread(fd, dst + have, n - have, off_t(offset + i64(have)));
+        errno = 0;
+        const long r = read(fd, dst + have, n - have, offset + i64(have));
         if (r < 0 && errno == EINTR) continue;
+        if (r < 0) *error = errno ? errno : EIO;
         if (r <= 0) break;
         have += size_t(r);
     }
@@ -39,16 +52,18 @@ size_t ReadAt(int fd, u8* dst, size_t n, i64 offset) {
 }
 
 // Memory of blocks that went, kept for the next ones. Fresh memory is
-// cleared by the system page by page as it is first written, which costs a
-// load about as much as reading the file again; the frames of the file
-// loaded before are let go just as the next file arrives, so their memory
-// serves the file after that. At most kMostSpare bytes are kept, the rest
-// goes back to the system at once.
+// cleared by the system page by page as it is first written; memory kept
+// from the frames of a file loaded before is written as it is. What is kept
+// is a small share of the machine's memory (SpareLimit), the rest goes back
+// to the system at once, and the system may take back what is kept
+// whenever it needs it (MADV_FREE): while it waits for the next load it
+// costs nothing that is wanted elsewhere.
 struct Spare {
     u8* base;
     size_t mapped;
 };
-constexpr size_t kMostSpare = size_t(256) << 20;
+constexpr size_t kMostSpare = size_t(32) << 20;
+constexpr size_t kMachineShare = 128; // a machine's memory over what is kept
 // Never destroyed: the last frames may go after the statics of this file
 // at exit.
 std::vector<Spare>& spares = *new std::vector<Spare>;
@@ -75,10 +90,13 @@ bool TakeSpare(size_t size, Spare* out) {
 }
 
 void KeepOrUnmap(u8* base, size_t mapped) {
-    if (spareBytes + mapped <= kMostSpare) {
+    if (spareBytes + mapped <= FrameBlock::SpareLimit()) {
         try {
             spares.push_back({base, mapped});
             spareBytes += mapped;
+            // Pages the system takes back read as zeros when they are
+            // written again; the others keep their bytes.
+            madvise(base, mapped, MADV_FREE);
             return;
         } catch (const std::bad_alloc&) {
         }
@@ -89,9 +107,33 @@ void KeepOrUnmap(u8* base, size_t mapped) {
 } // namespace
 
 u32 FrameBlock::live = 0;
+size_t FrameBlock::liveBytes = 0;
+
+void FrameBlockCursor::SetPositionedRead(PositionedRead read) {
+    positionedRead.store(read ? read : SystemPread);
+}
+
+void FrameBlockCursor::SetSpan(size_t span, size_t part) {
+    if (part == 0 || span < part || span / part > kMostParts) {
+        span = kSpan;
+        part = kSpanPart;
+    }
+    spanBytes = span;
+    spanPartBytes = part;
+}
 
 size_t FrameBlock::SpareBytes() {
     return spareBytes;
+}
+
+size_t FrameBlock::SpareLimit() {
+    static const size_t limit = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) return size_t(0);
+        const size_t share = size_t(pages) / kMachineShare * size_t(pageSize);
+        return share < kMostSpare ? share : kMostSpare;
+    }();
+    return limit;
 }
 
 void FrameBlock::ReturnSpares() {
@@ -103,11 +145,13 @@ void FrameBlock::ReturnSpares() {
 
 FrameBlock::FrameBlock(u8* b, size_t m, size_t c) : base(b), mapped(m), capacity(c) {
     live++;
+    liveBytes += mapped;
 }
 
 FrameBlock::~FrameBlock() {
     KeepOrUnmap(base, mapped);
     live--;
+    liveBytes -= mapped;
 }
 
 FrameBlock* FrameBlock::Create(size_t capacity) {
@@ -167,7 +211,7 @@ u8* FrameBlockCursor::Take(u32 n, u64 expected, FrameBlock** owner) {
     if (!p) {
         FrameBlock* fresh = Fresh(n, expected);
         if (!fresh) return nullptr;
-        Drop();
+        ReleaseBlock();
         block = fresh;
         p = block->Take(n);
     }
@@ -180,21 +224,32 @@ void FrameBlockCursor::GiveBack(const u8* p, u32 n) {
     if (block && !spanning) block->GiveBack(p, n);
 }
 
-void FrameBlockCursor::Drop() {
-    FinishRead();
+void FrameBlockCursor::ReleaseBlock() {
     if (block) block->Release();
     block = nullptr;
-    // What was read ahead is read again after Unread.
-    readPos -= i64(ahead);
+}
+
+void FrameBlockCursor::Drop() {
+    FinishRead();
+    ReleaseBlock();
+    // Nothing of this stream may reach the next one: a position kept from
+    // it would send the next file's first read to this file's offset.
     ahead = 0;
+    spanning = false;
+    readPos = 0;
+    span = Span();
+    readError = 0;
+    fault = ReadFault::None;
 }
 
 const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
     if (ahead >= n) return block->Next();
     FinishRead();
     if (ahead >= n) return block->Next();
+    fault = ReadFault::Ended;
     if (!stream || n > fileLeft) return nullptr;
     if (!block || block->Room() < n) {
+        fault = ReadFault::NoMemory;
         FrameBlock* fresh = Fresh(n, fileLeft);
         if (!fresh) return nullptr;
         // What was read ahead is the start of the bytes asked for.
@@ -202,22 +257,34 @@ const u8* FrameBlockCursor::Ahead(size_t n, FILE* stream, u64 fileLeft) {
         if (block) block->Release();
         block = fresh;
     }
-    const size_t parts = Plan(stream, fileLeft, n - ahead);
-    if (!parts) return nullptr;
-    if (span.fd < 0) {
-        span.came[0] = std::fread(span.dst, 1, span.want, stream);
-    } else {
-        WorkerPool::Shared().Run(parts, [this](size_t p) { ReadPart(p); });
+    // A part that came back short is read again from where it stopped,
+    // for as long as reads bring bytes.
+    fault = ReadFault::Unreadable;
+    while (ahead < n) {
+        const size_t parts = Plan(stream, fileLeft, n - ahead);
+        if (!parts) {
+            readError = errno ? errno : EIO;
+            return nullptr;
+        }
+        if (span.fd < 0) {
+            span.came[0] = std::fread(span.dst, 1, span.want, stream);
+            span.error[0] = std::ferror(stream) ? (errno ? errno : EIO) : 0;
+        } else {
+            WorkerPool::Shared().Run(parts, [this](size_t p) { ReadPart(p); });
+        }
+        const size_t before = ahead;
+        CountRead();
+        if (ahead == before) return nullptr;
     }
-    CountRead();
-    return ahead >= n ? block->Next() : nullptr;
+    fault = ReadFault::None;
+    return block->Next();
 }
 
 size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     // As much as the block holds, up to a span and the end of the file,
     // and at least what is asked for.
     size_t want = block->Room() - ahead;
-    if (want > kSpan) want = kSpan;
+    if (want > spanBytes) want = spanBytes;
     if (want > fileLeft - ahead) want = size_t(fileLeft - ahead);
     if (want < atLeast) want = atLeast;
     if (!spanning) {
@@ -233,27 +300,35 @@ size_t FrameBlockCursor::Plan(FILE* stream, u64 fileLeft, size_t atLeast) {
     span.at = readPos;
     // A chunk longer than a span is read in larger parts, as many as the
     // table holds.
-    span.partBytes = kSpanPart;
+    span.partBytes = spanPartBytes;
     while ((want + span.partBytes - 1) / span.partBytes > kMostParts)
         span.partBytes *= 2;
     span.parts = span.fd < 0 ? 1 : (want + span.partBytes - 1) / span.partBytes;
-    for (size_t p = 0; p < span.parts; p++)
+    for (size_t p = 0; p < span.parts; p++) {
         span.came[p] = 0;
+        span.error[p] = 0;
+    }
     return span.parts;
 }
 
 void FrameBlockCursor::ReadPart(size_t p) {
     const size_t from = p * span.partBytes;
     const size_t len = span.want - from < span.partBytes ? span.want - from : span.partBytes;
-    span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from));
+    span.came[p] = ReadAt(span.fd, span.dst + from, len, span.at + i64(from), &span.error[p]);
 }
 
 void FrameBlockCursor::CountRead() {
-    // Only bytes without a gap before them count.
+    // Only bytes without a gap before them count: a part that came back
+    // short ends what was read, whatever the parts after it brought, and
+    // its bytes are asked for again by the next read.
     size_t got = 0;
+    readError = 0;
     for (size_t p = 0; p < span.parts; p++) {
         got += span.came[p];
-        if (span.came[p] < (span.fd < 0 ? span.want : span.partBytes)) break;
+        if (span.came[p] < (span.fd < 0 ? span.want : span.partBytes)) {
+            readError = span.error[p];
+            break;
+        }
     }
     span.parts = 0;
     ahead += got;
@@ -263,7 +338,7 @@ void FrameBlockCursor::CountRead() {
 size_t FrameBlockCursor::BeginRead(FILE* stream, u64 fileLeft) {
     FinishRead();
     if (!stream || !block || fileno(stream) < 0 || fileLeft <= ahead) return 0;
-    if (block->Room() - ahead < kSpanPart) return 0;
+    if (block->Room() - ahead < spanPartBytes) return 0;
     const size_t parts = Plan(stream, fileLeft, 0);
     reading = parts != 0;
     return parts;

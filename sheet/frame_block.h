@@ -15,6 +15,16 @@
 
 #include "shell/types.h"
 
+// Why bytes a reader asked for did not come.
+enum class ReadFault : u8 {
+    None,
+    Damaged,    // they came, and are not what the file should hold there
+    Ended,      // the file ends before them
+    Unreadable, // the system did not give them (its error number says why;
+                // 0: the file gave fewer bytes than its length promised)
+    NoMemory,
+};
+
 class FrameBlock {
   public:
     // A block of at least capacity bytes with one reference, held by the
@@ -32,11 +42,15 @@ class FrameBlock {
     // them): a frame whose chunk was refused leaves no hole.
     void GiveBack(const u8* p, size_t n);
 
-    // Blocks alive in the process, for the tests of who owns what.
+    // Blocks alive in the process and the memory they hold, for the tests
+    // of who owns what.
     static u32 Live() { return live; }
-    // Bytes of memory kept from blocks that went, for the next blocks, and
-    // giving all of it back to the system (for the tests).
+    static size_t LiveBytes() { return liveBytes; }
+    // Bytes of memory kept from blocks that went, for the next blocks, the
+    // most that is kept (a small share of the machine's memory), and giving
+    // all of it back to the system (for the tests).
     static size_t SpareBytes();
+    static size_t SpareLimit();
     static void ReturnSpares();
 
     // The first byte not yet taken, and how many may still be taken.
@@ -55,6 +69,7 @@ class FrameBlock {
     size_t used = 0;
     u32 refs = 1;
     static u32 live;
+    static size_t liveBytes;
 };
 
 // Where a reader carves its frames from: the block it is filling, replaced
@@ -73,7 +88,9 @@ class FrameBlockCursor {
     // read ahead wait to be taken (see Ahead).
     u8* Take(u32 n, u64 expected, FrameBlock** owner);
     void GiveBack(const u8* p, u32 n);
-    // Lets go of the block being filled; its frames keep it.
+    // Ends the reading of a stream: waits for a read under way, lets go of
+    // the block being filled (its frames keep it) and forgets everything
+    // about the stream, so that the next stream starts as on a new cursor.
     void Drop();
 
     // Reading a run of chunks: the stream is read in large spans straight
@@ -108,7 +125,24 @@ class FrameBlockCursor {
     void FinishRead();
     static constexpr size_t kMostParts = 32; // parts of one read
 
+    // Why the last read by position came back short: the system's error
+    // number, or 0 when the file simply had no more bytes.
+    int ReadError() const { return readError; }
+    // Why the last Ahead returned null.
+    ReadFault Fault() const { return fault; }
+
+    // Reads by position go through this (pread's signature); the tests
+    // make reads come back short or fail. Null restores pread.
+    using PositionedRead = long (*)(int fd, void* dst, size_t n, i64 offset);
+    static void SetPositionedRead(PositionedRead read);
+    // Reads of span bytes in parts of part bytes instead of 16 MB in 1 MB
+    // parts, so that small files reach reads of many parts (the fuzz
+    // targets); 0, or sizes whose parts would not fit a read's table,
+    // restore those. Not while a stream is read.
+    static void SetSpan(size_t span, size_t part);
+
   private:
+    void ReleaseBlock();
     FrameBlock* Fresh(size_t n, u64 expected);
     // Plans a read of up to a span (at least atLeast bytes) after what was
     // read ahead; the parts it is read in.
@@ -126,6 +160,9 @@ class FrameBlockCursor {
         i64 at = 0;
         size_t parts = 0, partBytes = 0;
         size_t came[kMostParts] = {}; // what each part read
+        int error[kMostParts] = {};   // why a part came back short
     } span;
+    int readError = 0;
+    ReadFault fault = ReadFault::None;
     bool reading = false; // a span is being read on the workers
 };

@@ -1,5 +1,6 @@
 // The "FRME" chunk in which animation and cutout files store packed pictures.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -90,23 +91,29 @@ u32 CPackedFrame::ReadFRME(FILE* stream, u32 expectedRawSize, u64* bytesLeft,
 
 bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
                                   PendingChunk& chunk) {
-    chunk.bytes = nullptr;
-    chunk.size = 0;
-    chunk.owner = nullptr;
-    if (!stream) return false;
+    chunk.Reset();
+    // A read that came back short: the system's error, or, where the
+    // file's length promised the bytes, a file that gave fewer; else the
+    // file's end.
+    auto cameShort = [&] {
+        if (std::ferror(stream)) return chunk.Failed(ReadFault::Unreadable, errno ? errno : EIO);
+        return chunk.Failed(bytesLeft ? ReadFault::Unreadable : ReadFault::Ended);
+    };
+    if (!stream) return chunk.Failed(ReadFault::Unreadable, EBADF);
     // The stream is read from where the last chunk taken ended.
-    if (region && !region->Unread(stream)) return false;
-    if (bytesLeft && *bytesLeft < 8) return false;
+    if (region && !region->Unread(stream))
+        return chunk.Failed(ReadFault::Unreadable, errno ? errno : EIO);
+    if (bytesLeft && *bytesLeft < 8) return chunk.Failed(ReadFault::Ended);
     u8 head[8];
-    if (std::fread(head, 1, 8, stream) != 8) return false;
+    if (std::fread(head, 1, 8, stream) != 8) return cameShort();
     if (bytesLeft) *bytesLeft -= 8;
-    if (std::memcmp(head, kTag, 4) != 0) return false;
+    if (std::memcmp(head, kTag, 4) != 0) return chunk.Failed(ReadFault::Damaged);
     const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
     // Any stream that decodes to exactly the picture is taken, however
     // loosely another writer packed it. The size is believed only as far as
     // the file's length allows; where that is unknown, bytes are read in
     // bounded pieces, so memory grows only with bytes that really came.
-    if (bytesLeft && u64(size) > *bytesLeft) return false;
+    if (bytesLeft && u64(size) > *bytesLeft) return chunk.Failed(ReadFault::Ended);
     if (size == 0) return true;
 
     if (bytesLeft && region) {
@@ -115,7 +122,7 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
         if (bytes) {
             if (std::fread(bytes, 1, size, stream) != size) {
                 region->GiveBack(bytes, size);
-                return false;
+                return cameShort();
             }
             *bytesLeft -= size;
             chunk.bytes = bytes;
@@ -137,7 +144,7 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
             if (!bigger) {
                 delete[] bytes;
                 ReportOutOfMemory("load the frame");
-                return false;
+                return chunk.Failed(ReadFault::NoMemory);
             }
             if (have) std::memcpy(bigger, bytes, have);
             delete[] bytes;
@@ -146,7 +153,7 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
         }
         if (std::fread(bytes + have, 1, want, stream) != want) {
             delete[] bytes;
-            return false;
+            return cameShort();
         }
         have += want;
     }
@@ -158,15 +165,16 @@ bool CPackedFrame::ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor
 
 bool CPackedFrame::CarveChunkBytes(FILE* stream, u64& bytesLeft, FrameBlockCursor& region,
                                    PendingChunk& chunk) {
-    chunk.bytes = nullptr;
-    chunk.size = 0;
-    chunk.owner = nullptr;
-    if (bytesLeft < 8) return false;
+    chunk.Reset();
+    if (bytesLeft < 8) return chunk.Failed(ReadFault::Ended);
     const u8* head = region.Ahead(8, stream, bytesLeft);
-    if (!head || std::memcmp(head, kTag, 4) != 0) return false;
+    if (!head) return chunk.Failed(region.Fault(), region.ReadError());
+    if (std::memcmp(head, kTag, 4) != 0) return chunk.Failed(ReadFault::Damaged);
     const u32 size = u32(head[4]) | u32(head[5]) << 8 | u32(head[6]) << 16 | u32(head[7]) << 24;
-    if (u64(size) > bytesLeft - 8 || !region.Ahead(8 + size_t(size), stream, bytesLeft))
-        return false;
+    if (u64(size) > bytesLeft - 8) return chunk.Failed(ReadFault::Ended);
+    // The bytes may have moved to a fresh block: head is the new place.
+    head = region.Ahead(8 + size_t(size), stream, bytesLeft);
+    if (!head) return chunk.Failed(region.Fault(), region.ReadError());
     // The next chunk's header is wanted next: ask for it now (when it was
     // read already) rather than wait for it then.
     if (region.AheadNow() >= 16 + size_t(size)) __builtin_prefetch(head + 8 + size);

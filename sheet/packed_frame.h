@@ -9,11 +9,10 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "sheet/frame_block.h"
 #include "shell/types.h"
 
 class SafeFileWriter;
-class FrameBlock;
-class FrameBlockCursor;
 
 class CPackedFrame {
   public:
@@ -66,11 +65,27 @@ class CPackedFrame {
         FrameBlock* owner = nullptr; // the block holding bytes, referenced; null: new[]
         u64 produced = 0;            // what the stream decodes to, once measured
         bool whole = false;          // no record cut off by the end, once measured
+        ReadFault fault = ReadFault::None; // why the bytes were not had
+        int error = 0;                     // the system's reason for Unreadable
+        // Holds no bytes, and no fault.
+        void Reset() {
+            bytes = nullptr;
+            size = 0;
+            owner = nullptr;
+            fault = ReadFault::None;
+            error = 0;
+        }
+        // Says why the bytes were not had; false.
+        bool Failed(ReadFault why, int systemError = 0) {
+            fault = why;
+            error = systemError;
+            return false;
+        }
     };
     // Reads one chunk's bytes into chunk (its frame and rawSize set by the
     // caller), from region where a region and the length are given; the
     // checks of ReadFRME on the header and size apply. false on failure,
-    // with nothing held.
+    // with nothing held and the chunk's fault saying why.
     static bool ReadChunkBytes(FILE* stream, u64* bytesLeft, FrameBlockCursor* region,
                                PendingChunk& chunk);
     // The same for the next of a run of chunks in a file of known length:

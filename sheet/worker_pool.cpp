@@ -1,9 +1,16 @@
 #include "sheet/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -48,10 +55,74 @@ struct WorkerPool::Shared_ {
     }
 };
 
+unsigned WorkerPool::ProcessorsOfQuota(const char* line) {
+    if (!line) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long quota = std::strtoull(line, &end, 10);
+    if (end == line || errno || *end != ' ') return 0; // "max", or nothing sound
+    const char* periodAt = end + 1;
+    const unsigned long long period = std::strtoull(periodAt, &end, 10);
+    if (end == periodAt || errno || period == 0 || quota == 0) return 0;
+    const unsigned long long n = (quota + period - 1) / period;
+    return n > 4096 ? 4096u : unsigned(n);
+}
+
+namespace {
+
+// The first line of a small system file, or "".
+std::string FirstLine(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return "";
+    char line[512];
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return got ? line : "";
+}
+
+// The processors the quota of this process's control group gives (the
+// unified hierarchy's cpu.max, else the older cpu controller's pair of
+// files); 0 for none.
+unsigned QuotaProcessors() {
+    std::string group;
+    if (std::FILE* f = std::fopen("/proc/self/cgroup", "r")) {
+        char line[1024];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "0::", 3) == 0) {
+                group = line + 3;
+                while (!group.empty() && (group.back() == '\n' || group.back() == '/'))
+                    group.pop_back();
+            }
+        std::fclose(f);
+    }
+    for (const std::string& at : {"/sys/fs/cgroup" + group, std::string("/sys/fs/cgroup")}) {
+        const unsigned n = WorkerPool::ProcessorsOfQuota(FirstLine(at + "/cpu.max").c_str());
+        if (n) return n;
+    }
+    const std::string quota = FirstLine("/sys/fs/cgroup/cpu/cpu.cfs_quota_us");
+    const std::string period = FirstLine("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+    if (quota.empty() || period.empty() || quota[0] == '-') return 0;
+    std::string both = quota.substr(0, quota.find('\n')) + " " + period;
+    return WorkerPool::ProcessorsOfQuota(both.c_str());
+}
+
+} // namespace
+
+unsigned WorkerPool::UsableProcessors() {
+    unsigned n = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        n = unsigned(CPU_COUNT(&set));
+    const unsigned quota = QuotaProcessors();
+    if (quota && quota < n) n = quota;
+    return n ? n : 1;
+}
+
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool([] {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return size_t(std::min(cores > 1 ? cores - 1 : 0u, 7u));
+        const unsigned usable = UsableProcessors();
+        return size_t(std::min(usable - 1, 7u));
     }());
     return pool;
 }

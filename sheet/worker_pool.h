@@ -9,8 +9,17 @@
 class WorkerPool {
   public:
     // The pool the renderer and the file readers share: the calling thread
-    // and a helper for every other core, up to seven.
+    // and a helper for every other processor this process may use, up to
+    // seven.
     static WorkerPool& Shared();
+
+    // The processors this process may use: those its affinity allows,
+    // fewer where its control group's quota gives it less time (at least 1).
+    static unsigned UsableProcessors();
+    // The processors a control group's cpu.max ("quota period", or "max
+    // period") gives: the quota over the period, rounded up; 0 for no
+    // limit, or for a line that says nothing sound.
+    static unsigned ProcessorsOfQuota(const char* cpuMax);
 
     explicit WorkerPool(size_t helpers);
     ~WorkerPool();

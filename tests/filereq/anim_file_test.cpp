@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,8 @@
 #include "filereq/state_kit.h"
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
+#include "shell/platform/wav.h"
+#include "tests/filereq/anim_read.h"
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 #include "tests/filereq/small_sheet_fixture.h"
@@ -32,6 +36,7 @@ namespace {
 using filereq_test::Bytes;
 using filereq_test::GetU32;
 using filereq_test::ReadAll;
+using filereq_test::ReadWhole;
 using filereq_test::WriteAll;
 
 void PutU32(Bytes& b, u32 v) {
@@ -49,38 +54,6 @@ void PutChunk(Bytes& b, const Bytes& raw) {
     b.insert(b.end(), {'F', 'R', 'M', 'E'});
     PutU32(b, p.packedSize);
     b.insert(b.end(), p.data, p.data + p.packedSize);
-}
-
-// Reads a whole file with the reader; the error text, or "" when it loaded.
-std::string ReadWhole(const std::string& path, bool kel, AnimDocument* out = nullptr,
-                      u32 sheetW = 720, u32 sheetH = 576, u32 fitMode = 3) {
-    AnimFileReader r;
-    AnimReadTarget t;
-    t.sheetWidth = sheetW;
-    t.sheetHeight = sheetH;
-    t.fitMode = fitMode;
-    if (!r.Begin(path.c_str(), kel, t)) return r.Error();
-    for (int guard = 0; !r.Finished(); guard++) {
-        if (guard > 100000) return "never finished";
-        if (!r.Step(r.FramesPerTick())) return r.Error();
-    }
-    if (out) {
-        *out = AnimDocument();
-        out->kel = r.doc.kel;
-        out->version = r.doc.version;
-        out->frameRate = r.doc.frameRate;
-        out->width = r.doc.width;
-        out->height = r.doc.height;
-        out->soundMarker = r.doc.soundMarker;
-        out->layerCount = r.doc.layerCount;
-        for (u32 L = 0; L < kLayerCount; L++)
-            out->layers[L] = r.doc.layers[L];
-        out->layout = r.doc.layout;
-        out->soundBlock = r.doc.soundBlock;
-        out->frameWidth = r.doc.frameWidth;
-        out->frameHeight = r.doc.frameHeight;
-    }
-    return "";
 }
 
 Bytes Unpacked(const FrameRef& f, size_t n) {
@@ -609,24 +582,45 @@ TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
     ExpectSame(before, Take());
 }
 
-TEST_F(Requester, AFileWithADamagedSoundLoadsItsDrawingsAndSaysTheSoundWasLeftOut) {
+// A damaged sound costs only the sound, a damaged frame rate only the rate
+// (the factory's is taken): the drawings load, and the screen says what
+// was left out.
+TEST_F(Requester, AFileWithADamagedSoundOrFrameRateLoadsItsDrawingsAndSaysWhatWasLeftOut) {
     BuildAnimation();
     const Snapshot saved = Take();
     SaveAs("whole");
-    Bytes file = ReadAll(Anims() + "/whole.KEL");
-    file.resize(file.size() - 100); // inside the sound's samples
-    WriteAll(Anims() + "/cut.KEL", file);
-    vel->NewAnimation();
-    BuildAnimation(); // a sound of its own, which the load replaces
-    vel->framesPerSecond = 5.0f;
-    vel->modified = 0;
-    Load("cut.KEL");
-    EXPECT_EQ(StateId(), 5u) << "the screen that says why";
-    EXPECT_EQ(FileErrorReason, kSoundLeftOut);
-    Click(W() - 32, H() - 32); // OK
-    EXPECT_TRUE(TickUntilClosed());
-    ExpectSame(saved, Take());
-    EXPECT_EQ(vel->loadedSound, nullptr) << "no sound, not the one held before";
+    const Bytes whole = ReadAll(Anims() + "/whole.KEL");
+    const f32 nan = std::nanf("");
+    const struct {
+        const char* what;
+        bool cutSound, noRate;
+        const char* said;
+    } cases[] = {
+        {"sound", true, false, kSoundLeftOut},
+        {"frame rate", false, true, kFrameRateLeftOut},
+        {"both", true, true, kSoundAndFrameRateLeftOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = whole;
+        if (c.cutSound) file.resize(file.size() - 100); // inside the sound's samples
+        if (c.noRate) std::memcpy(&file[12], &nan, 4);
+        WriteAll(Anims() + "/damaged.KEL", file);
+        vel->NewAnimation();
+        BuildAnimation(); // a sound of its own, which the load replaces
+        vel->framesPerSecond = 5.0f;
+        vel->modified = 0;
+        Load("damaged.KEL");
+        EXPECT_EQ(StateId(), 5u) << "the screen that says why";
+        EXPECT_EQ(FileErrorReason, c.said);
+        Click(W() - 32, H() - 32); // OK
+        EXPECT_TRUE(TickUntilClosed());
+        Snapshot loaded = Take();
+        EXPECT_EQ(loaded.fps, c.noRate ? kFactoryFrameRate : saved.fps);
+        loaded.fps = saved.fps;
+        ExpectSame(saved, loaded);
+        EXPECT_EQ(vel->loadedSound == nullptr, c.cutSound) << "no sound, not the one held before";
+    }
 }
 
 TEST_F(Requester, ASixLayerFileOfAnotherSizeResizesTheSheetOrIsCropped) {
@@ -752,26 +746,34 @@ struct Files : ::testing::Test {
     std::string path = dir.File("a.KEL");
     u32 W = 64, H = 48;
 
-    // A KEL file as the writer writes it: layer A three frames (frame 1 a
-    // clone), the others one frame each, a sound block when sound is set.
-    Bytes Kel(bool sound) {
+    // A KEL file's header, preview and blank layout sheet: `first` frames
+    // on layer A, `others` on each other layer.
+    Bytes KelHead(u32 first, u32 others, u32 soundMarker) {
         Bytes b = {'V', '6', 'L', 'A'};
         PutU32(b, 0);
         PutU32(b, 969);
         PutF32(b, 12.0f);
         for (u32 L = 0; L < 6; L++) {
+            const u32 last = (L == 0 ? first : others) - 1;
             PutU32(b, 0);
-            PutU32(b, L == 0 ? 2 : 0);
+            PutU32(b, last);
             PutU32(b, 0);
-            PutU32(b, L == 0 ? 2 : 0);
+            PutU32(b, last);
             b.insert(b.end(), {1, 0, 0});
             PutF32(b, 1.0f);
         }
         PutU32(b, W);
         PutU32(b, H);
-        PutU32(b, sound ? 0x80000001u : 0);
+        PutU32(b, soundMarker);
         b.insert(b.end(), kPreviewBytes, 127);
         PutChunk(b, Bytes(W * H, 127));
+        return b;
+    }
+
+    // A KEL file as the writer writes it: layer A three frames (frame 1 a
+    // clone), the others one frame each, a sound block when sound is set.
+    Bytes Kel(bool sound) {
+        Bytes b = KelHead(3, 1, sound ? 0x80000001u : 0);
         for (u32 L = 0; L < 6; L++) {
             PutU32(b, 0);
             if (L == 0) {
@@ -811,7 +813,6 @@ TEST_F(Files, EveryDamagedFileIsRefused) {
         {"magic", [](Bytes& b) { b[1] = 'X'; }},
         {"version 970", [](Bytes& b) { b[8] = 970 & 255; }},
         {"version 968", [](Bytes& b) { b[8] = 968 & 255; }},
-        {"frame rate NaN", [](Bytes& b) { b[12] = b[13] = 0xff, b[14] = 0xc0, b[15] = 0x7f; }},
         {"first frame 1", [&](Bytes& b) { b[layers] = 1; }},
         {"last frame 9999",
          [&](Bytes& b) { b[layers + 4] = 9999 & 255, b[layers + 5] = 9999 >> 8; }},
@@ -931,6 +932,144 @@ TEST_F(ManyBatches, EveryPictureComesBackAndADamagedOneInAnyBatchIsRefused) {
     }
 }
 
+// Pictures fitted to another sheet are repacked as they are read: the bytes
+// read are let go at once, and the blocks the load leaves hold only what
+// its frames keep (the thumbnails here), not the file's pictures behind
+// them.
+TEST_F(ManyBatches, FittedPicturesLeaveNoBlockOfReadBytesBehindTheThumbnails) {
+    for (u32 fit : {0u, 1u, 2u}) {
+        SCOPED_TRACE(fit);
+        AnimDocument doc;
+        ASSERT_EQ(ReadWhole(path, true, &doc, 128, 96, fit), "");
+        for (u32 f = 0; f < kFrames; f++)
+            ASSERT_EQ(doc.layers[0].frames[f]->Block(), nullptr) << f;
+        // 400 thumbnails of noise, about 1.7 KB each (rebuilt, and so none
+        // of them in a block, for cropped frames).
+        EXPECT_LE(FrameBlock::LiveBytes(), size_t(2) << 20);
+    }
+}
+
+// The reads by position that the reader's spans go through, made to fail
+// from an offset on: with an error, or with no bytes where the file's
+// length promised some.
+std::atomic<i64> failFrom{-1};
+std::atomic<int> failWith{0};
+long FailingRead(int fd, void* dst, size_t n, i64 offset) {
+    const i64 from = failFrom.load();
+    if (from >= 0 && offset + i64(n) > from) {
+        if (offset < from) return long(pread(fd, dst, size_t(from - offset), off_t(offset)));
+        if (failWith.load() == 0) return 0;
+        errno = failWith.load();
+        return -1;
+    }
+    return long(pread(fd, dst, n, off_t(offset)));
+}
+
+TEST_F(ManyBatches, AFileThatCannotBeReadOrEndsEarlySaysSoNotThatItIsDamaged) {
+    struct Case {
+        const char* what;
+        size_t cutAt; // the file cut short here (0: whole)
+        i64 failFrom; // reads fail from here (-1: never)
+        int error;
+        const char* said;
+    } cases[] = {
+        {"cut in a picture", chunkAt[300] + 1000, -1, 0, "the file ends early"},
+        {"cut in a thumbnail", chunkAt[kFrames + 2] + 100, -1, 0, "the file ends early"},
+        {"cut in a chunk's header", chunkAt[200] + 5, -1, 0, "the file ends early"},
+        {"a read error past the first span", 0, i64(chunkAt[380]), EIO,
+         "the file could not be read: Input/output error"},
+        {"a read error in the first span", 0, i64(chunkAt[3]) + 17, EIO,
+         "the file could not be read: Input/output error"},
+        {"fewer bytes than the file's length", 0, i64(chunkAt[350]), 0,
+         "the file could not be read: it gave fewer bytes than its length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(path, c.cutAt ? Bytes(file.begin(), file.begin() + long(c.cutAt)) : file);
+        failFrom = c.failFrom;
+        failWith = c.error;
+        FrameBlockCursor::SetPositionedRead(FailingRead);
+        EXPECT_EQ(ReadWhole(path, true, nullptr, 256, 192), c.said);
+        FrameBlockCursor::SetPositionedRead(nullptr);
+        EXPECT_EQ(FrameBlock::Live(), 0u) << "what was read is gone";
+    }
+    failFrom = -1;
+}
+
+// Memory that runs out anywhere in a load (the frame tables of six full
+// layers, the blocks, a batch's list) refuses the load with a message; the
+// program goes on. Six layers of 9999 frames, each a clone of the first
+// but for twenty pictures of noise on layer A.
+TEST_F(Files, RunningOutOfMemoryRefusesTheLoadAndNeverEndsTheProgram) {
+#if defined(VEL_SANITIZED)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+#else
+    const u32 n = MaxFramesPerLayer;
+    Bytes b = KelHead(n, n, 0);
+    const u32 originals = 20;
+    for (u32 L = 0; L < 6; L++)
+        for (u32 f = 0; f < n; f++)
+            PutU32(b, f >= (L == 0 ? originals : 1) ? 1 : 0);
+    std::mt19937 rng(5);
+    for (int thumbs = 0; thumbs < 2; thumbs++)
+        for (u32 k = 0; k < originals + 5; k++) {
+            Bytes img(thumbs ? kThumbBytes : W * H);
+            for (u8& v : img)
+                v = u8(64 + rng() % 120);
+            PutChunk(b, img);
+        }
+    WriteAll(path, b);
+    ASSERT_EQ(ReadWhole(path, true, nullptr, W, H), "");
+
+    int refused = 0;
+    for (size_t spare : {size_t(64) << 10, size_t(256) << 10, size_t(1) << 20, size_t(2) << 20,
+                         size_t(256) << 20}) {
+        SCOPED_TRACE(spare);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            // As much address space as the process has, and a little more.
+            FrameBlock::ReturnSpares();
+            const Bytes status = ReadAll("/proc/self/statm");
+            const std::string pages(status.begin(), status.end());
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max =
+                rlim_t(std::stoul(pages)) * rlim_t(sysconf(_SC_PAGESIZE)) + spare;
+            setrlimit(RLIMIT_AS, &limit);
+            const std::string error = ReadWhole(path, true, nullptr, W, H);
+            _exit(error.empty() ? 0 : error == "not enough memory to load the file" ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the load ended the program";
+        EXPECT_NE(WEXITSTATUS(status), 2) << "refused for another reason than memory";
+        refused += WEXITSTATUS(status) == 1;
+    }
+    EXPECT_GT(refused, 0) << "some limit was met";
+#endif
+}
+
+TEST_F(Files, ADamagedFrameRateCostsOnlyTheRate) {
+    const Bytes good = Kel(false);
+    AnimDocument whole;
+    WriteAll(path, good);
+    ASSERT_EQ(ReadWhole(path, true, &whole, W, H), "");
+    for (f32 rate : {0.0f, -12.0f, std::nanf(""), INFINITY, 1001.0f, 1e30f}) {
+        SCOPED_TRACE(rate);
+        Bytes b = good;
+        std::memcpy(&b[12], &rate, 4);
+        WriteAll(path, b);
+        AnimDocument doc;
+        ASSERT_EQ(ReadWhole(path, true, &doc, W, H), "");
+        EXPECT_TRUE(doc.frameRateLeftOut);
+        EXPECT_EQ(doc.frameRate, kFactoryFrameRate);
+        for (u32 L = 0; L < kLayerCount; L++)
+            for (u32 f = 0; f <= whole.layers[L].lastFrame; f++)
+                EXPECT_EQ(Unpacked(doc.layers[L].frames[f], W * H),
+                          Unpacked(whole.layers[L].frames[f], W * H));
+    }
+}
+
 TEST_F(Files, ADamagedSoundBlockCostsOnlyTheSound) {
     const Bytes good = Kel(true);
     const size_t sound = good.size() - 17, marker = 162;
@@ -944,12 +1083,22 @@ TEST_F(Files, ADamagedSoundBlockCostsOnlyTheSound) {
         {"samples cut short", [&](Bytes& b) { b.resize(b.size() - 3); }},
         {"longer than the file", [&](Bytes& b) { b[sound + 1] = 0x40; }},
         {"position past its length", [&](Bytes& b) { b[sound + 4] = 9; }},
+        // The file really holds that many bytes (see below).
+        {"longer than the longest sound",
+         [&](Bytes& b) {
+             b.resize(sound + 9);
+             const u32 n = u32(kMaxPlayedBytes + 1);
+             std::memcpy(&b[sound], &n, 4);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes b = good;
         c.damage(b);
         WriteAll(path, b);
+        if (b.size() == sound + 9) {
+            ASSERT_EQ(truncate(path.c_str(), off_t(sound + 9 + kMaxPlayedBytes + 1)), 0);
+        }
         AnimFileReader r;
         AnimReadTarget t;
         t.sheetWidth = W;

@@ -1,11 +1,9 @@
-// The animation file reader fed damaged files: the first byte chooses how
-// frames of another size are fitted, the rest is the file. A file the
-// reader accepts must hold every frame and thumbnail at exactly its size,
-// each clone sharing the picture before it, and a sound block within the
-// file.
+// The animation file reader fed damaged files, one after the other through
+// one reader, as the requester reads them (see Run).
 #pragma once
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "filereq/anim_file.h"
@@ -82,37 +80,83 @@ inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t f
     return b;
 }
 
-inline int Run(bool kel, const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    AnimReadTarget t;
-    t.sheetWidth = 32;
-    t.sheetHeight = 32;
-    t.fitMode = data[0] % 4;
+inline FILE* Open(const uint8_t* data, size_t size) {
     FILE* f = std::tmpfile();
-    if (!f) return 0;
-    if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
-    std::rewind(f);
-    AnimFileReader r;
-    if (!r.Begin(f, kel, t)) return 0;
+    if (f && size) std::fwrite(data, 1, size, f);
+    if (f) std::rewind(f);
+    return f;
+}
+
+// Reads a whole file with r, stopping after `steps` steps when steps is
+// not 0. What the read gave, as a string that two reads of the same file
+// must agree on: the error, or the document (its fields, and a hash of
+// every picture's bytes). A document the reader accepted must hold every
+// frame and thumbnail at exactly its size, each clone sharing the picture
+// before it, and a sound block within the file.
+inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimReadTarget& t,
+                            int steps = 0) {
+    if (!f) return "no file";
+    if (!r.Begin(f, kel, t)) return "error: " + r.Error();
     for (int guard = 0; !r.Finished(); guard++) {
         if (guard > 200000) __builtin_trap();
-        if (!r.Step(r.FramesPerTick())) return 0;
+        if (steps && guard == steps) return "stopped";
+        if (!r.Step(r.FramesPerTick())) return "error: " + r.Error();
     }
     const AnimDocument& d = r.doc;
     const size_t bytes = size_t(d.frameWidth) * d.frameHeight;
     Bytes buf(bytes), thumb(kThumbBytes);
-    if (!d.layout || d.layout->rawSize != bytes) __builtin_trap();
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](const Bytes& b) {
+        for (uint8_t v : b)
+            hash = (hash ^ v) * 1099511628211ull;
+    };
+    if (!d.layout || d.layout->rawSize != bytes || !d.layout->Unpack(buf.data(), buf.size()))
+        __builtin_trap();
+    mix(buf);
+    std::string said = std::to_string(d.frameWidth) + "x" + std::to_string(d.frameHeight) + " " +
+                       std::to_string(d.frameRate) + " " + std::to_string(d.soundBlock.size());
     for (uint32_t L = 0; L < d.layerCount; L++) {
         const AnimLayerData& l = d.layers[L];
         if (l.lastFrame >= MaxFramesPerLayer || l.isClone[0]) __builtin_trap();
+        said += " " + std::to_string(l.lastFrame);
         for (uint32_t i = 0; i <= l.lastFrame; i++) {
             if (!l.frames[i] || !l.thumbs[i]) __builtin_trap();
             if (l.isClone[i] && l.frames[i] != l.frames[i - 1]) __builtin_trap();
             if (!l.frames[i]->Unpack(buf.data(), buf.size())) __builtin_trap();
             if (!l.thumbs[i]->Unpack(thumb.data(), thumb.size())) __builtin_trap();
+            mix(buf);
+            mix(thumb);
+            said += l.isClone[i] ? "c" : "o";
         }
     }
     if (d.soundMarker && d.soundBlock.size() < 9) __builtin_trap();
+    mix(d.soundBlock);
+    return said + " " + std::to_string(hash);
+}
+
+// The first byte chooses how frames of another size are fitted (its low
+// two bits) and after how many steps the reader the requester keeps is
+// stopped, as a cancel stops it, once it has read the file (the next two);
+// the rest is the file. The kept reader reads each input straight after
+// the one before, which it may have left failed or midway, and must give
+// what a reader of its own gives. Small spans make small files read in
+// many parts.
+inline int Run(bool kel, const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    static AnimFileReader& kept = []() -> AnimFileReader& {
+        FrameBlockCursor::SetSpan(256, 32);
+        return *new AnimFileReader;
+    }();
+    AnimReadTarget t;
+    t.sheetWidth = 32;
+    t.sheetHeight = 32;
+    t.fitMode = data[0] % 4;
+    const int stopAfter = (data[0] >> 2) % 4;
+    const std::string byKept = ReadWith(kept, Open(data + 1, size - 1), kel, t);
+    AnimFileReader alone;
+    const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t);
+    if (byKept != byOwn) __builtin_trap();
+    if (stopAfter) ReadWith(kept, Open(data + 1, size - 1), kel, t, stopAfter);
     return 0;
 }
 

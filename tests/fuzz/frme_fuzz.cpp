@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPackedFrame frame;
     if (frame.ReadFRME(f, expected)) {
         if (frame.rawSize != expected) __builtin_trap();
-        std::vector<uint8_t> exact(expected);
-        if (!frame.Unpack(exact.data(), exact.size())) __builtin_trap();
+        // One byte more than the picture, never an empty vector's null.
+        std::vector<uint8_t> exact(size_t(expected) + 1);
+        if (!frame.Unpack(exact.data(), expected)) __builtin_trap();
         // Into a larger buffer: the bytes past the picture stay untouched.
         std::vector<uint8_t> roomy(size_t(expected) + 40, 0xA5);
         if (!frame.Unpack(roomy.data(), roomy.size())) __builtin_trap();

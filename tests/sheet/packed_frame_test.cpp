@@ -582,14 +582,38 @@ TEST(FrameBlocks, AChunkLongerThanManySpansIsReadWhole) {
     EXPECT_EQ(FrameBlock::Live(), 0u);
 }
 
+// The LazyFree line of the process's memory summary, in bytes; -1 where the
+// system does not give it.
+long long LazyFreeBytes() {
+    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) return -1;
+    char line[256];
+    long long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "LazyFree: %lld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb < 0 ? -1 : kb * 1024;
+}
+
 TEST(FrameBlocks, TheMemoryOfABlockThatWentServesTheNextOfItsSize) {
     FrameBlock::ReturnSpares(); // whatever tests before this one left
+    // A small share of the machine's memory is kept, never more than 32 MB.
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    EXPECT_LE(FrameBlock::SpareLimit(), size_t(pages) * size_t(pageSize) / 100);
+    EXPECT_LE(FrameBlock::SpareLimit(), size_t(32) << 20);
+    if (FrameBlock::SpareLimit() < (size_t(16) << 20)) GTEST_SKIP() << "a machine of little memory";
+
     FrameBlock* first = FrameBlock::Create(size_t(6) << 20);
     ASSERT_NE(first, nullptr);
     u8* memory = first->Next();
-    first->Take(100);
+    std::memset(first->Take(first->Room()), 64, size_t(6) << 20);
+    const long long lazyBefore = LazyFreeBytes();
     first->Release();
     EXPECT_EQ(FrameBlock::SpareBytes(), size_t(6) << 20);
+    // The system may take back what is kept while it waits.
+    if (lazyBefore >= 0) {
+        EXPECT_GE(LazyFreeBytes() - lazyBefore, (6ll << 20) - (1 << 20));
+    }
 
     // A block of a fraction of its size maps memory of its own; one of
     // about its size takes it, whole and from its start.
@@ -604,16 +628,17 @@ TEST(FrameBlocks, TheMemoryOfABlockThatWentServesTheNextOfItsSize) {
     small->Release();
     again->Release();
 
-    // What is kept stays bounded, however much goes at once.
+    // What is kept stays bounded, however much goes at once: a file
+    // loaded over itself leaves no second copy behind.
     std::vector<FrameBlock*> many;
-    for (int k = 0; k < 10; k++)
-        many.push_back(FrameBlock::Create(size_t(64) << 20));
+    for (int k = 0; k < 40; k++)
+        many.push_back(FrameBlock::Create(size_t(4) << 20));
     for (FrameBlock* b : many) {
         ASSERT_NE(b, nullptr);
         b->Release();
     }
-    EXPECT_LE(FrameBlock::SpareBytes(), size_t(256) << 20);
-    EXPECT_GE(FrameBlock::SpareBytes(), size_t(192) << 20);
+    EXPECT_LE(FrameBlock::SpareBytes(), FrameBlock::SpareLimit());
+    EXPECT_GE(FrameBlock::SpareBytes(), FrameBlock::SpareLimit() - (size_t(4) << 20));
     EXPECT_EQ(FrameBlock::Live(), 0u);
 }
 

@@ -8,6 +8,8 @@
 
 #include "sheet/worker_pool.h"
 
+#include <sched.h>
+
 TEST(WorkerPool, EveryPartRunsOnceAndIsDoneWhenRunReturns) {
     for (size_t helpers : {0, 1, 3}) {
         WorkerPool pool(helpers);
@@ -52,4 +54,31 @@ TEST(WorkerPool, AStartedJobIsDoneWhenWaitReturnsAndRunsBeforeTheNext) {
             pool.Wait(); // nothing under way: returns at once
         }
     }
+}
+
+// The helpers follow the processors this process may use, not the
+// machine's: a process held to one processor works alone.
+TEST(WorkerPool, UsesTheProcessorsItsAffinityAndQuotaAllow) {
+    cpu_set_t was;
+    ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &was))
+        first++;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(WorkerPool::UsableProcessors(), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+    EXPECT_LE(WorkerPool::UsableProcessors(), unsigned(CPU_COUNT(&was)));
+
+    const struct {
+        const char* line;
+        unsigned processors;
+    } quotas[] = {{"max 100000\n", 0},   {"200000 100000\n", 2}, {"150000 100000", 2},
+                  {"50000 100000\n", 1}, {"100000 0", 0},        {"", 0},
+                  {"x 100000", 0},       {"0 100000", 0},        {"99999999999999 1", 4096}};
+    for (auto q : quotas)
+        EXPECT_EQ(WorkerPool::ProcessorsOfQuota(q.line), q.processors) << q.line;
+    EXPECT_EQ(WorkerPool::ProcessorsOfQuota(nullptr), 0u);
 }

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# A load after a failed one, through the window: a six-layer file whose
+# second picture is damaged is refused with a message, then a good file
+# loads at once and its drawing shows on the sheet.
+source "$(dirname "$0")/lib.sh"
+start_x
+
+install="$E2E_TMP/install"
+mkdir -p "$install/Scratch/anims"
+# good.KEL: 720 x 576, three pictures on layer A (a black block in the
+# middle of each), one blank picture on each other layer; bad.KEL the same
+# with picture 2's run one byte short.
+python3 - "$install/Scratch/anims" <<'PY'
+import struct, sys
+
+W, H, THUMB = 720, 576, 90 * 18
+
+def packed(img):
+    out, i = bytearray(), 0
+    while i < len(img):
+        j = i
+        while j < len(img) and img[j] == img[i] and j - i < 32767:
+            j += 1
+        out += bytes([(j - i) >> 8, (j - i) & 255, img[i]])
+        i = j
+    return bytes(out)
+
+def chunk(img, cut=0):
+    p = bytearray(packed(img))
+    if cut:
+        p[1] -= cut  # the first run one byte shorter: the picture decodes short
+    return b"FRME" + struct.pack("<I", len(p)) + bytes(p)
+
+def picture(block):
+    img = bytearray([127]) * (W * H)
+    if block:
+        for y in range(188, 388):
+            img[y * W + 260:y * W + 460] = bytes([0]) * 200
+    return bytes(img)
+
+def kel(bad):
+    frames = [3, 1, 1, 1, 1, 1]
+    b = bytearray(b"V6LA") + struct.pack("<IIf", 0, 969, 12.5)
+    for n in frames:
+        b += struct.pack("<IIII", 0, n - 1, 0, n - 1) + bytes([1, 0, 0]) + struct.pack("<f", 1.0)
+    b += struct.pack("<III", W, H, 0) + bytes([127]) * 6480
+    b += chunk(bytes([127]) * (W * H))
+    for n in frames:
+        b += b"\0\0\0\0" * n
+    k = 0
+    for L, n in enumerate(frames):
+        for f in range(n):
+            b += chunk(picture(L == 0), cut=1 if bad and k == 1 else 0)
+            k += 1
+    for n in frames:
+        for f in range(n):
+            b += chunk(bytes([127]) * THUMB)
+    b[4:8] = struct.pack("<I", len(b))
+    return bytes(b)
+
+for name, bad in (("bad.KEL", True), ("good.KEL", False)):
+    with open(sys.argv[1] + "/" + name, "wb") as f:
+        f.write(kel(bad))
+PY
+lay_out_install
+launch
+
+# Opens the load requester in the project's anims folder, where bad.KEL
+# and good.KEL are its first two rows, clicks the row at height $1 and Load.
+load_row() {
+  key ctrl+o
+  until_tree || fail "Ctrl+O did not show the requester"
+  click 200 "$1"
+  click 32 568 # Load
+}
+
+load_row 63 # bad.KEL
+# The error screen's warning sign.
+shot_until "$win" "$shot" 272 530 "255,222,0" || fail "bad.KEL was not refused"
+keep_shot load_refused
+click 768 568 # OK
+until_drawing || fail "the error screen did not close"
+
+load_row 102 # good.KEL
+loaded() { case "$(xdotool getwindowname "$win")" in good.KEL*) return 0 ;; esac; return 1; }
+for _ in $(seq 50); do loaded && break; nudge; done
+loaded || fail "good.KEL not loaded: $(xdotool getwindowname "$win")"
+# The block lies under the middle of the sheet, which the window centres.
+until_ink 400 300 || fail "the good file's drawing does not show"
+keep_shot load_after_failure
+
+quit_program
+grep -q "Cannot load .*bad.KEL\]: bad picture" "$E2E_TMP/out.txt" || fail "no reason for bad.KEL"
+grep "Cannot load" "$E2E_TMP/out.txt" | grep -v "bad.KEL" && fail "the good file was refused"
+echo "PASS"
