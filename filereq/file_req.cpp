@@ -392,7 +392,7 @@ bool CFileReq::WorkLeft() const {
     if (theStateMachine.Entries() != entriesAtTickStart) return true;
     const BaseState* state = theStateMachine.GetCurrent();
     if (state && state->FileJobPending()) return true;
-    return !(LookNow() == drawnLook) || WidgetsLook() != drawnWidgets;
+    return !(LookNow() == drawnLook) || WidgetsLook() != drawnWidgets || TypingPending();
 }
 
 u64 CFileReq::WidgetsLook() const {

@@ -173,7 +173,7 @@ bool CVEL::WorkLeft() {
         // rectangles queued behind them belong to the drawing mode.
         return redrawAll != 0;
     default:
-        return redrawAll || DirtyRectsQueued();
+        return redrawAll || DirtyRectsQueued() || TypingPending();
     }
 }
 

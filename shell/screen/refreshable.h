@@ -63,6 +63,9 @@ class CRefreshable {
     // One pass: unless noFlush, flush the dirty rectangles; then draw and
     // handle every visible widget.
     void UpdateWidgets(bool noFlush);
+    // Keys wait in the queue for the text field being typed into: the next
+    // pass takes one of them.
+    bool TypingPending() const;
 
     // Widget text from the skin.
     void DrawText(const char* text, i32 x, i32 y);

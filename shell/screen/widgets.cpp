@@ -316,6 +316,16 @@ void CRefreshable::UpdateWidgets(bool noFlush) {
     if (!noFlush) previousPenDown = penDown;
 }
 
+bool CRefreshable::TypingPending() const {
+    if (KeyQueue::Count() == 0 || !skin) return false;
+    for (u32 i = 0; i < widgetCount; ++i) {
+        const Widget& w = widgets[i];
+        if (w.type == WidgetTextField && w.visible == 1 && w.disabled == 0 && w.state == 1)
+            return true;
+    }
+    return false;
+}
+
 bool CRefreshable::HandleWidget(u32 slot, i32 px, i32 py, bool click, bool held, bool release) {
     Widget& w = widgets[slot];
     switch (w.type) {

@@ -3,6 +3,7 @@
 // loop rests after the action's last input, the middle of the screen (where
 // the requester, the screens and the dialogs cover the drawing) is what a
 // full redraw of the screen shows there.
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,6 +103,63 @@ TEST_F(KeepsUp, SavedDrawingShowsOnceTheSaveEnds) {
     EXPECT_FALSE(harness::ReadFile(Scratch("anims") + "/keeps.KEL").empty());
     EXPECT_EQ(Differing(Middle(), drawing), 0u) << "the drawing without the notice";
     EXPECT_EQ(Differing(RedrawnMiddle(), drawing), 0u);
+}
+
+// Keys reach a text field one a tick, and a shifted letter brings more of
+// them (both shift keys) than it brings ticks: the loop does not rest while
+// they wait, so a letter is typed with the shift held as it was, also when
+// the shift is let go before the letter. Each rest of the loop is ended by
+// the next key, as the window system ends it, so no pass starts between.
+struct TypedKeys {
+    static inline harness::Session* session = nullptr;
+    static inline std::vector<std::pair<SDLKey, bool>> keys; // key, down
+    static inline size_t next = 0;
+    static inline bool done = false; // rested with every key given
+    static bool Rest(i32 ms) {
+        if (ms >= 0) {
+            harness::AdvanceClock(u32(ms));
+            return false;
+        }
+        if (next == keys.size()) {
+            done = true;
+            events::SetWaitingAllowed(false);
+            return false;
+        }
+        const auto [key, down] = keys[next++];
+        if (down)
+            session->KeyDown(key);
+        else
+            session->KeyUp(key);
+        return true;
+    }
+};
+
+TEST_F(KeepsUp, TypedKeysAreTakenBeforeTheLoopRests) {
+    vel->ExecuteFunction(FnLoad, 0);
+    ASSERT_TRUE(UntilRest());
+    ASSERT_EQ(vel->AppMode, u32(AppModeFileRequester));
+    ClickStill(200, H() - 8); // the name field
+    ASSERT_TRUE(UntilRest());
+    TypedKeys::keys.clear();
+    TypedKeys::next = 0;
+    TypedKeys::done = false;
+    TypedKeys::session = &session;
+    for (const char* c = "Vel_Walk"; *c; c++) {
+        const bool upper = (*c >= 'A' && *c <= 'Z') || *c == '_';
+        const SDLKey key = *c == '_' ? SDLK_MINUS : SDLKey(std::tolower(*c));
+        if (upper) TypedKeys::keys.push_back({SDLK_LSHIFT, true});
+        TypedKeys::keys.push_back({key, true});
+        if (upper) TypedKeys::keys.push_back({SDLK_LSHIFT, false});
+        TypedKeys::keys.push_back({key, false});
+    }
+    events::waitForInput = TypedKeys::Rest;
+    for (int i = 0; i < 200 && !TypedKeys::done; i++)
+        Pass();
+    events::waitForInput = Sleep;
+    EXPECT_TRUE(TypedKeys::done);
+    const char* typed = theFileReq->GetTextFieldText(5);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_STREQ(typed, "Vel_Walk");
 }
 
 TEST_F(KeepsUp, SetupScreenComesBackWholeAfterItsRequester) {
