@@ -145,7 +145,12 @@ class StateLoadAnimVEL : public BaseState {
     void FindTyped(const char* text) {
         CFileReq& r = Req();
         std::string name;
-        if (!CFileReq::EnsureExtension(&name, text, ".VEL")) return;
+        // A typed six-layer name is taken as it is; any other gets ".VEL".
+        bool typedKel = false;
+        if (text && CFileReq::IsAnimationName(text, &typedKel) && typedKel)
+            name = text;
+        else if (!CFileReq::EnsureExtension(&name, text, ".VEL"))
+            return;
         TreeNode* found = CFileReq::FindChild(r.CurrentFolder, name.c_str());
         if (!found) return;
         r.SelectedEntry = found;

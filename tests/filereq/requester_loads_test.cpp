@@ -14,10 +14,7 @@ using namespace anim_set;
 // file ends on the error screen, and each good file ends in the animation
 // as a reader of its own reads it.
 struct RequesterLoads : filereq_test::Requester {
-    struct OnePieceATick {
-        OnePieceATick() { reqkit::FileJobSlice::workMs = 0; }
-        ~OnePieceATick() { reqkit::FileJobSlice::workMs = 25; }
-    } onePiece;
+    filereq_test::OnePieceATick onePiece;
 
     void StartLoad(const char* name) {
         vel->ExecuteFunction(FnLoad, 0);
@@ -90,6 +87,35 @@ TEST_F(RequesterLoads, EachLoadAfterAFailureOrACancelGivesTheFileAsItIs) {
                 << "loaded; state " << StateId() << ": " << FileErrorReason;
             EXPECT_EQ(DiffersFromAnimation(alone.doc), "");
         }
+    }
+}
+
+// A name typed into the name field, with or without its extension and in
+// any case, loads the file it names; ".VEL" is added to a bare name.
+TEST_F(RequesterLoads, ATypedNameLoadsTheFileItNames) {
+    const AnimSet& set = AnimSet::Get();
+    for (const char* name : {"short.KEL", "one.VEL"})
+        WriteAll(Scratch("anims") + "/" + name, ReadAll(set.Path(name)));
+    struct Case {
+        const char* typed;
+        const char* file;
+    } cases[] = {{"short.KEL", "short.KEL"},
+                 {"short.kel", "short.KEL"},
+                 {"one", "one.VEL"},
+                 {"one.VEL", "one.VEL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        vel->ExecuteFunction(FnLoad, 0);
+        Tick();
+        ASSERT_EQ(StateId(), 1u);
+        theFileReq->AddTextField(5, 64, H() - 16, W() - 208, c.typed);
+        Click(32, H() - 32);                      // Load
+        if (StateId() == 66) Click(32, H() - 32); // Yes, over unsaved work
+        for (int i = 0; i < 400 && vel->AppMode == AppModeFileRequester; i++)
+            Tick();
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing))
+            << "loaded; state " << StateId() << ": " << FileErrorReason;
+        EXPECT_EQ(DiffersFromAnimation(ReadAlone(set.Path(c.file), IsKel(c.file)).doc), "");
     }
 }
 
