@@ -79,7 +79,7 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
         paletteRebuild = 0;
         break;
 
-    case FnPlayThisViewLoop:
+    case FnGotoInputNumber:
         StartPlayback(PlayThisViewLoop, 1);
         break;
     case FnPlayLoop:
@@ -91,7 +91,7 @@ void CVEL::ExecuteFunction(u32 functionNumber, u32 arg) {
     case FnPlayOscillate:
         StartPlayback(PlayOscillate, 1);
         break;
-    case FnPlayThisViewLoopReverse:
+    case FnGotoLastInput:
         StartPlayback(PlayThisViewLoopReverse, 1);
         break;
     case FnPlayLoopReverse:

@@ -13,7 +13,7 @@ enum FunctionId : u32 {
     FnSaveCutout = 5,
     FnStepBack = 6,
     FnStepForward = 7,
-    FnPlayThisViewLoop = 8,
+    FnGotoInputNumber = 8, // key 3: plays the range in the view as it is
     FnPlayLoop = 9,
     FnPlayOnce = 10,
     FnPlayOscillate = 11,
@@ -21,7 +21,7 @@ enum FunctionId : u32 {
     FnStepCutoutForward = 13,
     FnGotoStart = 14,
     FnGotoEnd = 15,
-    FnPlayThisViewLoopReverse = 16,
+    FnGotoLastInput = 16, // Shift 3: the same, backwards
     FnPlayLoopReverse = 17,
     FnPlayOnceReverse = 18,
     FnPlayOscillateReverse = 19,

@@ -146,8 +146,8 @@ const Shortcut kShortcuts[] = {
      Act::RunFlipOther, FnStepBack, 0},
     {{Key(kKeyRight).Shift().TwoFrames(), Key(kKeyDown).Shift().TwoFrames()},
      {kKeyRight, kKeyDown}, Act::RunFlipOther, FnStepForward, 0},
-    {{Key(k3).NoShift()}, {k3}, Run, FnPlayThisViewLoop, 0},
-    {{Key(k3).Shift()}, {k3}, Run, FnPlayThisViewLoopReverse, 0},
+    {{Key(k3).NoShift()}, {k3}, Run, FnGotoInputNumber, 0},
+    {{Key(k3).Shift()}, {k3}, Run, FnGotoLastInput, 0},
     // Range markers.
     {{Key(kKeyF1).Shift()}, {kKeyF1}, Run, FnRangeStartBack, 0},
     {{Key(kKeyF2).Shift()}, {kKeyF2}, Run, FnRangeStartForward, 0},

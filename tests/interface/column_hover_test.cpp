@@ -257,8 +257,8 @@ TEST_F(ColumnIcons, APlayIconsHelpSaysWhatItsTapDoes) {
         u32 kind;
         const char* says;
     } cases[] = {
-        {FnPlayThisViewLoop, PlayThisViewLoop, "again and again"},
-        {FnPlayThisViewLoopReverse, PlayThisViewLoopReverse, "again and again, backwards"},
+        {FnGotoInputNumber, PlayThisViewLoop, "again and again"},
+        {FnGotoLastInput, PlayThisViewLoopReverse, "again and again, backwards"},
         {FnPlayLoop, PlayLoop, "again and again"},
         {FnPlayOnce, PlayOnce, "once"},
     };

@@ -213,9 +213,9 @@ TEST_F(Playback, EachKindShowsItsFramesInOrder) {
          {2, 1, 0, 3, 2},
          false,
          9},
-        {"this view loop plays the range", FnPlayThisViewLoop, 4, 1, 2, 1, {2, 1, 2, 1}, false, 10},
+        {"this view loop plays the range", FnGotoInputNumber, 4, 1, 2, 1, {2, 1, 2, 1}, false, 10},
         {"this view loop reverse plays it backwards",
-         FnPlayThisViewLoopReverse,
+         FnGotoLastInput,
          4,
          1,
          2,
@@ -377,8 +377,8 @@ TEST_F(Playback, KindsSetTheirViewAtTheFirstFrameAndGiveItBack) {
     };
     const Case cases[] = {{FnPlayLoop, 1.0, 0.0},
                           {FnPlayOscillateReverse, 1.0, 0.0},
-                          {FnPlayThisViewLoop, 2.0, 0.5},
-                          {FnPlayThisViewLoopReverse, 2.0, 0.5}};
+                          {FnGotoInputNumber, 2.0, 0.5},
+                          {FnGotoLastInput, 2.0, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.function);
         viewZoom = 2.0;
@@ -453,8 +453,8 @@ TEST_F(Playback, EscAndThePenStopInWaitingAndInFrameTicks) {
         {"presentation once, Esc in a frame tick", FnPresentationPlayOnce, false, true, 2},
         {"presentation loop reverse, pen while waiting", FnPresentationPlayLoopReverse, true, false,
          2},
-        {"this-view loop, Esc while waiting", FnPlayThisViewLoop, false, false, 2},
-        {"this-view loop reverse, Esc in a frame tick", FnPlayThisViewLoopReverse, false, true, 3},
+        {"this-view loop, Esc while waiting", FnGotoInputNumber, false, false, 2},
+        {"this-view loop reverse, Esc in a frame tick", FnGotoLastInput, false, true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
