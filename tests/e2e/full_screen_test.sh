@@ -11,7 +11,6 @@ start_x 1920x1200
 start_program
 root="$E2E_TMP/root.png"
 
-geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
 # Looks for up to 10 s until the window's geometry is $1, running the
 # command given after it (if any) between looks; false when it never is.
 until_geometry() {
@@ -28,8 +27,7 @@ until_geometry() {
 # Count of pixels that are not paper white in the display's box (x, y, w, h).
 ink_in() {
   import -window root "$root" 2>/dev/null
-  convert "$root" -crop "$3x$4+$1+$2" +repage -fill black +opaque white -fill white -opaque white \
-    -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+  ink_count "$root" "$@"
 }
 # Moves the pointer to display (x, y) in small steps so the loop ticks.
 point() {

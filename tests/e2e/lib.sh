@@ -101,6 +101,15 @@ shot_until() {
   return 1
 }
 
+# The window's place and size on the display, as x,y,w,h.
+geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
+# Count of pixels that are not paper white in the box ($2, $3, $4, $5) of
+# the picture $1.
+ink_count() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque white -fill white -opaque white \
+    -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
 # Takes screenshots until pixels ($3,$4) and ($5,$6) differ.
 shot_until_differ() {
   local i

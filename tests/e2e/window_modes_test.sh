@@ -12,13 +12,9 @@ start_x 1920x1200
 start_program
 root="$E2E_TMP/root.png"
 
-geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
 # Count of pixels that are not paper white in the display's box (x, y, w, h)
 # of the last root shot.
-ink_in() {
-  convert "$root" -crop "$3x$4+$1+$2" +repage -fill black +opaque white -fill white -opaque white \
-    -negate -format "%[fx:int(mean*w*h+0.5)]" info:
-}
+ink_in() { ink_count "$root" "$@"; }
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 
