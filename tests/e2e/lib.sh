@@ -60,18 +60,22 @@ wait_window() {
   return 1
 }
 
-# Waits up to $2 seconds for pid $1 to end; prints its exit code.
+# Waits up to $2 seconds for pid $1 to end; sets code to its exit code, or
+# to "timeout" (the program is then killed). It runs in the shell that
+# started the program: a subshell, as in $(...), is not the program's parent
+# and cannot learn the code of a program that ends after it started.
 wait_exit() {
   local pid=$1 limit=$2 i
   for i in $(seq $((limit * 20))); do
     if ! kill -0 "$pid" 2>/dev/null; then
-      wait "$pid" && echo 0 || echo $?
+      code=0
+      wait "$pid" || code=$?
       return 0
     fi
     sleep 0.05
   done
   kill -9 "$pid" 2>/dev/null || true
-  echo timeout
+  code=timeout
 }
 
 # The colour of pixel ($2,$3) of image $1 as "r,g,b" (0..255).
@@ -198,7 +202,7 @@ answer_yes() {
 # code is 0; $1, when given, leads the failure message.
 expect_exit0() {
   local code
-  code=$(wait_exit "$pid" 20)
+  wait_exit "$pid" 20
   [ "$code" = "0" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "${1:+$1 }exit code $code"; }
 }
 

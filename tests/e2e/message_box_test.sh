@@ -18,7 +18,7 @@ for how in button close; do
   else
     x_retry "$X_SEND_CLOSE" "$box"
   fi
-  code=$(wait_exit "$pid" 20)
+  wait_exit "$pid" 20
   [ "$code" != "timeout" ] || fail "closing by $how left the program waiting"
   [ "$code" != "0" ] || fail "closing by $how: the program went on as if nothing failed"
 done

@@ -62,7 +62,7 @@ key Escape
 until_drawing || fail "Esc did not close the error screen"
 close_window "$win"
 answer_yes
-code=$(wait_exit "$pid" 20)
+wait_exit "$pid" 20
 [ "$code" = "255" ] || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "exit code $code"; }
 grep -q "Save failed: Cannot replace .*walk.KEL: Read-only file system" "$E2E_TMP/out.txt" ||
   { cat "$E2E_TMP/out.txt"; fail "the save was not refused as a read-only disk"; }

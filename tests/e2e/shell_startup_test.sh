@@ -46,7 +46,7 @@ sleep 0.3
 xdotool windowsize "$win" 1000 700
 sleep 0.5
 close_window "$win"
-code=$(wait_exit "$pid" 20)
+wait_exit "$pid" 20
 [ "$code" = "0" ] || fail "exit code $code after resize"
 [ "$(cat "$install/resolution.cfg")" = "1000 700 720 576 0" ] || fail "after resize: $(cat "$install/resolution.cfg")"
 
@@ -73,7 +73,7 @@ sleep 0.3
 import -window "$box" "$E2E_TMP/box.png"
 [ "$(identify -format "%wx%h" "$E2E_TMP/box.png")" = "445x280" ] || fail "message box size"
 xdotool mousemove --window "$box" 50 250 click 1
-code=$(wait_exit "$pid" 20)
+wait_exit "$pid" 20
 [ "$code" = "255" ] || fail "missing marker exit $code"
 
 # --- without a display the message is printed instead

@@ -19,7 +19,7 @@ export DISPLAY=":$n"
 # --- no server at all: an error and an exit, not a program no one can see
 (cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt") &
 pid=$!
-code=$(wait_exit "$pid" 30)
+wait_exit "$pid" 30
 [ "$code" != "0" ] && [ "$code" != "timeout" ] || { cat "$E2E_TMP/err.txt"; fail "exit code $code without a server"; }
 
 # --- the server starts a little after the program
