@@ -577,18 +577,12 @@ void CSetup::HandleHeld(bool firstTick) {
     const bool upRow = arrow == kSetupPaletteUp || arrow == kSetupSingleUp;
     if (arrow == kSetupPaletteUp || arrow == kSetupPaletteDown) {
         u8& held = upRow ? paletteUpHeld : paletteDownHeld;
-        if (RepeatStep(held, firstTick)) {
-            scrollBy(paletteScroll, upRow ? -1 : 1, paletteLast);
-            listStepped = 1;
-        }
+        if (RepeatStep(held, firstTick)) scrollBy(paletteScroll, upRow ? -1 : 1, paletteLast);
         AddDirtyRect(kPaletteLeft, 12, kPaletteWidth, H - 69, true);
         paletteRedraw = panelRedraw = 2;
     } else if (arrow >= 0) {
         u8& held = upRow ? singleUpHeld : singleDownHeld;
-        if (RepeatStep(held, firstTick)) {
-            scrollBy(singleScroll, upRow ? -1 : 1, singleLast);
-            listStepped = 1;
-        }
+        if (RepeatStep(held, firstTick)) scrollBy(singleScroll, upRow ? -1 : 1, singleLast);
         AddDirtyRect(W - 52, 30, 32, H - 66, true);
         panelRedraw = 2;
     }
@@ -736,7 +730,6 @@ u32 CSetup::Run() {
     for (u32 k = 0; k < 4; k++)
         if (keyState[kKeyF1 + k]) selectedPanel = k;
     const bool press = penDown && !penWasDown, release = !penDown && penWasDown;
-    listStepped = 0;
     if (press) HandlePress();
     HandleKeys();
     if (penDown)

@@ -66,9 +66,6 @@ class CSetup : public CRefreshable {
     bool RepeatPending() const;
     // Milliseconds until the held arrow's next step.
     u32 RepeatDueIn() const { return repeat.DueIn(); }
-    // The tick moved a list by its held arrow: the screen draws the list at
-    // the start of a tick, so the next tick shows the step.
-    bool RepeatStepUnseen() const { return listStepped != 0; }
 
     // Kept for the program's lifetime, across openings.
     CVEL* owner;
@@ -76,7 +73,6 @@ class CSetup : public CRefreshable {
     u8 singleUpHeld = 0, singleDownHeld = 0;
     u8 paletteUpHeld = 0, paletteDownHeld = 0;
     HoldRepeat repeat;
-    u8 listStepped = 0;
     u32 singleScroll = 0;
     u32 penWasDown = 0;
     u32 entryPending = 1;

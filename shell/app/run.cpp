@@ -170,9 +170,6 @@ bool CVEL::WorkLeft() {
     case AppModeSetupFileRequester:
         return redrawAll || RequesterWorkLeft();
     case AppModeSetup:
-        // A list the held arrow moved shows on the next tick.
-        if (setupScreen && setupScreen->RepeatStepUnseen()) return true;
-        return redrawAll != 0;
     case AppModeLightSetup:
     case AppModeAbout:
         // These screens draw whole pictures of their own every tick; the
