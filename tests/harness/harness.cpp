@@ -196,6 +196,12 @@ void Session::TypeBurst(const std::string& text) {
     if (held != SDLK_UNKNOWN) KeyUp(held);
 }
 
+void Session::DeliverWithoutTicks() {
+    InputEvent ev;
+    while (events::ReceiveNextEvent(false, &ev))
+        events::SendEventToEventTarget(ev);
+}
+
 void Session::MouseMove(int x, int y, bool leftHeld) {
     SDL_Event e = {};
     e.type = SDL_MOUSEMOTION;

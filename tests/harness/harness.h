@@ -41,6 +41,9 @@ class Session {
     // before it is let go (a key typed twice is let go in between). Letters,
     // digits and - _ . : / \ and space.
     void TypeBurst(const std::string& text);
+    // Hands every waiting input event to the input handler without a tick,
+    // as when the program falls behind the window system.
+    void DeliverWithoutTicks();
     void MouseMove(int x, int y, bool leftHeld = false);
     void MouseButton(int button, bool down, int x, int y);
     // A tablet sample in window pixels with fraction; pressure 0..65535.

@@ -142,21 +142,25 @@ TEST_F(ScreenScenarioTest, ScriptedInputGivesTheWidgetEvents) {
 // A fast typist's keys all come in before the loop runs, Shift going down
 // and up between them, while the field takes one press a tick: each press
 // types with the Shift of its own moment, and a key typed twice is typed
-// twice.
+// twice. The loop ticks once per event, or the program fell behind and the
+// handler saw every event before a tick.
 TEST_F(ScreenScenarioTest, AFieldHoldsExactlyWhatABurstOfKeysTyped) {
-    for (const char* typed : {"Fast_Name_A1", "aaBBcC__:.x", "Proj_A1", "ZZ:top-9_Q"}) {
-        SCOPED_TRACE(typed);
-        program.events.clear();
-        program.screen.AddTextField(8, kKeepValue, kKeepValue, kKeepValue, "");
-        Click(250, 235);
-        session.TypeBurst(typed);
-        session.Tap(SDLK_RETURN);
-        for (int i = 0; i < 60 && program.events.empty(); i++)
-            Pass();
-        ASSERT_EQ(program.events.size(), 1u);
-        EXPECT_EQ(program.events[0].id, 8u);
-        EXPECT_EQ(program.events[0].text, typed);
-    }
+    for (bool behind : {false, true})
+        for (const char* typed : {"Fast_Name_A1", "aaBBcC__:.x", "Proj_A1", "ZZ:top-9_Q"}) {
+            SCOPED_TRACE(typed);
+            SCOPED_TRACE(behind ? "behind" : "a tick an event");
+            program.events.clear();
+            program.screen.AddTextField(8, kKeepValue, kKeepValue, kKeepValue, "");
+            Click(250, 235);
+            session.TypeBurst(typed);
+            session.Tap(SDLK_RETURN);
+            if (behind) session.DeliverWithoutTicks();
+            for (int i = 0; i < 60 && program.events.empty(); i++)
+                Pass();
+            ASSERT_EQ(program.events.size(), 1u);
+            EXPECT_EQ(program.events[0].id, 8u);
+            EXPECT_EQ(program.events[0].text, typed);
+        }
 }
 
 TEST_F(ScreenScenarioTest, RedrawsExactlyTheQueuedRectanglesInBankOrder) {
