@@ -8,13 +8,13 @@ KeyQueue theKeyQueue;
 
 namespace {
 QueuedKey keyFifo[64];
+u32 keyReadIndex, keyWriteIndex, keyCount;
 
 // The modifiers held now, as their flags stand.
 u32 HeldModifiers() {
     return (keyState[kKeyLShift] || keyState[kKeyRShift] ? kPressShift : 0) |
            (keyState[kKeyCtrl] ? kPressCtrl : 0) | (keyState[kKeyAlt] ? kPressAlt : 0);
 }
-u32 keyReadIndex, keyWriteIndex, keyCount;
 } // namespace
 
 u32 KeyQueue::Init() {
