@@ -187,7 +187,7 @@ void CVEL::HandlePanelPointer() {
             } else if (penDown && PenWasDown) {
                 if (PressedFunction != f) {
                     PressedFunction = 0; // the press slid to another cell
-                } else if (OptionPopupHoldTicks > 40 && !OptionPopupOpen &&
+                } else if (OptionPopupHoldTicks > kOptionPopupHoldTicks && !OptionPopupOpen &&
                            OpenOptionPopup(PressedFunction, 0)) {
                     PressedFunction = 0;
                 }

@@ -28,6 +28,9 @@ struct StylusButtonFunctions {
 
 constexpr u32 kNoPanel = 1000;
 constexpr u32 kNoOptions = 100000;
+// A press held on a function icon for more ticks than this opens the
+// function's option pop-up, when it has one.
+constexpr u32 kOptionPopupHoldTicks = 40;
 // A panel holds at most this many columns and rows of 32 x 32 cells.
 constexpr u32 kPanelMaxCols = 15, kPanelMaxRows = 10;
 

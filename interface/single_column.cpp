@@ -127,7 +127,7 @@ void CVEL::HandleSingleColumn() {
         // Left of the column the pop-up's captions lie: the pen still counts
         // as on the icon there.
         const bool onIcon = px < i32(W) - 32 || (onRow && entry == PressedFunction);
-        if (OptionPopupHoldTicks > 40 && !OptionPopupOpen && onIcon &&
+        if (OptionPopupHoldTicks > kOptionPopupHoldTicks && !OptionPopupOpen && onIcon &&
             OpenOptionPopup(PressedFunction, 0)) {
             PressedFunction = 0;
             ColumnHoldArmed = 0;

@@ -17,8 +17,12 @@
 namespace {
 // The drawing mode's timed work other than a held column arrow.
 bool DrawingTimedWork(CVEL& v) {
-    // A press held on an icon counts even while the pen rests.
-    if (penDown && v.PressedFunction != 0 && !v.OptionPopupOpen) return true;
+    // A press held on an icon counts toward its pop-up even while the pen
+    // rests; once the hold is long enough the pop-up has opened, or the
+    // function has none and nothing more comes of the hold.
+    if (penDown && v.PressedFunction != 0 && !v.OptionPopupOpen &&
+        v.OptionPopupHoldTicks <= kOptionPopupHoldTicks)
+        return true;
     if (LayerPanelOpen && v.LayerCardsMove()) return true;
     if (v.HoverWorkPending()) return true;
     if (v.XStripScrollsByItself()) return true;

@@ -153,5 +153,17 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
     EXPECT_FALSE(vel->TimedWorkPending());
 }
 
+// A hold on an icon whose function has no pop-up wakes the loop only while
+// it counts: once long enough, nothing more comes of it and the loop rests.
+TEST_F(Popup, AHoldOnAnIconWithoutAPopupStopsWakingTheLoop) {
+    Down(CellX(0), CellY(0));
+    EXPECT_TRUE(vel->TimedWorkPending()) << "the hold counts toward a pop-up";
+    Wait(kOptionPopupHoldTicks + 1);
+    Tick();
+    EXPECT_EQ(vel->OptionPopupOpen, 0u) << "Toggle Light has no options";
+    EXPECT_FALSE(vel->TimedWorkPending()) << "a held pen on it has nothing more to wait for";
+    Up(CellX(0), CellY(0));
+}
+
 } // namespace
 } // namespace interface_test
