@@ -8,12 +8,13 @@
 #include "shell/screen/raw.h"
 
 u32 SingleFunctionsUpHeld = 0, SingleFunctionsDownHeld = 0;
-u32 SingleFunctionsRepeat = 0;
+HoldRepeat SingleFunctionsRepeat;
 u8 ColumnHoldArmed = 0;
 u32 ColumnPenWasDown = 0;
 
 void ResetSingleColumn() {
-    SingleFunctionsUpHeld = SingleFunctionsDownHeld = SingleFunctionsRepeat = 0;
+    SingleFunctionsUpHeld = SingleFunctionsDownHeld = 0;
+    SingleFunctionsRepeat = HoldRepeat();
     ColumnHoldArmed = 0;
     ColumnPenWasDown = 0;
 }
@@ -47,6 +48,9 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight) {
     if (s.singleFunctionsScroll > last) s.singleFunctionsScroll = last;
 }
 
+// A held arrow steps again after this long, then every kRepeatEveryMs.
+constexpr u32 kColumnRepeatDelayMs = 300;
+
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H) {
     if (!ColumnScrolled(s, H)) return;
     const i32 w = i32(W), h = i32(H);
@@ -59,24 +63,19 @@ void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown,
                 if (dir > 0 && s.singleFunctionsScroll + V <= s.singleFunctionsCount)
                     s.singleFunctionsScroll++;
             };
-            if (!held) {
-                SingleFunctionsRepeat = 30;
-                scroll();
-            }
-            if (SingleFunctionsRepeat == 0) {
-                scroll();
-                SingleFunctionsRepeat = 2;
-            }
-            if (SingleFunctionsRepeat) SingleFunctionsRepeat--;
+            if (SingleFunctionsRepeat.Step(!held, kColumnRepeatDelayMs)) scroll();
             held = 1;
         }
-        if (!pen && held) {
-            SingleFunctionsRepeat = 0;
-            held = 0;
-        }
+        if (!pen && held) held = 0;
     };
     step(SingleFunctionsUpHeld, y >= h - 44 && y < h - 28, -1);
     step(SingleFunctionsDownHeld, y >= h - 28 && y < h - 12, +1);
+}
+
+bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H) {
+    if (!pen || !ColumnScrolled(s, H)) return false;
+    return (SingleFunctionsUpHeld && s.singleFunctionsScroll > 0) ||
+           (SingleFunctionsDownHeld && s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
 }
 
 void CVEL::DrawSingleColumn() {

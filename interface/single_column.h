@@ -1,12 +1,13 @@
 // The column of single functions below the layer buttons: its geometry,
 // its scroll and the two scroll arrows with auto-repeat.
 #pragma once
+#include "shell/platform/tick_timer.h"
 #include "shell/types.h"
 
 struct InterfaceState;
 
 extern u32 SingleFunctionsUpHeld, SingleFunctionsDownHeld;
-extern u32 SingleFunctionsRepeat;
+extern HoldRepeat SingleFunctionsRepeat;
 // A press that began on a column icon is held and may still open the
 // function's option pop-up; the pen as the column's handler last stored it.
 extern u8 ColumnHoldArmed;
@@ -26,6 +27,9 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight);
 // One tick of the scroll arrows: pointer (x, y), pen state now and at the
 // end of the previous tick; screen size W x H.
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H);
+// An arrow is held and the column can still scroll that way: the
+// auto-repeat runs on time, without input.
+bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H);
 void ResetSingleColumn();
 // The entry shown in icon row `row` at the current scroll; 0 past the list.
 u32 ColumnEntry(const InterfaceState& s, u32 row);

@@ -6,27 +6,52 @@
 // clicked in the requester blinks before it opens, and while the caret of
 // the text input line blinks.
 #include "interface/layer_panel.h"
+#include "interface/single_column.h"
+#include "settings/setup_screen.h"
 #include "interface/text_input.h"
 #include "interface/zoom_dial.h"
 #include "shell/app/cvel.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/tick_timer.h"
 
+namespace {
+// The drawing mode's timed work other than a held column arrow.
+bool DrawingTimedWork(CVEL& v) {
+    // A press held on an icon counts even while the pen rests.
+    if (penDown && v.PressedFunction != 0 && !v.OptionPopupOpen) return true;
+    if (LayerPanelOpen && v.LayerCardsMove()) return true;
+    if (v.HoverWorkPending()) return true;
+    if (v.XStripScrollsByItself()) return true;
+    return v.ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
+}
+} // namespace
+
 bool CVEL::TimedWorkPending() {
     if (AppMode == AppModeFileRequester || AppMode == AppModeSetupFileRequester)
         return RequesterTimedWork();
     if (AppMode == AppModeTextInput) return true;
+    if (AppMode == AppModeSetup) return setupScreen && setupScreen->RepeatPending();
     if (AppMode != AppModeDrawing) return false;
-    // A press held on an icon counts even while the pen rests.
-    if (penDown && PressedFunction != 0 && !OptionPopupOpen) return true;
-    if (LayerPanelOpen) return true;
-    if (HoverWorkPending()) return true;
-    if (XStripScrollsByItself()) return true;
-    return ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
+    return DrawingTimedWork(*this) || ColumnRepeatPending(*this, penDown != 0, screenHeight);
+}
+
+bool CVEL::LayerCardsMove() const {
+    // A drag glides the cards along their paths; otherwise they play the
+    // layers' frames, which moves only a layer of more than one frame.
+    if (LayerDropTarget != -1) return true;
+    for (u32 i = 0; i < kLayerCount; i++)
+        if (layers[i].lastFrame > 0) return true;
+    return false;
 }
 
 u32 CVEL::TimedWorkWakeMs() {
     // The caret is all that moves by itself while a number is typed.
     if (AppMode == AppModeTextInput) return InputCaretChangesIn(CTickTimer::clock());
+    // A held arrow wakes the loop for its next step.
+    if (AppMode == AppModeSetup && setupScreen && setupScreen->RepeatPending())
+        return setupScreen->RepeatDueIn();
+    if (AppMode == AppModeDrawing && !DrawingTimedWork(*this) &&
+        ColumnRepeatPending(*this, penDown != 0, screenHeight))
+        return SingleFunctionsRepeat.DueIn();
     return kTimedWorkWakeMs;
 }

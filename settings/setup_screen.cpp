@@ -452,18 +452,22 @@ void CSetup::DrawSwitches() {
     }
 }
 
+// A held list arrow steps again after this long, then every kRepeatEveryMs.
+constexpr u32 kListRepeatDelayMs = 100;
+
 bool CSetup::RepeatStep(u8& held, bool firstTick) {
-    bool step = false;
-    if (!held || firstTick) {
-        step = true;
-        repeatCounter = 10;
-    } else if (repeatCounter == 0) {
-        step = true;
-        repeatCounter = 2;
-    }
-    if (repeatCounter > 0) repeatCounter--;
+    const bool step = repeat.Step(!held || firstTick, kListRepeatDelayMs);
     held = 1;
     return step;
+}
+
+bool CSetup::RepeatPending() const {
+    if (!penDown) return false;
+    const i32 R = i32(ListRows());
+    const u32 paletteLast = 144 - R > 0 ? u32(144 - R) : 0;
+    const u32 singleLast = 253 - R > 0 ? u32(253 - R) : 0;
+    return (paletteUpHeld && paletteScroll > 0) || (paletteDownHeld && paletteScroll < paletteLast) ||
+           (singleUpHeld && singleScroll > 0) || (singleDownHeld && singleScroll < singleLast);
 }
 
 void CSetup::HandlePress() {

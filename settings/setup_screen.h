@@ -3,6 +3,7 @@
 // side buttons, picked from a palette of every function and dropped onto
 // slots; the marking-menu and side-button switches; the four options.
 #pragma once
+#include "shell/platform/tick_timer.h"
 #include "shell/screen/refreshable.h"
 #include "shell/types.h"
 
@@ -39,13 +40,18 @@ class CSetup : public CRefreshable {
 
     // Rows of the palette and of the single-functions column on this screen.
     static u32 ListRows();
+    // A list's arrow is held and the list can still move that way: the
+    // auto-repeat runs on time, without input.
+    bool RepeatPending() const;
+    // Milliseconds until the held arrow's next step.
+    u32 RepeatDueIn() const { return repeat.DueIn(); }
 
     // Kept for the program's lifetime, across openings.
     CVEL* owner;
     i32 pointerX = 0, pointerY = 0; // as read on the previous tick
     u8 singleUpHeld = 0, singleDownHeld = 0;
     u8 paletteUpHeld = 0, paletteDownHeld = 0;
-    i32 repeatCounter = 0;
+    HoldRepeat repeat;
     u32 singleScroll = 0;
     u32 penWasDown = 0;
     u32 entryPending = 1;

@@ -184,6 +184,8 @@ class CVEL : public CAbstractProgram,
     // removal needs ticks.
     void UpdateFunctionHover();
     bool HoverWorkPending() const;
+    // The layer cards beside the layer buttons move without input.
+    bool LayerCardsMove() const;
     // ---- the text input line of the bottom bar's numbers
     // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
     void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);

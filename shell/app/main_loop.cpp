@@ -18,17 +18,43 @@ void (*loopDelay)(u32 ms) = SDLDelay;
 
 namespace {
 u32 ticksRun = 0;
+// Ticks in a row, since the last input, that changed nothing the user can
+// see: no pixel, colour or pointer shape on the screen, and no mode.
+u32 quietTicks = 0;
+bool lastTickQuiet = false;
+bool restingAllowed = true;
 } // namespace
 
 void TickProgram(CAbstractProgram* program) {
     if (!program || program->inRun) return;
     program->inRun = 1;
     ticksRun++;
+    const u32 shownBefore = theGraphicsSystem.ScreenChanges();
+    const u32 modeBefore = program->GetMode();
     // A program that ends keeps inRun set, so no further tick starts.
-    if (program->Run() == 0)
+    if (program->Run() == 0) {
         quitFlag = 1;
-    else
-        program->inRun = 0;
+        return;
+    }
+    program->inRun = 0;
+    lastTickQuiet =
+        theGraphicsSystem.ScreenChanges() == shownBefore && program->GetMode() == modeBefore;
+    quietTicks = lastTickQuiet ? quietTicks + (quietTicks < kSettleTicks) : 0;
+}
+
+bool LoopMayRest(CAbstractProgram* program) {
+    if (!restingAllowed || !program || quitFlag == 1 || !appActive) return false;
+    return quietTicks >= kSettleTicks && !program->WorkLeft();
+}
+
+void AllowResting(bool allowed) {
+    restingAllowed = allowed;
+}
+
+void ResetLoopState() {
+    quietTicks = 0;
+    lastTickQuiet = false;
+    restingAllowed = true;
 }
 
 namespace {
@@ -80,6 +106,8 @@ void HandleResize(int w, int h) {
 } // namespace
 
 void HandleSDLEvent(const SDL_Event& e) {
+    // A window event is input too: the screen settles anew after it.
+    quietTicks = 0;
     switch (e.type) {
     case SDL_ACTIVEEVENT:
         HandleActivation(e.active);
@@ -129,20 +157,24 @@ bool MainLoopPass(CAbstractProgram* program) {
         TickProgram(program);
     else
         loopDelay(20);
+    // A tick with nothing to do (the pointer away from the window, playback
+    // between frames) rests a little; one that changed the screen does not.
     if (idleSleep) {
         idleSleep = 0;
-        loopDelay(5);
+        if (lastTickQuiet) loopDelay(5);
     }
     InputEvent ev;
     for (;;) {
-        bool wait = appActive && program && quitFlag != 1;
-        // Work the last tick left (in every mode: a screen still to draw, a
-        // file being read, playback) is done by the next pass's tick, which
-        // follows this look at the queue at once. Timed work ends the wait
-        // after a while without input; the next pass then ticks.
-        if (wait && program->WorkLeft()) wait = false;
+        // The loop sleeps only once the screen has settled: after every
+        // input, ticks follow at once until some in a row change nothing on
+        // the screen and leave no work the program names (a file being read,
+        // playback, a close request). What a tick sets for the next one to
+        // act on thereby shows without further input. Timed work ends the
+        // wait after a while without input; the next pass then ticks.
+        const bool wait = LoopMayRest(program);
         i32 limit = wait && program->TimedWorkPending() ? i32(program->TimedWorkWakeMs()) : -1;
         if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
+        quietTicks = 0;
         events::SendEventToEventTarget(ev);
         if (appActive) {
             TickProgram(program);

@@ -8,6 +8,19 @@
 // One guarded tick; a tick that returns 0 sets quitFlag.
 void TickProgram(CAbstractProgram* program);
 
+// Quiet ticks in a row after which the screen counts as settled.
+constexpr u32 kSettleTicks = 2;
+
+// True when the loop would sleep now until input (or until its timed work
+// is due): the screen has settled since the last input and the program
+// names no work left.
+bool LoopMayRest(CAbstractProgram* program);
+// With resting off the loop ticks without pause, as a loop that never
+// sleeps would; tests compare the two.
+void AllowResting(bool allowed);
+// Forgets what the loop knows of the ticks so far (between tests).
+void ResetLoopState();
+
 // Handles SDL's pending window events: activation, quit, resize and the
 // mouse buttons.
 void PumpSDLEvents();

@@ -56,9 +56,9 @@ u32 CVEL::Run() {
     // The other modes write the sheet in ways of their own.
     if (AppMode != AppModeDrawing) liveThumbFromStore = 0;
     if (!PacePlayback()) return 1;
-    // The pointer away from the window rests the loop, unless a file is
-    // being read or written: that goes on at full speed.
-    if (AppMode != AppModePlayback && !penInWindow && !FileJobPending()) idleSleep = 1;
+    // The pointer away from the window rests the loop a little between
+    // ticks, unless the tick leaves work (see the end of the tick).
+    if (AppMode != AppModePlayback && !penInWindow) idleSleep = 1;
 
     switch (AppMode) {
     case AppModeDrawing:
@@ -149,13 +149,16 @@ u32 CVEL::Run() {
         theGraphicsSystem.Flip();
     else if (!screenChanged)
         theGraphicsSystem.PresentChanges();
+    // Work the user started (a long job, a file being read or written) goes
+    // on at full speed wherever the pointer is; playback keeps its own pace.
+    if (AppMode != AppModePlayback && WorkLeft()) idleSleep = 0;
     return 1;
 }
 
 bool CVEL::WorkLeft() {
     // A close request that came in after the tick is answered by the next
-    // one, wherever the pointer is.
-    if (quitRequested) return true;
+    // one, wherever the pointer is; so is a quit the tick confirmed.
+    if (quitRequested || quitConfirmed) return true;
     // A screen that opened or closed in the tick is drawn by the next one, as
     // is every rectangle still queued; the redraw of both banks takes two.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
@@ -173,7 +176,9 @@ bool CVEL::WorkLeft() {
         // rectangles queued behind them belong to the drawing mode.
         return redrawAll != 0;
     default:
-        return redrawAll || DirtyRectsQueued() || TypingPending();
+        // Rectangles still queued are no work of their own: the loop ticks
+        // until a redraw of them shows nothing new.
+        return redrawAll || TypingPending();
     }
 }
 

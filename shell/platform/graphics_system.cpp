@@ -196,15 +196,22 @@ u32 CSDLGS::Flip() {
 
 void CSDLGS::KeepPresented() {
     presentPending = false;
+    const bool wasValid = presentedValid;
     presentedValid = false;
     const i32 w = screenSurface->w, h = screenSurface->h;
     if (w <= 0 || h <= 0) return;
+    const bool sameSize = presented.size() == size_t(w) * size_t(h);
     presented.resize(size_t(w) * size_t(h));
     const u8* pixels = LockSurface();
     if (!pixels) return;
-    for (i32 y = 0; y < h; y++)
-        std::memcpy(&presented[size_t(y) * size_t(w)], pixels + size_t(y) * screenSurface->pitch,
-                    size_t(w));
+    bool changed = !wasValid || !sameSize;
+    for (i32 y = 0; y < h; y++) {
+        u8* row = &presented[size_t(y) * size_t(w)];
+        const u8* now = pixels + size_t(y) * screenSurface->pitch;
+        if (!changed && std::memcmp(row, now, size_t(w)) != 0) changed = true;
+        std::memcpy(row, now, size_t(w));
+    }
+    if (changed) screenChanges++;
     if (MustLock(screenSurface)) SDL_UnlockSurface(screenSurface);
     presentedValid = true;
 }
@@ -257,6 +264,7 @@ u32 CSDLGS::PresentChanges() {
     }
     if (MustLock(screenSurface)) SDL_UnlockSurface(screenSurface);
     if (lastRects.empty()) return 1;
+    screenChanges++;
     std::vector<SDL_Rect> rects(lastRects.size());
     for (size_t i = 0; i < rects.size(); i++) {
         const ScreenRect& r = lastRects[i];
@@ -383,6 +391,7 @@ u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     for (u32 i = first; i < end; i++)
         std::memcpy(keptPalette + i * 3, rgb + (i - first) * 3, 3);
     ApplyPalette();
+    screenChanges++;
     if (!screenSurface) {
         presentedValid = false;
         return 1;
@@ -414,11 +423,13 @@ void CSDLGS::SetCursor(u32 index, bool inverted) {
     if (handle != currentCursor) {
         if (cursorHandles[handle]) SDL_SetCursor(cursorHandles[handle]);
         currentCursor = handle;
+        screenChanges++;
     }
 }
 
 void CSDLGS::HideCursor() {
     SDL_ShowCursor(0);
+    if (currentCursor != -1) screenChanges++;
     currentCursor = -1;
 }
 

@@ -92,6 +92,10 @@ class CSDLGS : public CAbstractGraphicsSystem {
     const std::vector<ScreenRect>& LastPresentedRects() const { return lastRects; }
     // How many presentations (Flip, PresentChanges) there have been.
     u32 Presentations() const { return presentations; }
+    // How many times the screen has come to show something else: pixels
+    // presented that differ from what it showed, new colours, another
+    // pointer shape. A presentation of the same pixels changes nothing.
+    u32 ScreenChanges() const { return screenChanges; }
 
     // The surface in use, null before the first mode or when none could be set.
     SDL_Surface* Surface() const { return screenSurface; }
@@ -127,6 +131,7 @@ class CSDLGS : public CAbstractGraphicsSystem {
     bool presentPending = false;
     u32 pendingSince = 0;
     u32 presentations = 0;
+    u32 screenChanges = 0;
     // The re-sends after a change of mode: the next one's index, and when
     // the change was.
     u32 settleStep = ~0u;

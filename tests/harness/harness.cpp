@@ -97,6 +97,7 @@ Session::Session(u32 width, u32 height) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ResetShellState();
+    ResetLoopState();
     CTickTimer::clock = FakeClock;
     loopDelay = FakeDelay;
     slept = 0;

@@ -4,26 +4,40 @@
 
 #include "interface/interface_state.h"
 #include "interface/single_column.h"
+#include "shell/platform/tick_timer.h"
 
 namespace {
+
+u32 now = 0;
+u32 StepClock() {
+    return now;
+}
 
 struct Column : ::testing::Test {
     InterfaceState s;
     static constexpr u32 W = 800, H = 600;
-    void SetUp() override { ResetSingleColumn(); }
-    void TearDown() override { ResetSingleColumn(); }
+    u32 (*realClock)() = CTickTimer::clock;
+    void SetUp() override {
+        ResetSingleColumn();
+        CTickTimer::clock = StepClock;
+    }
+    void TearDown() override {
+        ResetSingleColumn();
+        CTickTimer::clock = realClock;
+    }
     void Fill(u32 n) {
         for (u32 i = 0; i < 256; i++)
             s.SingleFunctions[i] = i < n ? 100 + i : 0;
         s.CountSingleFunctions();
     }
-    // Ticks with the pen on the down (or up) arrow; returns the scroll after
-    // each tick.
+    // Ticks 10 ms apart with the pen on the down (or up) arrow; returns the
+    // scroll after each tick.
     std::vector<u32> Hold(bool down, int ticks) {
         std::vector<u32> out;
         const i32 y = down ? i32(H) - 20 : i32(H) - 36;
         bool was = false;
         for (int t = 0; t < ticks; t++) {
+            now += 10;
             RunColumnArrows(s, i32(W) - 10, y, true, was, W, H);
             was = true;
             out.push_back(s.singleFunctionsScroll);
@@ -51,7 +65,7 @@ TEST_F(Column, ElevenEntriesFitTwelveScrollToTwoAtMost) {
     EXPECT_EQ(s.singleFunctionsScroll, 0u) << "up at the top changes nothing";
 }
 
-TEST_F(Column, AHeldArrowScrollsAtOnceAfterThirtyTicksThenEveryTwo) {
+TEST_F(Column, AHeldArrowScrollsAtOnceAfter300MsThenEvery20Ms) {
     Fill(256);
     const std::vector<u32> got = Hold(true, 36);
     EXPECT_EQ(got[0], 1u);
@@ -60,6 +74,13 @@ TEST_F(Column, AHeldArrowScrollsAtOnceAfterThirtyTicksThenEveryTwo) {
     EXPECT_EQ(got[31], 2u);
     EXPECT_EQ(got[32], 3u);
     EXPECT_EQ(got[34], 4u);
+    // The loop is woken for the next step: while held, it is due within 20 ms.
+    RunColumnArrows(s, i32(W) - 10, i32(H) - 20, true, false, W, H);
+    EXPECT_TRUE(ColumnRepeatPending(s, true, H));
+    EXPECT_EQ(SingleFunctionsRepeat.DueIn(), 300u);
+    EXPECT_FALSE(ColumnRepeatPending(s, false, H)) << "let go, nothing more is due";
+    s.singleFunctionsScroll = 256 - 10;
+    EXPECT_FALSE(ColumnRepeatPending(s, true, H)) << "at the end the held arrow rests";
 }
 
 TEST_F(Column, ScrollIsClampedWhenTheScreenGrowsOrShrinks) {

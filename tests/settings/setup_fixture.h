@@ -45,8 +45,10 @@ struct SetupProgram : ::testing::Test {
         ASSERT_EQ(vel->AppMode, mode);
         Tick(x, y, 0);
     }
+    // One tick 10 ms after the last, as the program ticks while it works.
     void Tick(i32 x, i32 y, u32 down) {
         pointerX = x, pointerY = y, penDown = down;
+        harness::AdvanceClock(10);
         vel->Run();
     }
 };

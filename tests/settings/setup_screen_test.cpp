@@ -227,7 +227,8 @@ TEST_F(SetupScreen, PaletteScrollsWithinItsRows) {
     keyState[kKeyPageUp] = 1;
     Tick(700, 580, 0);
     EXPECT_EQ(setup->paletteScroll, 98u);
-    // A held arrow moves once, then after ten ticks every second tick.
+    // A held arrow moves once, then after 100 ms every 20 ms (ticks 10 ms
+    // apart).
     setup->paletteScroll = 50;
     const i32 B = 32 * 14;
     for (int t = 0; t < 14; t++)

@@ -1,7 +1,8 @@
 // The loop's wait: it sleeps on the window system until input, ends
 // for a window event, gives up after 10 ms while the program has timed work,
-// does not sleep while the last tick left work, and wakes for a partial
-// screen update that SDL presents only at a pump.
+// does not sleep before the screen has settled or while the last tick left
+// work, and wakes for a partial screen update that SDL presents only at a
+// pump.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,6 +44,17 @@ struct WaitTest : ::testing::Test {
         events::waitForInput = realSleep;
         events::SetWaitingAllowed(false);
         onSleep = nullptr;
+    }
+    // Ticks the program until the loop may rest: after start, as after any
+    // input, the screen settles first. Returns the ticks that took.
+    static int Settle(CAbstractProgram& p) {
+        int n = 0;
+        while (!LoopMayRest(&p) && n < 10) {
+            TickProgram(&p);
+            n++;
+        }
+        EXPECT_EQ(n, int(kSettleTicks)) << "a quiet program settles in as many ticks";
+        return n;
     }
     // A sleep that ends by the timer: the clock moves on by its limit.
     static bool TimesOut(i32 ms) {
@@ -93,8 +105,12 @@ TEST_F(WaitTest, WindowEventEndsTheWaitOncePerEvent) {
 
 TEST_F(WaitTest, TimedWorkWakesTheLoopEvery10Ms) {
     struct Timed : harness::ProbeProgram {
-        bool TimedWorkPending() override { return ticks < 6; }
+        int timedUntil = 0;
+        bool TimedWorkPending() override { return ticks < timedUntil; }
     } timed;
+    Settle(timed);
+    timed.ticks = 0;
+    timed.timedUntil = 6;
     onSleep = TimesOut;
     u32 start = harness::Clock();
     for (int i = 0; i < 3; i++)
@@ -115,6 +131,7 @@ TEST_F(WaitTest, TimedWorkWakesTheLoopEvery10Ms) {
     session.Pass(timed);
     EXPECT_EQ(timed.ticks, 5);
     EXPECT_EQ(timed.seen.back().lastKeyQueued, 48u);
+    EXPECT_EQ(sleeps.size(), 4u) << "after the key, ticks until the screen settles";
     // No timed work left: the same wait has no limit (the next input ends it).
     sleeps.clear();
     onSleep = [&](i32 ms) {
@@ -147,11 +164,16 @@ TEST_F(WaitTest, WorkLeftByATickRunsTheNextWithoutSleeping) {
     session.MouseMove(10, 10);
     busy.mode = 1;
     session.Pass(busy);
-    EXPECT_EQ(sleeps, std::vector<i32>({-1})) << "the work done, the loop rests";
-    EXPECT_EQ(busy.ticks, 6) << "the pass's tick, the move's and the window event's";
+    EXPECT_TRUE(sleeps.empty()) << "after the move the screen settles first";
+    EXPECT_EQ(busy.ticks, 5) << "the pass's tick and the move's";
+    session.Pass(busy);
+    EXPECT_EQ(sleeps, std::vector<i32>({-1})) << "the work done and settled, the loop rests";
+    EXPECT_EQ(busy.ticks, 7) << "the pass's tick and the window event's";
 }
 
 TEST_F(WaitTest, DrawingModeWithoutInputDoesNotTick) {
+    Settle(program);
+    program.ticks = 0;
     onSleep = [&](i32 ms) {
         EXPECT_EQ(ms, -1);
         harness::AdvanceClock(60000);
