@@ -141,6 +141,15 @@ ink_count() {
     -negate -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 
+# Dark (summed channels below half of white) somewhere in a 1 x 7 column
+# around ($2, $3) of image $1.
+dark_near() {
+  local v
+  v=$(convert "$1" -crop "1x7+$2+$(($3 - 3))" +repage -colorspace Gray \
+    -format "%[fx:int(255*minima)]" info:)
+  [ "$v" -lt 128 ]
+}
+
 # Takes screenshots until pixels ($3,$4) and ($5,$6) differ.
 shot_until_differ() {
   local i
