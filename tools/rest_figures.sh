@@ -31,6 +31,9 @@ if [ "${2:-}" = --one ]; then
   lay_out_install "$VEL_SETUP_E2E"
   echo "$W $H 720 576 0" >"$install/resolution.cfg"
   hz=$(getconf CLK_TCK)
+  # The panels keep their places at every size; the sheet and the light
+  # table's panel stand in the middle of the screen.
+  cx=$((W / 2)) cy=$((H / 2)) mx=$(((W - 800) / 2)) my=$(((H - 600) / 2))
   move() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.2; }
   press() { move "$1" "$2"; xdotool click 1; }
   cue() {
@@ -56,29 +59,30 @@ if [ "${2:-}" = --one ]; then
   new_dialog) cue 2 ;;
   setup_switch) press 611 34 ;;   # "Marking Menu"
   setup_tab) press 646 211 ;;     # the function panel's tab 2
-  light_preset) press 560 $((H - 25)) ;;   # "Use preset" 2
-  light_layer_row) press 434 126 ;;        # layer B's tint
+  light_preset) press $((W - 240)) $((H - 25)) ;; # "Use preset" 2
+  light_layer_row) press $((434 + mx)) $((126 + my)) ;; # layer B's tint
   new_size_preset) cue 129; press $(((W - 360) / 2 + 187)) $(((H - 290) / 2 + 74)) ;;  # NTSC
   new_size_method) cue 129; press $(((W - 360) / 2 + 13)) $(((H - 290) / 2 + 121)) ;; # fast fit
   icon_click) press 528 540 ;;    # Clear Blue on a blank frame
   held_cutout | armed_lasso)
-    move 200 300
-    drag_right 200 300 300
-    move 180 270
+    # A line on the sheet, C, and the lasso round it.
+    move $((cx - 200)) $((cy - 100))
+    drag_right $((cx - 200)) $((cx - 100)) $((cy - 100))
+    move $((cx - 220)) $((cy - 130))
     xdotool key --window "$win" c
     if [ "$state" = held_cutout ]; then
       xdotool mousedown --window "$win" 1
-      for p in "250 270" "320 270" "320 330" "180 330" "180 272"; do
-        set -- $p; xdotool mousemove --window "$win" "$1" "$2"; sleep 0.05
+      for p in "-150 -130" "-80 -130" "-80 -70" "-220 -70" "-220 -128"; do
+        set -- $p; xdotool mousemove --window "$win" $((cx + $1)) $((cy + $2)); sleep 0.05
       done
       xdotool mouseup --window "$win" 1
-      move 500 450
+      move $((cx + 100)) $((cy + 150))
     fi
     ;;
-  pen_held) move 400 300; xdotool mousedown 1 ;;
+  pen_held) move "$cx" "$cy"; xdotool mousedown 1 ;;
   pointer_on_layers) move $((W - 24)) 44 ;;
   option_popup) hold_option_popup ;;
-  marking_menu) move 600 250; xdotool keydown --window "$win" comma ;;
+  marking_menu) move $((cx + 200)) $((cy - 50)); xdotool keydown --window "$win" comma ;;
   number_caret) press 40 $((H - 5)); xdotool type --window "$win" --delay 50 12 ;;
   setup_list_arrow) move 37 $((H - 95)); xdotool mousedown 1 ;;
   column_arrow) move $((W - 16)) $((H - 20)); xdotool mousedown 1 ;;
@@ -86,9 +90,21 @@ if [ "${2:-}" = --one ]; then
   sleep 2
   cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
   switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+  # Each thread's name, wake-ups and clock ticks, for REST_THREADS.
+  threads() {
+    for t in /proc/"$pid"/task/*; do
+      echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status") $(awk '{print $14 + $15}' "$t/stat")"
+    done 2>/dev/null | sort
+  }
+  [ -z "${REST_THREADS:-}" ] || threads >"$E2E_TMP/threads0"
   c0=$(cpu) s0=$(switches)
   sleep "$REST_SECONDS"
   c1=$(cpu) s1=$(switches)
+  if [ -n "${REST_THREADS:-}" ]; then
+    threads >"$E2E_TMP/threads1"
+    paste -d' ' "$E2E_TMP/threads0" "$E2E_TMP/threads1" |
+      awk -v s="$state ${W}x$H" '$5 - $2 || $6 - $3 {print s ": thread " $1 ": " $5 - $2 " wake-ups, " $6 - $3 " ticks"}' >&2
+  fi
   import -window "$win" "$shots/${state}_${W}x$H.png"
   awk -v s="$state" -v size="${W}x$H" -v c=$((c1 - c0)) -v w=$((s1 - s0)) -v t="$REST_SECONDS" -v hz="$hz" \
     'BEGIN {printf "| %s | %s | %.1f %% | %d ms | %.1f |\n", s, size, 100 * c / hz / t, 1000 * c / hz, w / t}'
@@ -116,7 +132,7 @@ if [ "${2:-}" = --job ]; then
   n=1 inside="" outside=""
   for way in inside outside inside outside inside outside; do
     # The Clear icon sits 32 px right of Clear Blue in the bottom panel.
-    x=$((560 + W - 800)) y=$((540 + H - 600))
+    x=560 y=540
     xdotool mousemove --window "$win" "$x" "$y"; sleep 0.1
     xdotool mousedown 1; sleep 0.8
     xdotool mousemove --window "$win" $((x - 30)) $((y + 20)); sleep 0.1
