@@ -33,6 +33,7 @@
 #include "sheet/sheet_state.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
 #include "tests/harness/pencil_drawing.h"
 
 namespace {
@@ -281,7 +282,7 @@ BENCHMARK(BM_FirstLoadKELPlainStdio)
 // the requester opened and the file's row clicked (not timed), then Load
 // pressed and the loop's passes, each reading for its slice of time, drawing
 // the progress bar and presenting the screen, until the requester has
-// closed with the loaded frame on the sheet. Beside BM_LoadKEL, the reader
+// closed and the tick after it has presented the loaded frame on the sheet. Beside BM_LoadKEL, the reader
 // and the document taking the animation's place alone. Warm as BM_LoadKEL.
 void BM_LoadKELThroughRequester(benchmark::State& state) {
     Fixture& f = Animation(int(state.range(0)));
@@ -312,6 +313,12 @@ void BM_LoadKELThroughRequester(benchmark::State& state) {
             program.Click(32, i32(screenHeight) - 32);
             for (int i = 0; i < 100000 && vel.AppMode == AppModeFileRequester; i++)
                 program.Pass();
+            // The tick that closed the requester leaves the picture to the
+            // next: the wait ends when the loaded drawing is on the screen.
+            const u32 shown = theGraphicsSystem.ScreenChanges();
+            for (int i = 0; i < 10 && theGraphicsSystem.ScreenChanges() == shown; i++)
+                program.Pass();
+            if (theGraphicsSystem.ScreenChanges() == shown) return -1.0;
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             return vel.AppMode == AppModeDrawing && sheetWidth == f.w ? seconds : -1.0;

@@ -45,6 +45,7 @@ class StateLoadAnimVEL : public BaseState {
         for (u32 id = 214; id <= 220; id++)
             r.ShowWidget(id, 0);
         kel = false;
+        missAdded = missShown = false;
         QueueWholeScreen();
         return 1;
     }
@@ -57,11 +58,14 @@ class StateLoadAnimVEL : public BaseState {
             for (u32 id = 215; id <= 220; id++)
                 r.ShowWidget(id, 0);
         }
+        // The message about a typed name goes once a row is chosen or
+        // another folder is on show.
+        if (missShown && (r.SelectedEntry || r.CurrentFolder != missFolder)) HideMiss();
         if (TakeClick()) {
-            if (r.SelectedEntry->data->animKind == 2)
-                Chosen(r.SelectedEntry);
-            else if (r.SelectedEntry->data->animKind == -1)
+            if (r.SelectedEntry->data->animKind == -1)
                 theStateMachine.Transition(2, 0); // a numbered picture sequence
+            else
+                Pick(r.SelectedEntry);
         }
         if (keyState[kKeyEnter] && r.SelectedEntry) {
             keyState[kKeyEnter] = 0;
@@ -120,8 +124,16 @@ class StateLoadAnimVEL : public BaseState {
         if (kel) r.AddCheckbox(220, 504, H() - 124, "Resize sheet to file size", m == 3);
     }
 
+    // A row taken by a click or by its typed name: an animation file shows
+    // its options, set as its kind starts them (a six-layer file resizes
+    // the sheet to its own size).
+    void Pick(TreeNode* node) {
+        if (node->data->animKind == 2) Chosen(node);
+    }
+
     void Chosen(TreeNode* node) {
         CFileReq& r = Req();
+        HideMiss();
         const std::string folder = FolderOfEntry(node);
         r.AddTextField(4, 64, H() - 48, W() - 128, folder.c_str());
         r.AddTextField(5, 64, H() - 16, W() - 128, node->data->name);
@@ -152,9 +164,40 @@ class StateLoadAnimVEL : public BaseState {
         else if (!CFileReq::EnsureExtension(&name, text, ".VEL"))
             return;
         TreeNode* found = CFileReq::FindChild(r.CurrentFolder, name.c_str());
-        if (!found) return;
-        r.SelectedEntry = found;
+        if (!found || found->data->isFolder) {
+            ShowMiss(name.c_str());
+            return;
+        }
+        // The name goes on as a click on its row and Load would: a row
+        // already chosen keeps the options set for it.
+        if (found != r.SelectedEntry) {
+            reqkit::TakeClick(found, false);
+            Pick(found);
+        }
         GoOn();
+    }
+
+    // A typed name that matches no file in the folder on show says so on
+    // the line above the fields; nothing stays chosen.
+    void ShowMiss(const char* name) {
+        CFileReq& r = Req();
+        r.SelectedEntry = nullptr;
+        r.SelectedName[0] = 0;
+        for (u32 id = 214; id <= 220; id++)
+            r.ShowWidget(id, 0);
+        std::snprintf(miss, sizeof miss, "No file named \"%s\" in this folder.", name);
+        if (!missAdded) r.AddLabel(kMissLabel, 16, H() - 126, miss);
+        missAdded = true;
+        r.ShowWidget(kMissLabel, 1);
+        missShown = true;
+        missFolder = r.CurrentFolder;
+        QueueWholeScreen();
+    }
+    void HideMiss() {
+        if (!missShown) return;
+        Req().ShowWidget(kMissLabel, 0);
+        missShown = false;
+        QueueWholeScreen();
     }
 
     void GoOn() {
@@ -175,7 +218,13 @@ class StateLoadAnimVEL : public BaseState {
         r.ClickLock = 1;
     }
 
+    static constexpr u32 kMissLabel = 1001;
     bool kel = false;
+    // Labels keep their text by pointer.
+    char miss[320] = {};
+    bool missAdded = false, missShown = false;
+    // The folder on show when the message came.
+    TreeNode* missFolder = nullptr;
 };
 
 // ------------------------------------------------------------- state 66
@@ -242,14 +291,15 @@ class StateLoadingAnim : public FileReadingState<AnimFileReader> {
         slice.DrawProgress(reader.Counter(), reader.Total());
         if (!reader.Finished()) return 1;
         std::string why;
-        // A failure, or a load that left the sound out, ends on the screen
-        // that says why.
-        if (!ApplyAnimDocument(*r.Owner, reader.doc, options, title.c_str(), &why) ||
-            !why.empty()) {
+        // A failure ends on the screen that says why; a load that left the
+        // sound out or replaced a damaged frame rate on the same screen
+        // saying that the file loaded, and what was left out.
+        const bool applied = ApplyAnimDocument(*r.Owner, reader.doc, options, title.c_str(), &why);
+        if (!applied || !why.empty()) {
             reader.Close();
             FileErrorReason = why;
             first = true;
-            theStateMachine.Transition(0, 0);
+            theStateMachine.Transition(0, applied ? kLoadedWithNote : 0);
             return 1;
         }
         return Loaded();

@@ -376,7 +376,11 @@ u32 CFileReq::Run() {
     }
     if (id == 4) {
         NavigateTo(data ? data : "");
-        SetPathField(CurrentFolder ? BuildEntryPath(CurrentFolder).c_str() : "c:\\");
+        // A name typed after this is looked for in the folder now on show,
+        // as after a click on a folder.
+        std::snprintf(Folder, sizeof Folder, "%s",
+                      CurrentFolder ? BuildEntryPath(CurrentFolder).c_str() : "c:\\");
+        SetPathField(Folder);
         Relayout();
         ScrollToCurrent();
     }

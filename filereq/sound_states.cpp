@@ -31,9 +31,18 @@ class StateLoadSound : public BaseState {
     }
 
     int Update() override {
+        CFileReq& r = Req();
         TreeNode* node = TakeFileClick();
-        if (node && node->data->fileKind == 1)
-            ShowChosenFile(FolderOfEntry(node), Req().SelectedName);
+        if (!node) return 1;
+        if (node->data->fileKind == 1) {
+            ShowChosenFile(FolderOfEntry(node), r.SelectedName);
+        } else {
+            // Any other file is not chosen: Load goes on with what the name
+            // field shows, as the screen says.
+            r.SelectedEntry = nullptr;
+            r.SelectedName[0] = 0;
+            r.DoubleClicked = 0;
+        }
         return 1;
     }
 
@@ -45,10 +54,14 @@ class StateLoadSound : public BaseState {
     int Exit() override { return 1; }
 
   private:
-    // A typed name is read from the folder on show, whatever was clicked.
+    // A typed name is read from the folder on show (the one a folder click
+    // or the path field opened), whatever was clicked.
     static void Typed(const char* text) {
         CFileReq& r = Req();
         if (!*text) return;
+        if (r.CurrentFolder)
+            std::snprintf(r.Folder, sizeof r.Folder, "%s",
+                          r.BuildEntryPath(r.CurrentFolder).c_str());
         std::snprintf(r.FileName, sizeof r.FileName, "%s", text);
         r.SelectedEntry = nullptr;
         GoOn();
@@ -152,9 +165,10 @@ class StateLoadingSound : public BaseState {
         return 0;
     }
 
+    // The screen names the file, on a line of its own, and says why.
     bool Fail(const std::string& why) {
         first = true;
-        ShowFailure(("Cannot load sound [" + path + "]").c_str(), why.c_str());
+        ShowFailure("Cannot load sound", (path + ": " + why).c_str());
         return false;
     }
 

@@ -195,8 +195,10 @@ void CloseRequester() {
 FileErrorState::FileErrorState(const char* message, u32 labelId, const std::string* reason)
     : message(message), labelId(labelId), reasonSource(reason) {}
 
-int FileErrorState::Enter(uintptr_t) {
-    ShowError();
+const char* const kLoadedHeading = "File loaded!";
+
+int FileErrorState::Enter(uintptr_t arg) {
+    ShowError(arg == kLoadedWithNote ? kLoadedHeading : nullptr);
     return 1;
 }
 
@@ -205,11 +207,11 @@ int FileErrorState::Update() {
     return 1;
 }
 
-void FileErrorState::ShowError() {
+void FileErrorState::ShowError(const char* heading) {
     CFileReq& r = Req();
     r.ClearWidgets();
     r.AddButton(2, W() - 64, H() - 64, "OK");
-    r.AddLabel(labelId, 350, H() - 64, message);
+    r.AddLabel(labelId, 350, H() - 64, heading ? heading : message);
     // A short reason stands under the message; a longer one gets the width
     // of the screen left of OK, in lines under the warning sign.
     auto width = [&r](const char* text) { return r.TextWidth(text); };

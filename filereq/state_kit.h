@@ -224,20 +224,27 @@ template <class Writer> class FileWritingState : public BaseState {
     bool first = true;
 };
 
+// A load's error screen entered with this says that the file loaded, and
+// the reason what of it was left out or replaced.
+constexpr uintptr_t kLoadedWithNote = 2;
+// The heading of a load that ended so.
+extern const char* const kLoadedHeading;
+
 // The screen that says a load or save failed: the message (label labelId),
 // the reason under it (labelId + 1, and up to two more lines when it is
-// long) when there is one, and OK.
+// long) when there is one, and OK. Entered with kLoadedWithNote, the
+// heading is kLoadedHeading instead of the message.
 class FileErrorState : public BaseState {
   public:
     // reason is read on every entry; it must outlive the state.
     FileErrorState(const char* message, u32 labelId, const std::string* reason);
-    int Enter(uintptr_t) override;
+    int Enter(uintptr_t arg) override;
     int Update() override;
     int OnEvent(i32, i32, char*) override { return 1; }
     int Exit() override { return 1; }
 
   protected:
-    void ShowError();
+    void ShowError(const char* heading = nullptr);
 
   private:
     const char* message;

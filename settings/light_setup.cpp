@@ -129,10 +129,40 @@ void CLightSetup::CommitSlots() {
     }
 }
 
-void CLightSetup::LayerButton(u32 layer, u32 index, i32 x, i32 w, i32 srcX, bool selected,
-                              u32 value) {
-    const i32 y = oy() + 102 + 16 * i32(layer);
-    const bool hovered = Inside(::pointerX, ::pointerY, x, y, x + w - 1, y + 15);
+ScreenControl CLightSetup::PresetButton(u32 b) const {
+    static const char* const kNames[kPresetButtons] = {
+        "light preset 1", "light preset 2",        "light preset 3", "light preset 4",
+        "light preset 5", "light factory setting", "store preset 1", "store preset 2",
+        "store preset 3", "store preset 4",        "store preset 5"};
+    if (b < 1 || b > kPresetButtons) return {"", 0, 0, -1, -1, false};
+    const i32 W = i32(screenWidth), y = i32(screenHeight) - 40;
+    const i32 x = b <= 6 ? W - 288 + 32 * i32(b - 1) : 96 + 32 * i32(b - 7);
+    return {kNames[b - 1], x, y, x + 31, y + 31, false};
+}
+
+ScreenControl CLightSetup::LayerRowButton(u32 layer, u32 index) const {
+    static const char* const kNames[kLayerRowButtons] = {
+        "tint off", "tint on", "play mode 1", "play mode 2", "play mode 3", "play mode 4"};
+    if (layer >= 6 || index >= kLayerRowButtons) return {"", 0, 0, -1, -1, false};
+    const i32 x = index < 2 ? ox() + 390 + 32 * i32(index) : ox() + 470 + 32 * i32(index - 2);
+    const i32 w = index < 2 ? 28 : 32, y = oy() + 102 + 16 * i32(layer);
+    return {kNames[index], x, y, x + w - 1, y + 15, false};
+}
+
+std::vector<ScreenControl> CLightSetup::Controls() const {
+    std::vector<ScreenControl> list;
+    for (u32 b = 1; b <= kPresetButtons; b++)
+        list.push_back(PresetButton(b));
+    for (u32 L = 0; L < 6; L++)
+        for (u32 i = 0; i < kLayerRowButtons; i++)
+            list.push_back(LayerRowButton(L, i));
+    return list;
+}
+
+void CLightSetup::LayerButton(u32 layer, u32 index, i32 srcX, bool selected, u32 value) {
+    const ScreenControl box = LayerRowButton(layer, index);
+    const i32 x = box.left, y = box.top;
+    const bool hovered = box.Contains(::pointerX, ::pointerY);
     const bool held = hovered && penDown;
     u32 look = held ? 2 : selected ? (hovered ? 4 : 3) : (hovered ? 1 : 0);
     if (CRaw* gui = owner->gui) {
@@ -153,14 +183,13 @@ void CLightSetup::LayerButton(u32 layer, u32 index, i32 x, i32 w, i32 srcX, bool
 
 void CLightSetup::DrawLayerTintButtons(u32 layer) {
     const LayerRecord& rec = owner->layers[layer];
-    LayerButton(layer, 0, ox() + 390, 28, 60, rec.tintMode != 1, 0);
-    LayerButton(layer, 1, ox() + 422, 28, 92, rec.tintMode != 0, 1);
+    LayerButton(layer, 0, 60, rec.tintMode != 1, 0);
+    LayerButton(layer, 1, 92, rec.tintMode != 0, 1);
 }
 
 void CLightSetup::DrawLayerPlayModeButtons(u32 layer) {
     for (u32 k = 0; k < 4; k++)
-        LayerButton(layer, 2 + k, ox() + 470 + 32 * i32(k), 32, 125 + 32 * i32(k),
-                    owner->layers[layer].playMode == k, k);
+        LayerButton(layer, 2 + k, 125 + 32 * i32(k), owner->layers[layer].playMode == k, k);
 }
 
 void CLightSetup::DragSlot(u32 s, i32 x, i32 y) {
@@ -200,9 +229,9 @@ void CLightSetup::DragSlot(u32 s, i32 x, i32 y) {
 }
 
 void CLightSetup::HandlePresets(bool press, bool release) {
-    const i32 W = i32(screenWidth), y = i32(screenHeight) - 40;
-    auto buttonX = [&](u32 b) { return b <= 6 ? W - 288 + 32 * i32(b - 1) : 96 + 32 * i32(b - 7); };
-    for (u32 b = 1; b <= 11; b++) {
+    auto buttonX = [&](u32 b) { return PresetButton(b).left; };
+    const i32 y = PresetButton(1).top;
+    for (u32 b = 1; b <= kPresetButtons; b++) {
         const u32 state = pressedPreset == b ? 1 : 0;
         if (b <= 5) {
             owner->DrawFunctionIcon(FnUseLightPreset1 + b - 1, buttonX(b), y, state, 1);
@@ -215,8 +244,8 @@ void CLightSetup::HandlePresets(bool press, bool release) {
     }
     const i32 px = pointerX, py = pointerY;
     auto under = [&]() -> u32 {
-        for (u32 b = 1; b <= 11; b++)
-            if (Inside(px, py, buttonX(b), y, buttonX(b) + 31, y + 31)) return b;
+        for (u32 b = 1; b <= kPresetButtons; b++)
+            if (PresetButton(b).Contains(px, py)) return b;
         return 0;
     };
     if (press && !pressedPreset) pressedPreset = under();

@@ -3,7 +3,10 @@
 // ink colour, each layer's visibility, tint, play mode and opacity, and the
 // five light presets.
 #pragma once
+#include <vector>
+
 #include "shell/screen/refreshable.h"
+#include "shell/screen/screen_control.h"
 #include "shell/types.h"
 
 class CVEL;
@@ -28,6 +31,17 @@ class CLightSetup : public CRefreshable {
     static u32 SlotEntry(u32 slot) { return slot < 4 ? slot : 11 - slot; }
     // Left edge of slot i's column.
     i32 SlotX(u32 slot) const;
+
+    // The preset row's buttons, 1 to 11: the five light presets, the
+    // factory setting, then the five that store the slots into a preset.
+    static constexpr u32 kPresetButtons = 11;
+    ScreenControl PresetButton(u32 b) const;
+    // Layer row button `index` of a layer: the two tints, then the four
+    // play modes.
+    static constexpr u32 kLayerRowButtons = 6;
+    ScreenControl LayerRowButton(u32 layer, u32 index) const;
+    // Every button above, presets first.
+    std::vector<ScreenControl> Controls() const;
 
     CVEL* owner;
     i32 pointerX = 0, pointerY = 0; // as read on the previous tick
@@ -57,7 +71,7 @@ class CLightSetup : public CRefreshable {
     void DragSlot(u32 s, i32 x, i32 y);
     void HandlePresets(bool press, bool release);
     void Swatch(i32 x, i32 y, i32 value);
-    void LayerButton(u32 layer, u32 index, i32 x, i32 width, i32 srcX, bool selected, u32 value);
+    void LayerButton(u32 layer, u32 index, i32 srcX, bool selected, u32 value);
     i32 ox() const;
     i32 oy() const;
 };

@@ -239,6 +239,38 @@ u32 CSetup::ListRows() {
     return screenHeight > 125 ? (screenHeight - 125) / 32 : 0;
 }
 
+ScreenControl CSetup::Control(u32 id) {
+    static const char* const kTabNames[4] = {"panel tab 1", "panel tab 2", "panel tab 3",
+                                             "panel tab 4"};
+    static const char* const kArrowNames[4] = {"palette up arrow", "palette down arrow",
+                                               "single-functions up arrow",
+                                               "single-functions down arrow"};
+    const i32 W = i32(screenWidth), B = 32 * i32(ListRows());
+    if (id == kSetupMarkingMenuSwitch) return {"marking menu switch", 604, 27, 619, 42, false};
+    if (id == kSetupStylusSwitch) return {"stylus buttons switch", 604, 43, 619, 58, false};
+    if (id >= kSetupFirstTab && id < kSetupFirstTab + 4) {
+        // The strip of tabs ends at 721: the last tab is narrower.
+        const i32 k = i32(id - kSetupFirstTab), left = 602 + 32 * k;
+        return {kTabNames[k], left, 203, left + 31 < 721 ? left + 31 : 721, 218, false};
+    }
+    if (id >= kSetupFirstBarButton && id < kSetupFirstBarButton + 6) {
+        const i32 k = i32(id - kSetupFirstBarButton), bw = W / 6;
+        return {kButtonLabels[k], k * bw, 0, (k + 1) * bw - 1, 11, false};
+    }
+    if (id >= kSetupPaletteUp && id < kSetupControlCount) {
+        const u32 k = id - kSetupPaletteUp;
+        const i32 left = k < 2 ? 22 : W - 52, top = k % 2 == 0 ? B + 34 : B + 50;
+        return {kArrowNames[k], left, top, left + 31, top + 15, true};
+    }
+    return {"", 0, 0, -1, -1, false};
+}
+
+i32 CSetup::ControlAt(i32 x, i32 y, u32 first, u32 count) {
+    for (u32 id = first; id < first + count; id++)
+        if (Control(id).Contains(x, y)) return i32(id);
+    return -1;
+}
+
 void CSetup::FactorySettings() {
     owner->LoadFactorySettings();
 }
@@ -466,15 +498,17 @@ bool CSetup::RepeatPending() const {
     const i32 R = i32(ListRows());
     const u32 paletteLast = 144 - R > 0 ? u32(144 - R) : 0;
     const u32 singleLast = 253 - R > 0 ? u32(253 - R) : 0;
-    return (paletteUpHeld && paletteScroll > 0) || (paletteDownHeld && paletteScroll < paletteLast) ||
-           (singleUpHeld && singleScroll > 0) || (singleDownHeld && singleScroll < singleLast);
+    return (paletteUpHeld && paletteScroll > 0) ||
+           (paletteDownHeld && paletteScroll < paletteLast) || (singleUpHeld && singleScroll > 0) ||
+           (singleDownHeld && singleScroll < singleLast);
 }
 
 void CSetup::HandlePress() {
     const i32 x = pointerX, y = pointerY;
-    if (Inside(x, y, 604, 27, 619, 42)) menuBoxPress = 1;
-    if (Inside(x, y, 604, 43, 619, 58)) stylusBoxPress = 1;
-    if (Inside(x, y, 602, 203, 721, 218)) pressedTab = u32(x - 602) / 32;
+    if (Control(kSetupMarkingMenuSwitch).Contains(x, y)) menuBoxPress = 1;
+    if (Control(kSetupStylusSwitch).Contains(x, y)) stylusBoxPress = 1;
+    const i32 tab = ControlAt(x, y, kSetupFirstTab, 4);
+    if (tab >= 0) pressedTab = u32(tab) - kSetupFirstTab;
 
     u32* slot = HitTest(selectedPanel, paletteScroll);
     const i32 qx = x - 32 > 0 ? x - 32 : 0, qy = y - 32 > 0 ? y - 32 : 0;
@@ -525,12 +559,12 @@ void CSetup::HandleKeys() {
 
 void CSetup::HandleHeld(bool firstTick) {
     const i32 x = pointerX, y = pointerY;
-    if (menuBoxPress) menuBoxPress = Inside(x, y, 604, 27, 619, 42) ? 1 : 2;
-    if (stylusBoxPress) stylusBoxPress = Inside(x, y, 604, 43, 619, 58) ? 1 : 2;
-    if (!Inside(x, y, 602, 203, 721, 218)) pressedTab = 1000;
+    if (menuBoxPress) menuBoxPress = Control(kSetupMarkingMenuSwitch).Contains(x, y) ? 1 : 2;
+    if (stylusBoxPress) stylusBoxPress = Control(kSetupStylusSwitch).Contains(x, y) ? 1 : 2;
+    if (ControlAt(x, y, kSetupFirstTab, 4) < 0) pressedTab = 1000;
 
     const i32 W = i32(screenWidth), H = i32(screenHeight);
-    const i32 R = i32(ListRows()), B = 32 * R;
+    const i32 R = i32(ListRows());
     const i32 paletteLast = 144 - R > 0 ? 144 - R : 0;
     const i32 singleLast = 253 - R > 0 ? 253 - R : 0;
     auto scrollBy = [](u32& scroll, i32 by, i32 last) {
@@ -539,13 +573,14 @@ void CSetup::HandleHeld(bool firstTick) {
         if (next > last) next = last;
         scroll = u32(next);
     };
-    const bool upRow = y >= B + 34 && y <= B + 49, downRow = y >= B + 50 && y <= B + 65;
-    if (x >= 22 && x <= 53 && (upRow || downRow)) {
+    const i32 arrow = ControlAt(x, y, kSetupPaletteUp, 4);
+    const bool upRow = arrow == kSetupPaletteUp || arrow == kSetupSingleUp;
+    if (arrow == kSetupPaletteUp || arrow == kSetupPaletteDown) {
         u8& held = upRow ? paletteUpHeld : paletteDownHeld;
         if (RepeatStep(held, firstTick)) scrollBy(paletteScroll, upRow ? -1 : 1, paletteLast);
         AddDirtyRect(kPaletteLeft, 12, kPaletteWidth, H - 69, true);
         paletteRedraw = panelRedraw = 2;
-    } else if (x >= W - 52 && x <= W - 21 && (upRow || downRow)) {
+    } else if (arrow >= 0) {
         u8& held = upRow ? singleUpHeld : singleDownHeld;
         if (RepeatStep(held, firstTick)) scrollBy(singleScroll, upRow ? -1 : 1, singleLast);
         AddDirtyRect(W - 52, 30, 32, H - 66, true);
@@ -556,12 +591,12 @@ void CSetup::HandleHeld(bool firstTick) {
 void CSetup::HandleRelease() {
     StylusButtonFunctions& s = owner->stylusButtons;
     const i32 x = pointerX, y = pointerY;
-    if (menuBoxPress == 1 && Inside(x, y, 604, 27, 619, 42)) {
+    if (menuBoxPress == 1 && Control(kSetupMarkingMenuSwitch).Contains(x, y)) {
         s.markingMenuOn = !s.markingMenuOn;
         if (s.markingMenuOn) s.buttonsRunFunctions = 0;
         menuBoxPress = 0;
     }
-    if (stylusBoxPress == 1 && Inside(x, y, 604, 43, 619, 58)) {
+    if (stylusBoxPress == 1 && Control(kSetupStylusSwitch).Contains(x, y)) {
         s.buttonsRunFunctions = !s.buttonsRunFunctions;
         if (s.buttonsRunFunctions) s.markingMenuOn = 0;
         stylusBoxPress = 0;
@@ -570,7 +605,7 @@ void CSetup::HandleRelease() {
     if (paletteUpHeld || paletteDownHeld || singleUpHeld || singleDownHeld)
         paletteRedraw = panelRedraw = 2;
     paletteUpHeld = paletteDownHeld = singleUpHeld = singleDownHeld = 0;
-    if (pressedTab < 4 && Inside(x, y, 602, 203, 721, 218)) selectedPanel = pressedTab;
+    if (pressedTab < 4 && ControlAt(x, y, kSetupFirstTab, 4) >= 0) selectedPanel = pressedTab;
     pressedTab = 1000;
 }
 
@@ -584,9 +619,9 @@ void CSetup::UseChanges() {
 
 i32 CSetup::HandleButtons(bool press, bool release) {
     const i32 x = pointerX, y = pointerY;
-    const i32 bw = i32(screenWidth / 6);
-    const i32 k = y < 12 && bw > 0 && x >= 0 ? x / bw : -1;
-    const bool onButton = k >= 0 && k < 6;
+    const i32 at = ControlAt(x, y, kSetupFirstBarButton, 6);
+    const i32 k = at < 0 ? -1 : at - i32(kSetupFirstBarButton);
+    const bool onButton = k >= 0;
     if (press && onButton) buttonStates[k] = 1;
     auto acts = [&](int b) { return release && onButton && k == b && buttonStates[b]; };
     auto common = [&](int b) {

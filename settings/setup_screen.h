@@ -5,6 +5,7 @@
 #pragma once
 #include "shell/platform/tick_timer.h"
 #include "shell/screen/refreshable.h"
+#include "shell/screen/screen_control.h"
 #include "shell/types.h"
 
 class CVEL;
@@ -17,6 +18,20 @@ struct KeyReferenceEntry {
 
 constexpr u32 kKeyReferenceRows = 144;
 extern const KeyReferenceEntry KeyReferenceList[kKeyReferenceRows];
+
+// The setup screen's controls that act on a click or a hold, in the order of
+// CSetup::Control.
+enum SetupControlId : u32 {
+    kSetupMarkingMenuSwitch,
+    kSetupStylusSwitch,
+    kSetupFirstTab,
+    kSetupFirstBarButton = kSetupFirstTab + 4,
+    kSetupPaletteUp = kSetupFirstBarButton + 6,
+    kSetupPaletteDown,
+    kSetupSingleUp,
+    kSetupSingleDown,
+    kSetupControlCount
+};
 
 class CSetup : public CRefreshable {
   public:
@@ -40,6 +55,12 @@ class CSetup : public CRefreshable {
 
     // Rows of the palette and of the single-functions column on this screen.
     static u32 ListRows();
+    // Control `id` (SetupControlId) on the screen as it is now: the two
+    // switches, the four panel tabs, the six bar buttons, the list arrows.
+    static ScreenControl Control(u32 id);
+    // The control of the ids from `first` on (count of them) at (x, y); -1
+    // for none.
+    static i32 ControlAt(i32 x, i32 y, u32 first, u32 count);
     // A list's arrow is held and the list can still move that way: the
     // auto-repeat runs on time, without input.
     bool RepeatPending() const;

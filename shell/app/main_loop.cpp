@@ -173,7 +173,12 @@ bool MainLoopPass(CAbstractProgram* program) {
         // wait after a while without input; the next pass then ticks.
         const bool wait = LoopMayRest(program);
         i32 limit = wait && program->TimedWorkPending() ? i32(program->TimedWorkWakeMs()) : -1;
-        if (!events::ReceiveNextEvent(wait, &ev, limit)) break;
+        if (!events::ReceiveNextEvent(wait, &ev, limit)) {
+            // Timed work came due: what its tick changes may show only on
+            // the tick after, so the screen settles anew, as after input.
+            if (limit >= 0) quietTicks = 0;
+            break;
+        }
         quietTicks = 0;
         events::SendEventToEventTarget(ev);
         if (appActive) {

@@ -23,11 +23,11 @@ class CAbstractProgram {
     // pending: a screen that animates slowly (a blinking caret) says when
     // it next changes.
     virtual u32 TimedWorkWakeMs() { return kTimedWorkWakeMs; }
-    // True when the tick that just ran left work for the next one (a redraw
-    // queued, a screen opened or closed, a file half read, playback): the
-    // loop then ticks again at once instead of waiting, so what an action
-    // finished shows without further input. Otherwise the loop sleeps until
-    // input, whatever the mode. The default leaves none.
+    // True when the tick that just ran left work for the next one that may
+    // not show on the screen (a screen opened or closed, a file half read,
+    // playback, a confirmed quit): the loop then ticks again at once. Work
+    // that shows needs no word: the loop ticks on until the screen has
+    // settled, whatever the program says. The default leaves none.
     virtual bool WorkLeft() { return false; }
 
     // Set while Run executes, so that a tick never re-enters itself.

@@ -24,10 +24,12 @@
 #include "functions/frame_jobs.h"
 #include "shell/platform/sound.h"
 #include "shell/platform/wav.h"
+#include "shell/screen/widgets.h"
 #include "tests/filereq/anim_read.h"
 #include "tests/filereq/file_bytes.h"
 #include "tests/filereq/requester_fixture.h"
 #include "tests/filereq/small_sheet_fixture.h"
+#include "tests/harness/find_widget.h"
 #include "tests/harness/memory_shortage.h"
 #include "tests/harness/pencil_drawing.h"
 
@@ -576,15 +578,18 @@ TEST_F(Requester, ADamagedFileIsRefusedAndTheAnimationStaysAsItWas) {
     Layer("ooc");
     const Snapshot before = Take();
     Load("cut.KEL");
-    EXPECT_EQ(StateId(), 5u) << "Error loading file!";
+    ASSERT_EQ(StateId(), 5u);
+    const Widget* heading = FindShownWidget(*theFileReq, WidgetLabel, 1102);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_STREQ(heading->text, "Error loading file!");
     Click(W() - 32, H() - 32); // OK
     EXPECT_TRUE(TickUntilClosed());
     ExpectSame(before, Take());
 }
 
 // A damaged sound costs only the sound, a damaged frame rate only the rate
-// (the factory's is taken): the drawings load, and the screen says what
-// was left out.
+// (the factory's is taken): the drawings load, and the screen says that
+// the file loaded and what was left out.
 TEST_F(Requester, AFileWithADamagedSoundOrFrameRateLoadsItsDrawingsAndSaysWhatWasLeftOut) {
     BuildAnimation();
     const Snapshot saved = Take();
@@ -613,6 +618,9 @@ TEST_F(Requester, AFileWithADamagedSoundOrFrameRateLoadsItsDrawingsAndSaysWhatWa
         Load("damaged.KEL");
         EXPECT_EQ(StateId(), 5u) << "the screen that says why";
         EXPECT_EQ(FileErrorReason, c.said);
+        const Widget* heading = FindShownWidget(*theFileReq, WidgetLabel, 1102);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_STREQ(heading->text, "File loaded!");
         Click(W() - 32, H() - 32); // OK
         EXPECT_TRUE(TickUntilClosed());
         Snapshot loaded = Take();

@@ -72,6 +72,14 @@ TEST_F(RequesterScreens, ErrorScreensShowTheirMessageAndReasonUnderOk) {
         }
         CloseThroughOk();
     }
+    // A load that succeeded with part of the file left out or replaced says
+    // that it loaded; the sentence says what.
+    FileErrorReason = kFrameRateLeftOut;
+    Show(5, reqkit::kLoadedWithNote);
+    EXPECT_EQ(Text(WidgetLabel, 1102), "File loaded!");
+    EXPECT_EQ(Text(WidgetLabel, 1103), kFrameRateLeftOut);
+    EXPECT_EQ(Text(WidgetIconButton, 2), "OK");
+    CloseThroughOk();
     // No reason, no reason line.
     FileErrorReason.clear();
     Show(302, 0);

@@ -57,7 +57,6 @@ struct SoundRequester : filereq_test::Requester {
         return path;
     }
 
-
     // Opens Load Sound and clicks the file's row.
     void Choose(const char* name) {
         vel->ExecuteFunction(FnLoadSound, 0);
@@ -90,13 +89,16 @@ struct SoundRequester : filereq_test::Requester {
         return ticks;
     }
 
-    // The reason line the fail screen shows.
+    // The reason lines the fail screen shows, joined by spaces.
     std::string ShownReason() {
-        for (u32 i = 0; i < theFileReq->widgetCount; i++) {
-            const Widget& w = theFileReq->widgets[i];
-            if (w.id == 1103 && w.text) return w.text;
-        }
-        return "";
+        std::string reason;
+        for (u32 id = 1103; id <= 1105; id++)
+            for (u32 i = 0; i < theFileReq->widgetCount; i++) {
+                const Widget& w = theFileReq->widgets[i];
+                if (w.id == id && w.text)
+                    reason += (reason.empty() ? "" : " ") + std::string(w.text);
+            }
+        return reason;
     }
 
     // A sound in use before the load: played-format samples of its own.
@@ -397,10 +399,72 @@ TEST_F(SoundRequester, ATypedNameIsLoadedFromTheFolderOnShowAndOneThatCannotBeSa
         } else {
             EXPECT_EQ(StateId(), 302u);
             EXPECT_NE(ShownReason().find(c.says), std::string::npos) << ShownReason();
+            EXPECT_EQ(FileErrorReason.rfind(Misc() + "/" + c.typed + ": ", 0), 0u)
+                << "the file is named: " << FileErrorReason;
             EXPECT_EQ(vel->loadedSound, old);
             keyState[kKeyEsc] = 1;
             Tick();
         }
+    }
+}
+
+// The path field opens another folder: a name typed then (Return in the
+// name field, or Load) is read from that folder, not from the one the
+// requester opened in, where a file of the same name waits.
+TEST_F(SoundRequester, ATypedNameAfterThePathFieldOpenedAFolderIsReadFromThatFolder) {
+    if (!HaveSox()) GTEST_SKIP() << "sox is not installed";
+    MakeWAV("same.wav", "-n -r 22050 -c 2 -b 16|synth 0.5 sine 440");
+    ASSERT_TRUE(Sox("-n -r 22050 -c 2 -b 16 " + Scratch("anims") + "/same.wav synth 1 sine 440"));
+    auto type = [&](u32 field, const std::string& text) {
+        theFileReq->AddTextField(field, kKeepValue, kKeepValue, kKeepValue, text.c_str());
+        theFileReq->FocusTextField(field);
+        session.Tap(SDLK_RETURN);
+        Tick(2);
+    };
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Load");
+        CLinuxSound* old = OldSound();
+        vel->ExecuteFunction(FnLoadSound, 0);
+        Tick();
+        ASSERT_EQ(StateId(), 300u);
+        ASSERT_EQ(theFileReq->BuildEntryPath(theFileReq->CurrentFolder), Misc());
+        type(4, Scratch("anims"));
+        ASSERT_EQ(theFileReq->BuildEntryPath(theFileReq->CurrentFolder), Scratch("anims"));
+        if (byReturn) {
+            type(5, "same.wav");
+        } else {
+            theFileReq->AddTextField(5, kKeepValue, kKeepValue, kKeepValue, "same.wav");
+            Click(32, H() - 32); // Load
+        }
+        for (int i = 0; i < 100 && Open() && StateId() == 301; i++)
+            Tick();
+        ASSERT_FALSE(Open()) << "state " << StateId() << ": " << ShownReason();
+        ASSERT_NE(vel->loadedSound, old);
+        EXPECT_EQ(vel->loadedSound->GetLength(), 22050u * 4) << "the second's file";
+    }
+}
+
+// A click on a file that is not a sound chooses nothing, as the screen
+// shows: with no name in the name field, Load tries nothing.
+TEST_F(SoundRequester, AClickOnAFileThatIsNotASoundChoosesNothing) {
+    harness::WriteFile(Misc() + "/notes.txt", "not a sound\n");
+    harness::WriteFile(Misc() + "/frame.png", "\x89PNG\r\n\x1a\nnot a picture");
+    for (const char* name : {"notes.txt", "frame.png"}) {
+        SCOPED_TRACE(name);
+        CLinuxSound* old = OldSound();
+        vel->ExecuteFunction(FnLoadSound, 0);
+        Tick();
+        ASSERT_EQ(StateId(), 300u);
+        ASSERT_NE(ClickRow(name), nullptr);
+        EXPECT_EQ(theFileReq->SelectedEntry, nullptr);
+        EXPECT_STREQ(theFileReq->GetTextFieldText(5), "");
+        Click(32, H() - 32); // Load
+        Tick(2);
+        EXPECT_EQ(StateId(), 300u) << "nothing is tried: " << FileErrorReason;
+        EXPECT_EQ(vel->loadedSound, old);
+        keyState[kKeyEsc] = 1;
+        Tick();
+        ASSERT_FALSE(Open());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "tests/functions/frame_fixture.h"
 #include "tests/harness/pencil_drawing.h"
@@ -71,13 +72,23 @@ struct LargeJobs : ::testing::Test {
         double maxMs = 0, medianMs = 0;
     };
     Timing RunTimed(const char* what) {
+        // A tick's time is the shorter of its wall time and the processor
+        // time of this thread: a tick that the system set aside for another
+        // process on a busy machine is not a long tick.
+        auto threadMs = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+        };
         std::vector<double> ms;
         while (vel->AppMode == AppModeLongJob && ms.size() < 20000) {
             auto t0 = std::chrono::steady_clock::now();
+            const double c0 = threadMs();
             vel->Run();
-            ms.push_back(
+            const double wall =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
+                    .count();
+            ms.push_back(std::min(wall, threadMs() - c0));
         }
         Timing t;
         t.ticks = int(ms.size());

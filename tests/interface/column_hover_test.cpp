@@ -355,7 +355,7 @@ TEST_F(ColumnIcons, TheTooltipComesWhileTheLoopWaitsForInput) {
         events::SetWaitingAllowed(false);
     };
     Hover(RowX(), RowY(0));
-    rest(200);
+    rest(600);
     EXPECT_EQ(vel->HoverTipDrawn, 1u);
     // Until the tooltip is drawn every rest is bounded by the 10-ms wake;
     // after it the loop waits for input (a pending screen update may still

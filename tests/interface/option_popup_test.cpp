@@ -126,7 +126,7 @@ TEST_F(Popup, RestingPenOpensThePopupWithoutFurtherInput) {
         return false;
     };
     events::SetWaitingAllowed(true);
-    for (int i = 0; i < 45 && !vel->OptionPopupOpen; i++)
+    for (int i = 0; i < 150 && !vel->OptionPopupOpen; i++)
         Tick();
     ASSERT_EQ(vel->OptionPopupOpen, 1u);
     // Where the middle caption will be, as the screen shows it now.

@@ -53,7 +53,7 @@ struct WaitTest : ::testing::Test {
             TickProgram(&p);
             n++;
         }
-        EXPECT_EQ(n, int(kSettleTicks)) << "a quiet program settles in as many ticks";
+        EXPECT_LE(n, int(kSettleTicks)) << "a quiet program settles in as many ticks";
         return n;
     }
     // A sleep that ends by the timer: the clock moves on by its limit.
@@ -105,34 +105,38 @@ TEST_F(WaitTest, WindowEventEndsTheWaitOncePerEvent) {
 
 TEST_F(WaitTest, TimedWorkWakesTheLoopEvery10Ms) {
     struct Timed : harness::ProbeProgram {
-        int timedUntil = 0;
-        bool TimedWorkPending() override { return ticks < timedUntil; }
+        bool timed = true;
+        bool TimedWorkPending() override { return timed; }
     } timed;
-    Settle(timed);
+    EXPECT_EQ(Settle(timed), int(kSettleTicks)) << "the screen settles after start too";
     timed.ticks = 0;
-    timed.timedUntil = 6;
     onSleep = TimesOut;
     u32 start = harness::Clock();
-    for (int i = 0; i < 3; i++)
+    // Each wake ticks, and the screen settles anew after it (what the
+    // timed tick changed may show only on the tick after): then the next
+    // sleep of 10 ms.
+    for (int i = 0; i < 10 && sleeps.size() < 3; i++)
         session.Pass(timed);
-    EXPECT_EQ(timed.ticks, 3) << "one tick per pass, none per wake-up";
     EXPECT_EQ(sleeps, std::vector<i32>({10, 10, 10}));
+    EXPECT_EQ(timed.ticks, 1 + 2 * int(kSettleTicks)) << "one tick, then the settle, per wake";
     EXPECT_EQ(harness::Clock() - start, 30u);
     // Input during the wait is taken at once and ticks as usual.
-    bool pressed = false;
+    Settle(timed);
+    timed.ticks = 0;
+    sleeps.clear();
     onSleep = [&](i32 ms) {
         EXPECT_EQ(ms, 10);
-        if (pressed) return TimesOut(ms);
-        pressed = true;
         harness::AdvanceClock(3);
         session.KeyDown(SDLK_b);
         return true;
     };
     session.Pass(timed);
-    EXPECT_EQ(timed.ticks, 5);
+    EXPECT_EQ(timed.ticks, 2) << "the pass's tick and the key's";
     EXPECT_EQ(timed.seen.back().lastKeyQueued, 48u);
-    EXPECT_EQ(sleeps.size(), 4u) << "after the key, ticks until the screen settles";
+    EXPECT_EQ(sleeps.size(), 1u) << "after the key, ticks until the screen settles";
     // No timed work left: the same wait has no limit (the next input ends it).
+    timed.timed = false;
+    Settle(timed);
     sleeps.clear();
     onSleep = [&](i32 ms) {
         EXPECT_EQ(ms, -1);

@@ -1,0 +1,531 @@
+// The loop's rest against a loop that never rests: the same input, at the
+// same times, through the real loop of a started program, once sleeping as
+// built (the wait moves the clock on by its limit, or to the next input when
+// it has none) and once ticking every 10 ms. Just before every input, and at
+// the end, both show the same screen, mode and quit: whatever a tick sets for
+// the next to act on shows without further input, and held controls repeat
+// on the clock. The controls clicked are read from the screens' own lists:
+// the retained widgets, the setup screens' tables of controls.
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "functions/function_table.h"
+#include "interface/about_screen.h"
+#include "settings/light_setup.h"
+#include "settings/setup_screen.h"
+#include "sheet/key_marks.h"
+#include "sheet/view.h"
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/app/main_loop.h"
+#include "shell/platform/event_layer.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/keyboard.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr u32 kStartClock = 500000;
+constexpr u32 kTickEveryMs = 10;
+
+// What the user sees at a moment, and whether the program has ended.
+struct Shot {
+    u32 at;
+    u32 mode;
+    bool ended;
+    std::vector<u8> pixels;
+    std::vector<u8> palette;
+};
+
+// One input of a script at `at` ms after the start; an input that puts no
+// event in the queue only marks a moment to compare.
+struct Step {
+    u32 at;
+    std::function<void(harness::Session&)> input;
+    std::string what;
+    bool putsInput = true;
+};
+
+struct Script {
+    std::string name;
+    // Called once the program has started, before the loop runs.
+    std::function<void(CVEL&)> prepare;
+    std::vector<Step> steps;
+    u32 end; // ms after the start
+};
+
+// ---- building scripts
+Step MoveTo(u32 at, int x, int y) {
+    return {at, [=](harness::Session& s) { s.MouseMove(x, y); }, "move"};
+}
+Step Press(u32 at, int x, int y) {
+    return {at,
+            [=](harness::Session& s) {
+                s.MouseMove(x, y);
+                s.MouseButton(SDL_BUTTON_LEFT, true, x, y);
+            },
+            "press"};
+}
+Step Lift(u32 at, int x, int y) {
+    return {at, [=](harness::Session& s) { s.MouseButton(SDL_BUTTON_LEFT, false, x, y); }, "lift"};
+}
+Step KeyDown(u32 at, SDLKey key) {
+    return {at, [=](harness::Session& s) { s.KeyDown(key); }, "key down"};
+}
+Step KeyUp(u32 at, SDLKey key) {
+    return {at, [=](harness::Session& s) { s.KeyUp(key); }, "key up"};
+}
+Step Look(u32 at) {
+    return {at, [](harness::Session&) {}, "look", false};
+}
+// The pointer comes to (x, y), presses, and lifts 200 ms later; it then
+// stays where it is.
+void Click(std::vector<Step>& steps, u32 at, int x, int y) {
+    steps.push_back(Press(at, x, y));
+    steps.push_back(Lift(at + 200, x, y));
+}
+
+// ---- running a script
+struct RunResult {
+    std::vector<Shot> shots;
+    u32 wakes = 0;
+    std::string output;
+};
+
+// One installation for both runs, the same folder, as it was at the start
+// of each: what the first run wrote is gone before the second.
+class SharedInstallation {
+  public:
+    SharedInstallation() : kept(installation.path() + ".kept") {
+        std::filesystem::copy(installation.path(), kept, std::filesystem::copy_options::recursive);
+        std::memcpy(folders[0], installFolder, sizeof installFolder);
+        std::memcpy(folders[1], settingsFolder, sizeof settingsFolder);
+        std::memcpy(folders[2], defaultProjectsPath, sizeof defaultProjectsPath);
+    }
+    ~SharedInstallation() { std::filesystem::remove_all(kept); }
+    void Restore() {
+        std::filesystem::remove_all(installation.path());
+        std::filesystem::copy(kept, installation.path(), std::filesystem::copy_options::recursive);
+        std::memcpy(installFolder, folders[0], sizeof installFolder);
+        std::memcpy(settingsFolder, folders[1], sizeof settingsFolder);
+        std::memcpy(defaultProjectsPath, folders[2], sizeof defaultProjectsPath);
+    }
+
+  private:
+    harness::Installation installation;
+    std::string kept;
+    char folders[3][kProjectsPathSize];
+};
+
+struct Runner;
+Runner* running = nullptr;
+
+struct Runner {
+    const Script& script;
+    bool resting;
+    harness::Session session;
+    std::unique_ptr<CVEL> vel{new CVEL};
+    size_t next = 0;
+    bool finished = false;
+    RunResult result;
+
+    Runner(const Script& s, bool rest) : script(s), resting(rest) {}
+
+    u32 Due(size_t i) const { return kStartClock + script.steps[i].at; }
+    u32 End() const { return kStartClock + script.end; }
+
+    void Shoot() {
+        Shot shot;
+        shot.at = harness::Clock() - kStartClock;
+        shot.mode = vel->AppMode;
+        shot.ended = quitFlag == 1;
+        shot.pixels = session.Area(0, 0, i32(screenWidth), i32(screenHeight));
+        shot.palette = session.Palette();
+        result.shots.push_back(std::move(shot));
+    }
+    // The next step's moment has come: the screen as it is, then its input.
+    // True when the input put something in the queue.
+    bool TakeStep() {
+        Shoot();
+        const Step& step = script.steps[next++];
+        step.input(session);
+        return step.putsInput;
+    }
+
+    // The wait of the resting loop.
+    bool Wait(i32 limit) {
+        result.wakes++;
+        const u32 now = harness::Clock();
+        for (;;) {
+            const bool more = next < script.steps.size();
+            const u32 due = more ? Due(next) : End();
+            if (limit >= 0 && now + u32(limit) <= due) {
+                harness::SetClock(now + u32(limit));
+                return false;
+            }
+            harness::SetClock(due);
+            if (!more) {
+                Shoot();
+                finished = true;
+                events::SetWaitingAllowed(false);
+                return false;
+            }
+            if (TakeStep()) return true;
+        }
+    }
+    static bool FakeWait(i32 limit) { return running->Wait(limit); }
+
+    RunResult Go() {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        harness::SetClock(kStartClock);
+        testing::internal::CaptureStdout();
+        const bool started = vel->Init() == 1;
+        result.output = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << result.output;
+        if (!started) return result;
+        KeyMode = 0;
+        // The requester shows when files changed: the same in both runs.
+        const timeval fixed[2] = {{1600000000, 0}, {1600000000, 0}};
+        std::error_code ec;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(installFolder, ec))
+            utimes(e.path().c_str(), fixed);
+        utimes(installFolder, fixed);
+        if (script.prepare) script.prepare(*vel);
+        AllowResting(resting);
+        bool (*realWait)(i32) = events::waitForInput;
+        running = this;
+        if (resting) {
+            events::waitForInput = FakeWait;
+            events::SetWaitingAllowed(true);
+        }
+        int busyPasses = 0;
+        while (!finished) {
+            const u32 before = harness::Clock();
+            const bool goesOn = session.Pass(*vel);
+            if (!goesOn) {
+                // The program ended: what shows then, and nothing more.
+                Shoot();
+                break;
+            }
+            if (finished) break;
+            if (resting) {
+                // A pass that did not sleep takes a little time of its own.
+                if (harness::Clock() == before) {
+                    harness::AdvanceClock(1);
+                    if (++busyPasses > 100000) {
+                        ADD_FAILURE() << "the loop never rests";
+                        break;
+                    }
+                }
+            } else {
+                harness::AdvanceClock(kTickEveryMs);
+            }
+            // Steps whose moment came while the loop did not sleep.
+            while (!finished &&
+                   harness::Clock() >= (next < script.steps.size() ? Due(next) : End())) {
+                if (next >= script.steps.size()) {
+                    harness::SetClock(End());
+                    Shoot();
+                    finished = true;
+                    break;
+                }
+                if (harness::Clock() < Due(next)) harness::SetClock(Due(next));
+                if (!resting) session.Pass(*vel); // the tick of that moment
+                if (TakeStep()) break;
+            }
+        }
+        events::waitForInput = realWait;
+        events::SetWaitingAllowed(false);
+        running = nullptr;
+        AllowResting(true);
+        vel->Shutdown();
+        // What the program may have left set for the next one.
+        for (auto& k : keyState)
+            k = 0;
+        KeyMode = 0;
+        viewZoom = 1.0;
+        viewRotation = viewPanX = viewPanY = 0.0;
+        return result;
+    }
+};
+
+RunResult RunScript(const Script& script, bool resting) {
+    Runner runner(script, resting);
+    return runner.Go();
+}
+
+std::string Describe(const Script& s, size_t shot) {
+    std::ostringstream o;
+    o << s.name << ": ";
+    if (shot < s.steps.size())
+        o << "before step " << shot << " (" << s.steps[shot].what << " at " << s.steps[shot].at
+          << " ms)";
+    else
+        o << "at the end";
+    return o.str();
+}
+
+// Pixels that differ, and the box around them.
+std::string Differing(const std::vector<u8>& a, const std::vector<u8>& b) {
+    if (a.size() != b.size()) return "screens of other sizes";
+    size_t n = 0;
+    const u32 W = screenWidth;
+    u32 x0 = W, y0 = ~0u, x1 = 0, y1 = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i] != b[i]) {
+            n++;
+            const u32 x = u32(i % W), y = u32(i / W);
+            x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
+            y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
+        }
+    if (!n) return "";
+    std::ostringstream o;
+    o << n << " pixels differ in (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+    return o.str();
+}
+
+// The failures as text, empty when both runs agree.
+std::string Compare(const Script& script, const RunResult& rested, const RunResult& ticked) {
+    std::ostringstream o;
+    if (rested.shots.empty() || ticked.shots.empty()) return script.name + ": did not run\n";
+    const size_t n =
+        rested.shots.size() < ticked.shots.size() ? rested.shots.size() : ticked.shots.size();
+    for (size_t i = 0; i < n; i++) {
+        const Shot &r = rested.shots[i], &t = ticked.shots[i];
+        // The requester lists the folders around the temporary installation,
+        // which other processes change between the runs: there only the
+        // mode is compared.
+        const bool requester =
+            r.mode == AppModeFileRequester || r.mode == AppModeSetupFileRequester;
+        const std::string px = requester ? "" : Differing(r.pixels, t.pixels);
+        if (!px.empty() || r.mode != t.mode || r.ended != t.ended || r.palette != t.palette) {
+            o << Describe(script, i) << ": resting shows mode " << r.mode
+              << (r.ended ? " ended" : "") << ", ticking mode " << t.mode
+              << (t.ended ? " ended" : "") << "; " << px
+              << (r.palette != t.palette ? "; palettes differ" : "") << "\n";
+            return o.str();
+        }
+    }
+    if (rested.shots.size() != ticked.shots.size()) {
+        o << script.name << ": the resting program "
+          << (rested.shots.size() < ticked.shots.size() ? "ended" : "went on") << " at "
+          << rested.shots.back().at << " ms, the ticking one at " << ticked.shots.back().at
+          << " ms\n";
+    }
+    return o.str();
+}
+
+// Both loops through the script.
+std::string Compare(const Script& script) {
+    SharedInstallation installation;
+    const RunResult rested = RunScript(script, true);
+    installation.Restore();
+    const RunResult ticked = RunScript(script, false);
+    return Compare(script, rested, ticked);
+}
+
+// ---- the screens and their controls
+struct ScreenCase {
+    const char* name;
+    std::function<void(CVEL&)> open;
+    u32 mode;
+    // The screen's retained widgets.
+    std::function<const CRefreshable*(CVEL&)> widgets;
+};
+
+const std::vector<ScreenCase>& Screens() {
+    static const std::vector<ScreenCase> screens = {
+        {"setup", [](CVEL& v) { v.ExecuteFunction(FnSetup, 0); }, AppModeSetup,
+         [](CVEL& v) -> const CRefreshable* { return v.setupScreen; }},
+        {"light setup", [](CVEL& v) { v.ExecuteFunction(FnLightSetup, 0); }, AppModeLightSetup,
+         [](CVEL& v) -> const CRefreshable* { return v.lightSetupScreen; }},
+        {"quit question", [](CVEL& v) { v.ExecuteFunction(FnExit, 0); }, AppModeQuitDialog,
+         [](CVEL& v) -> const CRefreshable* { return &v; }},
+        {"new animation", [](CVEL& v) { v.ExecuteFunction(FnNew, 0); }, AppModeNewDialog,
+         [](CVEL& v) -> const CRefreshable* { return &v; }},
+        {"merge", [](CVEL& v) { v.OpenMergeDialog(1, 0); }, AppModeMergeDialog,
+         [](CVEL& v) -> const CRefreshable* { return &v; }},
+        {"sound start", [](CVEL& v) { v.ExecuteFunction(FnSetSoundStart, 1); },
+         AppModeSoundOffsetDialog, [](CVEL& v) -> const CRefreshable* { return &v; }},
+        {"sheet size", [](CVEL& v) { v.ExecuteFunction(FnNewSize, 0); }, AppModeNewSizeDialog,
+         [](CVEL& v) -> const CRefreshable* { return &v; }},
+    };
+    return screens;
+}
+
+struct Control {
+    std::string name;
+    int x, y;
+    bool repeats;
+};
+
+bool Clickable(const Widget& w) {
+    if (!w.visible || w.disabled) return false;
+    return w.type == WidgetCheckbox || w.type == WidgetTextField || w.type == WidgetIconButton ||
+           w.type == WidgetToggleButton || w.type == WidgetDropDown;
+}
+
+// The controls of a screen as the screen lists them, read from a program
+// with the screen open.
+std::vector<Control> ControlsOf(const ScreenCase& screen) {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel(new CVEL);
+    sheetWidth = 720;
+    sheetHeight = 576;
+    testing::internal::CaptureStdout();
+    const bool started = vel->Init() == 1;
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<Control> list;
+    EXPECT_TRUE(started) << out;
+    if (!started) return list;
+    screen.open(*vel);
+    for (int i = 0; i < 4; i++)
+        session.Pass(*vel);
+    EXPECT_EQ(vel->AppMode, screen.mode) << screen.name;
+    if (const CRefreshable* r = screen.widgets(*vel))
+        for (u32 i = 0; i < r->widgetCount; i++) {
+            const Widget& w = r->widgets[i];
+            if (!Clickable(w)) continue;
+            list.push_back({"widget " + std::to_string(w.id) + " (" +
+                                (w.text ? std::string(w.text).substr(0, 24) : std::string()) + ")",
+                            w.x + 4, w.y + 4, false});
+        }
+    if (screen.mode == AppModeSetup)
+        for (u32 id = 0; id < kSetupControlCount; id++) {
+            const ScreenControl c = CSetup::Control(id);
+            list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
+        }
+    if (screen.mode == AppModeLightSetup && vel->lightSetupScreen)
+        for (const ScreenControl& c : vel->lightSetupScreen->Controls())
+            list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
+    vel->Shutdown();
+    return list;
+}
+
+// The screen opens; the pointer comes to the control and clicks it, then
+// stays; then once more (a control that opened something closes it, or a
+// switch goes back).
+Script ClickScript(const ScreenCase& screen, const Control& c) {
+    Script s;
+    s.name = std::string(screen.name) + ", " + c.name;
+    s.prepare = screen.open;
+    s.steps.push_back(MoveTo(300, c.x, c.y));
+    Click(s.steps, 700, c.x, c.y);
+    Click(s.steps, 1300, c.x, c.y);
+    s.end = 1900;
+    return s;
+}
+
+struct RestRule : ::testing::Test {
+    void TearDown() override { AllowResting(true); }
+};
+
+TEST_F(RestRule, EveryControlOfEveryScreenShowsItsClickWithThePointerStill) {
+    std::string failures;
+    size_t count = 0;
+    for (const ScreenCase& screen : Screens()) {
+        const std::vector<Control> controls = ControlsOf(screen);
+        EXPECT_FALSE(controls.empty()) << screen.name;
+        for (const Control& c : controls) {
+            failures += Compare(ClickScript(screen, c));
+            count++;
+        }
+    }
+    EXPECT_GT(count, 60u);
+    EXPECT_EQ(failures, "");
+}
+
+TEST_F(RestRule, QuitByClickingYesEndsTheProgramAtOnce) {
+    Script s;
+    s.name = "quit by click";
+    s.steps.push_back(MoveTo(300, 400, 300));
+    s.steps.push_back(KeyDown(600, SDLK_F12));
+    s.steps.push_back(KeyUp(700, SDLK_F12));
+    s.end = 2500;
+    // Yes, found in the dialog as it lays it out.
+    {
+        harness::Session session;
+        harness::Installation installation;
+        std::unique_ptr<CVEL> vel(new CVEL);
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(vel->Init(), 1u);
+        testing::internal::GetCapturedStdout();
+        vel->ExecuteFunction(FnExit, 0);
+        session.Pass(*vel);
+        int yesX = -1, yesY = -1;
+        for (u32 i = 0; i < vel->widgetCount; i++)
+            if (vel->widgets[i].type == WidgetIconButton && vel->widgets[i].id == 4)
+                yesX = vel->widgets[i].x + 8, yesY = vel->widgets[i].y + 6;
+        vel->Shutdown();
+        ASSERT_GE(yesX, 0);
+        Click(s.steps, 1000, yesX, yesY);
+    }
+    SharedInstallation installation;
+    const RunResult rested = RunScript(s, true);
+    installation.Restore();
+    const RunResult ticked = RunScript(s, false);
+    ASSERT_FALSE(ticked.shots.empty());
+    EXPECT_TRUE(ticked.shots.back().ended);
+    EXPECT_EQ(Compare(s, rested, ticked), "");
+    ASSERT_FALSE(rested.shots.empty());
+    EXPECT_TRUE(rested.shots.back().ended) << "the program still runs";
+    // Within the ticking loop's 10 ms.
+    EXPECT_LE(rested.shots.back().at, ticked.shots.back().at);
+    EXPECT_GE(rested.shots.back().at + kTickEveryMs, ticked.shots.back().at);
+}
+
+TEST_F(RestRule, QuitByHoldingYEndsTheProgramBeforeTheKeyIsLifted) {
+    Script s;
+    s.name = "quit by the Y key held";
+    s.steps = {MoveTo(300, 400, 300),
+               KeyDown(600, SDLK_F12),
+               KeyUp(700, SDLK_F12),
+               KeyDown(1000, SDLK_y),
+               Look(1400),
+               KeyUp(2000, SDLK_y)};
+    s.end = 2500;
+    EXPECT_EQ(Compare(s), "");
+}
+
+// Holding a list arrow scrolls on the clock: the same rows after the same
+// time, looked at every 100 ms while held.
+TEST_F(RestRule, HeldArrowsRepeatOnTheClock) {
+    std::vector<Script> scripts;
+    const harness::Session session; // the screen's size for the table
+    for (u32 id = 0; id < kSetupControlCount; id++) {
+        const ScreenControl c = CSetup::Control(id);
+        if (!c.repeatsWhileHeld) continue;
+        Script s;
+        s.name = std::string("setup, ") + c.name + " held";
+        s.prepare = [](CVEL& v) { v.ExecuteFunction(FnSetup, 0); };
+        // Down first: the up arrows have somewhere to go.
+        if (id == kSetupPaletteUp || id == kSetupSingleUp) {
+            const ScreenControl down = CSetup::Control(id + 1);
+            s.steps.push_back(Press(300, down.CentreX(), down.CentreY()));
+            s.steps.push_back(Lift(1000, down.CentreX(), down.CentreY()));
+        }
+        s.steps.push_back(Press(1300, c.CentreX(), c.CentreY()));
+        for (u32 t = 1350; t < 1900; t += 50)
+            s.steps.push_back(Look(t));
+        s.steps.push_back(Lift(1900, c.CentreX(), c.CentreY()));
+        s.end = 2300;
+        scripts.push_back(s);
+    }
+    EXPECT_EQ(scripts.size(), 4u);
+    std::string failures;
+    for (const Script& s : scripts)
+        failures += Compare(s);
+    EXPECT_EQ(failures, "");
+}
+
+} // namespace
