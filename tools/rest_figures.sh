@@ -93,7 +93,7 @@ if [ "${2:-}" = --one ]; then
   # Each thread's name, wake-ups and clock ticks, for REST_THREADS.
   threads() {
     for t in /proc/"$pid"/task/*; do
-      echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status") $(awk '{print $14 + $15}' "$t/stat")"
+      echo "$(cat "$t/comm")/${t##*/} $(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status") $(awk '{print $14 + $15}' "$t/stat")"
     done 2>/dev/null | sort
   }
   [ -z "${REST_THREADS:-}" ] || threads >"$E2E_TMP/threads0"
