@@ -19,7 +19,7 @@ shots=$(mkdir -p "${REST_SHOTS:-rest_shots}" && cd "${REST_SHOTS:-rest_shots}" &
 
 states="drawing requester setup light about quit_dialog new_dialog
 setup_switch setup_tab light_preset light_layer_row new_size_preset new_size_method
-icon_click held_cutout armed_lasso pen_held pointer_on_layers option_popup
+icon_click icon_held held_cutout armed_lasso pen_held pointer_on_layers option_popup
 marking_menu number_caret setup_list_arrow column_arrow"
 
 # --- one state at one size, in a process of its own: prints one row
@@ -64,6 +64,7 @@ if [ "${2:-}" = --one ]; then
   new_size_preset) cue 129; press $(((W - 360) / 2 + 187)) $(((H - 290) / 2 + 74)) ;;  # NTSC
   new_size_method) cue 129; press $(((W - 360) / 2 + 13)) $(((H - 290) / 2 + 121)) ;; # fast fit
   icon_click) press 528 540 ;;    # Clear Blue on a blank frame
+  icon_held) move 160 442; xdotool mousedown 1 ;; # the zoom icon, no pop-up
   held_cutout | armed_lasso)
     # A line on the sheet, C, and the lasso round it.
     move $((cx - 200)) $((cy - 100))
