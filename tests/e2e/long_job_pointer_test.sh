@@ -4,7 +4,7 @@
 # option pop-up of the Clear icon, takes at most 1.2 times as long when the
 # pointer leaves the window at once as when it stays still inside. The job's
 # first and last ticks are timed by the program itself (VEL_REPORT_JOBS);
-# each way is timed three times, alternately, and the fastest of each
+# each way is timed five times, alternately, and the fastest of each
 # counts, as a busy machine only makes a run slower.
 source "$(dirname "$0")/lib.sh"
 start_x
@@ -68,7 +68,7 @@ clear_all() {
 
 best_inside=""
 best_outside=""
-for way in inside outside inside outside inside outside; do
+for way in inside outside inside outside inside outside inside outside inside outside; do
   clear_all "$way"
   [ "$ms" != none ] || fail "Clear All with the pointer $way did not end"
   echo "Clear All of 1000 frames, pointer $way: $ms ms"
