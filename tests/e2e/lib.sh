@@ -35,11 +35,11 @@ x_retry() {
 xdotool() { x_retry xdotool "$@"; }
 import() { x_retry import "$@"; }
 
-# Starts Xvfb on a free display (of size $1, 1280x1024 when not given) and
-# exports DISPLAY.
+# Starts Xvfb on a free display (of size $1, 1280x1024 when not given, with
+# the further options given after it) and exports DISPLAY.
 start_x() {
   local fdfile="$E2E_TMP/display" size="${1:-1280x1024}"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "${@:2}" 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fdfile" ] && break

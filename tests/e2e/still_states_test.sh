@@ -7,7 +7,9 @@
 # settle; the figures are printed, and the screenshots stay in
 # $VEL_E2E_KEEP when it names a folder.
 source "$(dirname "$0")/lib.sh"
-start_x
+# The window system repeats no held key: a held comma would otherwise bring
+# it 25 key events a second, each of which the program answers.
+start_x 1280x1024 -r
 
 idle_s=${VEL_IDLE_SECONDS:-5}
 export SDL_AUDIODRIVER=dummy
