@@ -21,11 +21,11 @@ u32 InputCaretChangesIn(u32 now) {
     return kCaretBlinkMs - (now - InputOpenedAt) % kCaretBlinkMs;
 }
 
-char InputCharForKey(u32 key, bool shift) {
+char InputCharForKey(QueuedKey press) {
     // The line types what a text field types, but never a space or the
     // extra backslash key: numbers and names hold neither.
-    if (key == 57 || key == 86) return 0;
-    return TypedCharacter(key, shift);
+    if (press.code == 57 || press.code == 86) return 0;
+    return TypedCharacter(press);
 }
 
 void CVEL::OpenNumberInput(u32 x, u32 y, InputCallbackFn callback) {
@@ -81,10 +81,10 @@ void CVEL::RunTextInput() {
     // Every queued key is taken: two quick presses of the same key are two
     // characters, not one.
     do {
-        const u32 k = KeyQueue::GetKey();
+        const QueuedKey press = KeyQueue::TakeKey();
+        const u32 k = press.code;
         if (k != kKeyLShift && k != kKeyRShift) keyState[k] = 0;
         if (k == 0) break;
-        const bool shift = keyState[kKeyLShift] || keyState[kKeyRShift];
         if (k == kKeyBackspace) {
             if (InputLength > 0) InputText[--InputLength] = 0;
         } else if (k == kKeyEsc) {
@@ -96,7 +96,7 @@ void CVEL::RunTextInput() {
             if (!taken) std::strcpy(InputText, PreviousInputText);
             AppMode = InputReturnMode;
             break;
-        } else if (const char c = InputCharForKey(k, shift)) {
+        } else if (const char c = InputCharForKey(press)) {
             AppendInputChar(c);
         }
     } while (AppMode == AppModeTextInput);

@@ -2,6 +2,7 @@
 // the screen with a blinking caret while the application is in its text
 // input mode; Enter hands the text to the field's callback.
 #pragma once
+#include "shell/platform/keyboard.h"
 #include "shell/types.h"
 
 // Called on Enter; non-zero takes the value, zero refuses it.
@@ -30,6 +31,6 @@ extern u8 InputPenWasDown;
 bool InputCaretShown(u32 now);
 u32 InputCaretChangesIn(u32 now);
 
-// The character a key types into the field (0 for none). Digits ignore
-// Shift; letters are upper case with it.
-char InputCharForKey(u32 key, bool shift);
+// The character a press types into the field (0 for none): what a text
+// field types, by the modifiers of the press, but no space.
+char InputCharForKey(QueuedKey press);

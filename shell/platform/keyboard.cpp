@@ -7,8 +7,14 @@ u32 lastKey;
 KeyQueue theKeyQueue;
 
 namespace {
-u32 keyFifo[64];
+QueuedKey keyFifo[64];
 u32 keyReadIndex, keyWriteIndex, keyCount;
+
+// The modifiers held now, as their flags stand.
+u32 HeldModifiers() {
+    return (keyState[kKeyLShift] || keyState[kKeyRShift] ? kPressShift : 0) |
+           (keyState[kKeyCtrl] ? kPressCtrl : 0) | (keyState[kKeyAlt] ? kPressAlt : 0);
+}
 } // namespace
 
 u32 KeyQueue::Init() {
@@ -24,18 +30,19 @@ void KeyQueue::PutKey(i32 code, u32 down) {
     keyState[code] = down ? 1 : 0;
     lastKey = u32(code);
     if (keyCount < 64 && keyState[code]) {
-        keyFifo[keyWriteIndex] = u32(code);
+        keyFifo[keyWriteIndex] = QueuedKey{u32(code), HeldModifiers()};
         keyWriteIndex = (keyWriteIndex + 1) % 64;
         keyCount++;
     }
 }
 
-u32 KeyQueue::GetKey() {
-    if (keyCount == 0) return 0;
-    lastKey = keyFifo[keyReadIndex];
+QueuedKey KeyQueue::TakeKey() {
+    if (keyCount == 0) return {};
+    const QueuedKey press = keyFifo[keyReadIndex];
+    lastKey = press.code;
     keyReadIndex = (keyReadIndex + 1) % 64;
     keyCount--;
-    return lastKey;
+    return press;
 }
 
 void KeyQueue::Flush() {
@@ -44,6 +51,56 @@ void KeyQueue::Flush() {
 
 u32 KeyQueue::Count() {
     return keyCount;
+}
+
+char TypedCharacter(QueuedKey press, bool path) {
+    const u32 key = press.code;
+    const bool shift = press.Shift();
+    static const char kDigitRow[] = "1234567890"; // 2..11
+    static const char kTopRow[] = "qwertyuiop";   // 16..25
+    static const char kHomeRow[] = "asdfghjkl";   // 30..38
+    static const char kBottomRow[] = "zxcvbnm";   // 44..50
+    auto letter = [shift](char c) { return shift ? char(c - 'a' + 'A') : c; };
+    if (key >= 2 && key <= 11) return kDigitRow[key - 2];
+    if (key >= 16 && key <= 25) return letter(kTopRow[key - 16]);
+    if (key >= 30 && key <= 38) return letter(kHomeRow[key - 30]);
+    if (key >= 44 && key <= 50) return letter(kBottomRow[key - 44]);
+    switch (key) {
+    case 43:
+    case 86:
+        return '\\';
+    case 53: // the slash key and the keypad's
+        return path && !shift ? '/' : 0;
+    case 12: // the key right of 0
+        return shift ? '_' : '-';
+    case 52:
+        return shift ? ':' : '.';
+    case 57:
+        return ' ';
+    // Keypad digits arrive as 128 + the code of the navigation key they share.
+    case 199:
+        return '7';
+    case 200:
+        return '8';
+    case 201:
+        return '9';
+    case 203:
+        return '4';
+    case 204:
+        return '5';
+    case 205:
+        return '6';
+    case 207:
+        return '1';
+    case 208:
+        return '2';
+    case 209:
+        return '3';
+    case 210:
+        return '0';
+    default:
+        return 0;
+    }
 }
 
 void PutModifierKeys(u32 bits) {

@@ -49,11 +49,26 @@ enum ScanCode : u32 {
     kKeyF12 = 88,
 };
 
+// The modifiers a queued press carries: those held when it came in, which
+// may be let go again before a tick takes the press.
+constexpr u32 kPressShift = 1, kPressCtrl = 2, kPressAlt = 4;
+
+// One press from the key queue; code 0 when the queue was empty.
+struct QueuedKey {
+    u32 code = 0;
+    u32 modifiers = 0;
+    bool Shift() const { return (modifiers & kPressShift) != 0; }
+};
+
 class KeyQueue {
   public:
     static u32 Init();
+    // Sets the key's flag; a press is also queued with the modifiers held now.
     static void PutKey(i32 code, u32 down);
-    static u32 GetKey();
+    // The oldest press, with its modifiers.
+    static QueuedKey TakeKey();
+    // The oldest press's code alone.
+    static u32 GetKey() { return TakeKey().code; }
     static void Flush();
     static void Shutdown() {}
     static u32 Count();
@@ -66,6 +81,11 @@ constexpr u32 kModShift = 0x0200, kModOption = 0x0800, kModControl = 0x1000;
 
 // A modifiers-changed event: Shift (both codes), Ctrl and Alt, all four every time.
 void PutModifierKeys(u32 modifierBits);
+
+// The character a press types into a text field, by scan code and the
+// modifiers of the press; 0 for keys that type nothing. The slash keys type
+// '/' only into a field that takes a folder's path.
+char TypedCharacter(QueuedKey press, bool path = false);
 
 // SDL 1.2 key symbol to set-1 scan code; 0 for keys the program has no code for.
 i32 SDLKeyToScancode(u32 sdlKeySym);

@@ -15,11 +15,6 @@ struct DirtyRect {
 constexpr u32 kDirtyBanks = 2;
 constexpr u32 kDirtySlots = 32;
 
-// The character a key types into a text field, by scan code; 0 for keys
-// that type nothing. The slash keys type '/' only into a field that takes
-// a folder's path.
-char TypedCharacter(u32 key, bool shift, bool path = false);
-
 class CRefreshable {
   public:
     CRefreshable(u32 width, u32 height);

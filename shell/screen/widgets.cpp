@@ -8,7 +8,6 @@
 #include "shell/screen/refreshable.h"
 
 char DropDownSelections[kWidgetSlots][kDropDownTextSize];
-u32 lastTextKey = 0;
 
 namespace {
 
@@ -73,55 +72,6 @@ void CopyItem(const char* items, u32 n, char* out, size_t size) {
 }
 
 } // namespace
-
-// Characters typed into a text field, by scan code; 0 for keys that type nothing.
-char TypedCharacter(u32 key, bool shift, bool path) {
-    static const char kDigitRow[] = "1234567890"; // 2..11
-    static const char kTopRow[] = "qwertyuiop";   // 16..25
-    static const char kHomeRow[] = "asdfghjkl";   // 30..38
-    static const char kBottomRow[] = "zxcvbnm";   // 44..50
-    auto letter = [shift](char c) { return shift ? char(c - 'a' + 'A') : c; };
-    if (key >= 2 && key <= 11) return kDigitRow[key - 2];
-    if (key >= 16 && key <= 25) return letter(kTopRow[key - 16]);
-    if (key >= 30 && key <= 38) return letter(kHomeRow[key - 30]);
-    if (key >= 44 && key <= 50) return letter(kBottomRow[key - 44]);
-    switch (key) {
-    case 43:
-    case 86:
-        return '\\';
-    case 53: // the slash key and the keypad's
-        return path && !shift ? '/' : 0;
-    case 12: // the key right of 0
-        return shift ? '_' : '-';
-    case 52:
-        return shift ? ':' : '.';
-    case 57:
-        return ' ';
-    // Keypad digits arrive as 128 + the code of the navigation key they share.
-    case 199:
-        return '7';
-    case 200:
-        return '8';
-    case 201:
-        return '9';
-    case 203:
-        return '4';
-    case 204:
-        return '5';
-    case 205:
-        return '6';
-    case 207:
-        return '1';
-    case 208:
-        return '2';
-    case 209:
-        return '3';
-    case 210:
-        return '0';
-    default:
-        return 0;
-    }
-}
 
 // Shown-item arithmetic shared with the drop-down drawing.
 u32 DrumItem(i64 offset, u32 itemCount) {
@@ -425,10 +375,14 @@ void CRefreshable::ReleaseDropDown(u32 slot, i32 py) {
 }
 
 bool CRefreshable::PollTextField(Widget& w) {
-    const u32 key = KeyQueue::GetKey();
-    if (key != kKeyLShift && key != kKeyRShift) keyState[key] = 0;
-    const bool shift = keyState[kKeyLShift] || keyState[kKeyRShift];
-    if (key == lastTextKey) return true;
+    // Each queued press is a key typed once, with the modifiers it was
+    // pressed with: Shift may be up again by the time the press is taken.
+    const QueuedKey press = KeyQueue::TakeKey();
+    const u32 key = press.code;
+    // The taken key is consumed, but for the Shift flags, which tell what
+    // is held, and Esc, which is the screen's: one Esc closes a screen
+    // whether or not a field has the caret.
+    if (key != kKeyLShift && key != kKeyRShift && key != kKeyEsc) keyState[key] = 0;
     char* buf = w.fieldBuffer;
     const u32 len = u32(std::strlen(buf));
     u32& cursor = w.value;
@@ -463,7 +417,7 @@ bool CRefreshable::PollTextField(Widget& w) {
         PushEvent(w.id, 0, buf);
         return false;
     default: {
-        const char c = TypedCharacter(key, shift, pathFieldId != 0 && w.id == pathFieldId);
+        const char c = TypedCharacter(press, pathFieldId != 0 && w.id == pathFieldId);
         // Room is kept for the terminating zero of a full buffer.
         if (c && cursor < kTextFieldTypingLimit && len < kTextFieldBufferSize - 1) {
             std::memmove(buf + cursor + 1, buf + cursor, len - cursor + 1);
@@ -472,6 +426,5 @@ bool CRefreshable::PollTextField(Widget& w) {
         break;
     }
     }
-    lastTextKey = key;
     return true;
 }

@@ -69,8 +69,6 @@ constexpr u32 kDropDownTextSize = 256;
 // The item each drop-down slot index last reported, shared by all screens
 // (only one screen runs its widget pass at a time).
 extern char DropDownSelections[kWidgetSlots][kDropDownTextSize];
-// The key the last text-field poll took from the key queue, 0 when it was empty.
-extern u32 lastTextKey;
 
 // The drop-down drum: the item shown at a drum offset (one item per 20
 // pixels, cyclic both ways; 0 without items), and a bounded copy of item n

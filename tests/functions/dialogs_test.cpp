@@ -299,10 +299,7 @@ TEST_F(Dialogs, SoundOffsetEnterOkCancelAndEsc) {
 
     vel->ExecuteFunction(FnSetSoundStart, 1);
     Key(SDLK_4);
-    // The focused field takes the first Esc (it lets go of the focus); the
-    // next one reaches the dialog.
-    Key(SDLK_ESCAPE);
-    Key(SDLK_ESCAPE);
+    Key(SDLK_ESCAPE); // once, though the field has the caret
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     EXPECT_EQ(vel->SoundOffset, -12);
 
@@ -326,7 +323,6 @@ TEST_F(Dialogs, SoundOffsetOutsideTheFramesIsRefusedAndTheDialogStays) {
         Key(SDLK_RETURN);
         EXPECT_EQ(vel->AppMode, u32(AppModeSoundOffsetDialog)) << typed;
         EXPECT_EQ(vel->SoundOffset, before) << typed;
-        Key(SDLK_ESCAPE);
         Key(SDLK_ESCAPE);
         ASSERT_EQ(vel->AppMode, u32(AppModeDrawing)) << typed;
     }

@@ -185,6 +185,21 @@ TEST_F(NumberInputs, TypedNamesComeOutAsTyped) {
     }
 }
 
+// Keys that all came in before the tick, Shift let go between them: each
+// types with the Shift it was pressed with.
+TEST_F(NumberInputs, ABurstOfKeysTypesWithTheShiftOfEachPress) {
+    for (const char* typed : {"Fast_Name_A1", "aB_c-D:.9", "ZZ_zz"}) {
+        SCOPED_TRACE(typed);
+        vel->OpenNumberInput(100, 588, Accept);
+        vel->InputMaxLength = 16;
+        session.TypeBurst(typed);
+        session.DeliverWithoutTicks();
+        vel->Run();
+        EXPECT_STREQ(vel->InputText, typed);
+        Keys({kKeyEsc});
+    }
+}
+
 TEST_F(NumberInputs, LiftingThePenOverTheSheetCancels) {
     vel->OpenNumberInput(100, 588, Accept);
     Keys({2});

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,65 @@ void Session::KeyUp(SDLKey key) {
 void Session::Tap(SDLKey key) {
     KeyDown(key);
     KeyUp(key);
+}
+
+void Session::TypeBurst(const std::string& text) {
+    SDLKey held = SDLK_UNKNOWN;
+    for (char c : text) {
+        bool shift = false;
+        SDLKey key = SDLK_UNKNOWN;
+        if (c >= 'a' && c <= 'z') {
+            key = SDLKey(c);
+        } else if (c >= 'A' && c <= 'Z') {
+            key = SDLKey(c - 'A' + 'a');
+            shift = true;
+        } else if (c >= '0' && c <= '9') {
+            key = SDLKey(c);
+        } else {
+            switch (c) {
+            case '_':
+                shift = true;
+                [[fallthrough]];
+            case '-':
+                key = SDLK_MINUS;
+                break;
+            case ':':
+                shift = true;
+                [[fallthrough]];
+            case '.':
+                key = SDLK_PERIOD;
+                break;
+            case '/':
+                key = SDLK_SLASH;
+                break;
+            case '\\':
+                key = SDLK_BACKSLASH;
+                break;
+            case ' ':
+                key = SDLK_SPACE;
+                break;
+            default:
+                ADD_FAILURE() << "no key types '" << c << "'";
+                continue;
+            }
+        }
+        if (held == key) {
+            KeyUp(held);
+            held = SDLK_UNKNOWN;
+        }
+        if (shift) KeyDown(SDLK_LSHIFT);
+        KeyDown(key);
+        if (held != SDLK_UNKNOWN) KeyUp(held);
+        if (shift) KeyUp(SDLK_LSHIFT);
+        held = key;
+    }
+    if (held != SDLK_UNKNOWN) KeyUp(held);
+}
+
+void Session::DeliverWithoutTicks() {
+    InputEvent ev;
+    while (events::ReceiveNextEvent(false, &ev))
+        events::SendEventToEventTarget(ev);
 }
 
 void Session::MouseMove(int x, int y, bool leftHeld) {

@@ -35,6 +35,15 @@ class Session {
     void KeyDown(SDLKey key);
     void KeyUp(SDLKey key);
     void Tap(SDLKey key); // down and up
+    // The keys of text as a fast typist's come, all queued before the loop
+    // runs: Shift goes down before a capital or a shifted sign and up again
+    // before that key is let go, and each key goes down before the one
+    // before it is let go (a key typed twice is let go in between). Letters,
+    // digits and - _ . : / \ and space.
+    void TypeBurst(const std::string& text);
+    // Hands every waiting input event to the input handler without a tick,
+    // as when the program falls behind the window system.
+    void DeliverWithoutTicks();
     void MouseMove(int x, int y, bool leftHeld = false);
     void MouseButton(int button, bool down, int x, int y);
     // A tablet sample in window pixels with fraction; pressure 0..65535.

@@ -77,6 +77,44 @@ TEST_F(KeyboardTest, ModifiersQueueShiftPairThenCtrl) {
     EXPECT_EQ(keyState[56], 1);
 }
 
+// Each press keeps the modifiers held when it came in, whatever they are
+// by the time it is taken.
+TEST_F(KeyboardTest, EachPressCarriesTheModifiersOfItsMoment) {
+    session.KeyDown(SDLK_LSHIFT);
+    session.KeyDown(SDLK_a);
+    session.KeyUp(SDLK_LSHIFT);
+    session.KeyUp(SDLK_a);
+    session.KeyDown(SDLK_b);
+    session.KeyUp(SDLK_b);
+    session.KeyDown(SDLK_RCTRL);
+    session.KeyDown(SDLK_LALT);
+    session.KeyDown(SDLK_c);
+    session.KeyUp(SDLK_RCTRL);
+    session.KeyUp(SDLK_LALT);
+    session.DeliverWithoutTicks();
+    EXPECT_EQ(keyState[kKeyLShift], 0) << "Shift is up again";
+    // A modifiers event queues each held modifier again, Ctrl before Alt.
+    const std::vector<std::pair<u32, u32>> want = {{42, kPressShift},
+                                                   {54, kPressShift},
+                                                   {30, kPressShift},
+                                                   {48, 0},
+                                                   {29, kPressCtrl},
+                                                   {29, kPressCtrl},
+                                                   {56, kPressCtrl | kPressAlt},
+                                                   {46, kPressCtrl | kPressAlt},
+                                                   {56, kPressAlt}};
+    std::vector<std::pair<u32, u32>> got;
+    for (QueuedKey k = KeyQueue::TakeKey(); k.code; k = KeyQueue::TakeKey())
+        got.push_back({k.code, k.modifiers});
+    EXPECT_EQ(got, want);
+    // And the characters they type.
+    EXPECT_EQ(TypedCharacter(QueuedKey{30, kPressShift}), 'A');
+    EXPECT_EQ(TypedCharacter(QueuedKey{12, kPressShift | kPressCtrl}), '_');
+    EXPECT_EQ(TypedCharacter(QueuedKey{12, kPressCtrl}), '-');
+    EXPECT_EQ(TypedCharacter(QueuedKey{53, 0}, true), '/');
+    EXPECT_EQ(TypedCharacter(QueuedKey{53, kPressShift}, true), 0);
+}
+
 TEST(KeyMap, EveryKeyGetsItsOwnSetOneCode) {
     struct Case {
         SDLKey key;

@@ -65,7 +65,6 @@ struct ScreenScenarioTest : ::testing::Test {
     std::unique_ptr<CRaw> synthetic;
 
     void SetUp() override {
-        lastTextKey = 0;
         // The generated gui picture when the build has made it, else a
         // stand-in of the same size.
         const char* install = std::getenv("VEL_INSTALL_DIR");
@@ -138,6 +137,30 @@ TEST_F(ScreenScenarioTest, ScriptedInputGivesTheWidgetEvents) {
     }
     EXPECT_EQ(program.screen.widgets[4].state, 0u) << "Black was deselected";
     EXPECT_EQ(program.screen.widgets[5].state, 1u);
+}
+
+// A fast typist's keys all come in before the loop runs, Shift going down
+// and up between them, while the field takes one press a tick: each press
+// types with the Shift of its own moment, and a key typed twice is typed
+// twice. The loop ticks once per event, or the program fell behind and the
+// handler saw every event before a tick.
+TEST_F(ScreenScenarioTest, AFieldHoldsExactlyWhatABurstOfKeysTyped) {
+    for (bool behind : {false, true})
+        for (const char* typed : {"Fast_Name_A1", "aaBBcC__:.x", "Proj_A1", "ZZ:top-9_Q"}) {
+            SCOPED_TRACE(typed);
+            SCOPED_TRACE(behind ? "behind" : "a tick an event");
+            program.events.clear();
+            program.screen.AddTextField(8, kKeepValue, kKeepValue, kKeepValue, "");
+            Click(250, 235);
+            session.TypeBurst(typed);
+            session.Tap(SDLK_RETURN);
+            if (behind) session.DeliverWithoutTicks();
+            for (int i = 0; i < 60 && program.events.empty(); i++)
+                Pass();
+            ASSERT_EQ(program.events.size(), 1u);
+            EXPECT_EQ(program.events[0].id, 8u);
+            EXPECT_EQ(program.events[0].text, typed);
+        }
 }
 
 TEST_F(ScreenScenarioTest, RedrawsExactlyTheQueuedRectanglesInBankOrder) {

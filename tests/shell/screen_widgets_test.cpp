@@ -33,7 +33,6 @@ std::ostream& operator<<(std::ostream& o, const Event& e) {
 struct ScreenWidgetsTest : screentest::SkinnedScreen {
     void SetUp() override {
         harness::ResetShellState();
-        lastTextKey = 0;
         SkinnedScreen::SetUp();
     }
     void TearDown() override { harness::ResetShellState(); }
@@ -208,17 +207,16 @@ TEST_F(ScreenWidgetsTest, TypingEditsTheFocusedField) {
         {"letters and left", "", {30, 48, 75, 45}, "axb", 2},
         {"backspace at the start", "ab", {71, 14}, "ab", 0},
         {"delete at the end", "ab", {83}, "ab", 2},
-        {"delete and backspace", "abcd", {75, 75, 0, 75, 83, 14}, "ad", 1},
+        {"delete and backspace", "abcd", {75, 75, 83, 14}, "ad", 1},
         {"home and end", "abc", {71, 17, 79, 18}, "wabce", 5},
-        {"same key twice is taken once", "", {30, 30}, "a", 1},
-        {"an empty poll lets it through", "", {30, 0, 30}, "aa", 2},
+        {"two presses of a key are two characters", "", {30, 30}, "aa", 2},
+        {"and so with an empty poll between", "", {30, 0, 30}, "aa", 2},
         {"digits, keypad and space", "", {2, 11, 199, 210, 57, 12, 52, 43}, "1070 -.\\", 8},
         {"keys that type nothing", "", {59, 53, 39}, "", 0},
     };
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.what);
         screen.ClearWidgets();
-        lastTextKey = 0;
         screen.AddTextField(4, 100, 100, 200, c.start);
         screen.FocusTextField(4);
         for (u32 k : c.keys) {
@@ -256,7 +254,6 @@ TEST_F(ScreenWidgetsTest, OnlyThePathFieldTakesASlash) {
     screen.AddTextField(5, 100, 200, 200, "");
     screen.FocusTextField(4);
     Type({53, 30});
-    Step(10, 10, 0); // an empty poll: the same key may come again
     Type({53});
     EXPECT_STREQ(screen.GetTextFieldText(4), "/a/");
     KeyQueue::PutKey(kKeyLShift, 1);
@@ -314,8 +311,11 @@ TEST_F(ScreenWidgetsTest, FocusMovesByClickAndEndsWithEscOrEnter) {
     EXPECT_EQ(Slot(0).state, 0u);
     EXPECT_EQ(Slot(1).state, 1u);
     EXPECT_EQ(Slot(1).value, 3u);
-    Type({1});
+    KeyQueue::PutKey(kKeyEsc, 1);
+    Step(10, 10, 0);
     EXPECT_EQ(Slot(1).state, 0u) << "Esc";
+    EXPECT_EQ(keyState[kKeyEsc], 1) << "the field leaves Esc to the screen";
+    KeyQueue::PutKey(kKeyEsc, 0);
     EXPECT_TRUE(Events().empty());
 
     // Enter reports the field and ends the pass: the label after it is not
