@@ -35,11 +35,11 @@ x_retry() {
 xdotool() { x_retry xdotool "$@"; }
 import() { x_retry import "$@"; }
 
-# Starts Xvfb on a free display (of size $1, 1280x1024 when not given) and
-# exports DISPLAY.
+# Starts Xvfb on a free display (of size $1, 1280x1024 when not given, with
+# the further options given after it) and exports DISPLAY.
 start_x() {
   local fdfile="$E2E_TMP/display" size="${1:-1280x1024}"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fdfile" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "${@:2}" 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$fdfile" ] && break
@@ -83,14 +83,41 @@ pixel() {
   convert "$1" -depth 8 -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-# The close box, then the pointer back over the window as a hand would move
-# it to answer the question (the question comes without it).
-close_window() {
-  x_retry "$X_SEND_CLOSE" "$1"
-  for i in 1 2 3 4 5; do
+# The middle of window $1 (a 100 x 60 box: inside the quit question at any
+# size of the screen, scaled or not) as a picture in file $2.
+middle_of() {
+  import -window "$1" "$2.png" 2>/dev/null &&
+    convert "$2.png" -gravity center -crop 100x60+0+0 +repage "$2" 2>/dev/null
+}
+
+# The middle of the window before a question was asked: what answer_yes
+# waits to see change.
+asked_over="$E2E_TMP/asked_over.png"
+
+# Remembers the middle of the window as it is before a question is asked.
+before_question() { middle_of "$win" "$asked_over" || rm -f "$asked_over"; }
+
+# Waits up to about 15 s, the pointer still, until the middle of the window
+# differs from what before_question saw (the question shows).
+until_question() {
+  local now="$E2E_TMP/asked_now.png" i
+  [ -s "$asked_over" ] || { sleep 0.3; return 0; }
+  local differ
+  for i in $(seq 150); do
+    if middle_of "$win" "$now"; then
+      differ=$(compare -metric AE "$asked_over" "$now" null: 2>&1 || true)
+      [ "${differ%% *}" != "0" ] && return 0
+    fi
     sleep 0.1
-    xdotool mousemove --window "$1" $((100 + i)) 100 2>/dev/null || true
   done
+  return 1
+}
+
+# The close box of window $1, as the window manager sends it; the pointer
+# stays where it is. The real program asks whether to quit (answer_yes).
+close_window() {
+  [ "$1" = "${win:-}" ] && before_question
+  x_retry "$X_SEND_CLOSE" "$1"
 }
 
 # Takes screenshots of window $1 into $2 until pixel ($3,$4) shows colour $5
@@ -112,6 +139,15 @@ geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute 
 ink_count() {
   convert "$1" -crop "$4x$5+$2+$3" +repage -fill black +opaque white -fill white -opaque white \
     -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+
+# Dark (summed channels below half of white) somewhere in a 1 x 7 column
+# around ($2, $3) of image $1.
+dark_near() {
+  local v
+  v=$(convert "$1" -crop "1x7+$2+$(($3 - 3))" +repage -colorspace Gray \
+    -format "%[fx:int(255*minima)]" info:)
+  [ "$v" -lt 128 ]
 }
 
 # Takes screenshots until pixels ($3,$4) and ($5,$6) differ.
@@ -186,16 +222,11 @@ run_to_end() {
   (cd "$install" && exec env "$@" ./vel >"$E2E_TMP/out.txt" 2>&1) || code=$?
 }
 
-# Answers the quit question with Y. The program ends at the tick after the
-# answer; a few pointer moves make one even when the key's own events were
-# the last.
+# Answers the quit question with Y once it shows; the pointer stays where
+# it is, and the program ends without further input.
 answer_yes() {
-  local i
+  until_question || fail "the quit question did not show"
   xdotool key --window "$win" y
-  for i in 1 2 3; do
-    sleep 0.1
-    xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true
-  done
 }
 
 # Waits for the program started by launch to end and checks that its exit
@@ -209,8 +240,8 @@ expect_exit0() {
 # Quits the program started by launch through key $1 (F12 when not given)
 # and Y, and checks that it ends with exit code 0; $2 as for expect_exit0.
 quit_program() {
+  before_question
   xdotool key --window "$win" "${1:-F12}"
-  sleep 0.3
   answer_yes
   expect_exit0 "${2:-}"
 }
@@ -325,12 +356,12 @@ tree_pixels() {
   convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true
 }
 # Shots until the count of those pixels compares to 100 by the test $1
-# (-gt: the requester is open, -lt: it has gone again).
+# (-gt: the requester is open, -lt: it has gone again), the pointer still.
 tree_shots() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     import -window "$win" "$shot" 2>/dev/null || true
     [ "$(tree_pixels)" "$1" 100 ] && return 0
-    nudge
+    sleep 0.1
   done
   return 1
 }

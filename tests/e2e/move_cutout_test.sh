@@ -7,15 +7,6 @@ start_x
 
 start_program
 
-# Dark (summed channels below half of white) somewhere in a 1 x 7 column
-# around ($2, $3) of image $1.
-dark_near() {
-  local v
-  v=$(convert "$1" -crop "1x7+$2+$(($3 - 3))" +repage -colorspace Gray \
-    -format "%[fx:int(255*minima)]" info:)
-  [ "$v" -lt 128 ]
-}
-
 # A line from (200, 300) to (300, 300).
 xdotool mousemove --window "$win" 200 300
 sleep 0.2

@@ -5,7 +5,9 @@
 // function number, with ":argument" when it takes one, or "merge" for the
 // question that merges layer B into layer A) and removes the file, so a
 // script reaches every requester and dialog without the panels' icons that
-// open them.
+// open them. With VEL_REPORT_JOBS set it prints, on a steady clock, the tick
+// on which a long job began and the tick on which it ended.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +44,24 @@ class OpeningProgram : public CVEL {
                                 *rest == ':' ? u32(std::strtoul(rest + 1, nullptr, 10)) : 0);
             }
         }
-        return CVEL::Run();
+        const u32 go = CVEL::Run();
+        ReportJob();
+        return go;
     }
+
+  private:
+    void ReportJob() {
+        static const bool report = std::getenv("VEL_REPORT_JOBS") != nullptr;
+        const bool running = AppMode == AppModeLongJob;
+        if (!report || running == jobRunning) return;
+        jobRunning = running;
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        std::printf("job %s at %lld us\n", running ? "began" : "ended",
+                    static_cast<long long>(us.count()));
+        std::fflush(stdout);
+    }
+    bool jobRunning = false;
 };
 
 CAbstractProgram* MakeOpeningProgram() {

@@ -43,8 +43,9 @@ class PatternProgram : public CAbstractProgram {
     }
     u32 Shutdown() override { return 1; }
     u32 GetMode() override { return mode; }
-    // The quitting mode goes on to its last tick without waiting for input.
-    bool WorkLeft() override { return mode == 12; }
+    // The quitting mode goes on to its last tick without waiting for input,
+    // and so does a close request that came after the tick.
+    bool WorkLeft() override { return mode == 12 || quitRequested; }
 
   private:
     // Input as the tick sees it, printed when it changes, for the script.
