@@ -232,7 +232,7 @@ TEST_F(CentralObject, OpeningTheRequesterCommitsStrokesOnAKeptClone) {
 
 TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
     ASSERT_TRUE(Start());
-    vel->ShowSaveFailed("Cannot write /x/anim.KEL: No space left on device");
+    vel->ShowNotice("Save failed", "Cannot write /x/anim.KEL: No space left on device");
     Tick(2);
     EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
     EXPECT_EQ(vel->dialogOpen, 1u);
@@ -252,7 +252,7 @@ TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
     ASSERT_TRUE(Start());
     const std::string name =
         "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
-    vel->ShowSaveFailed(("Cannot replace " + name + ": No space left on device").c_str());
+    vel->ShowNotice("Save failed", ("Cannot replace " + name + ": No space left on device").c_str());
     auto find = [&](u32 type, u32 id) { return FindShownWidget(*vel, type, id); };
     const Widget* panel = find(WidgetPanel, 3);
     ASSERT_NE(panel, nullptr);
