@@ -36,6 +36,7 @@ class CVEL : public CAbstractProgram,
     ~CVEL() override;
 
     u32 Init() override;
+    const char* InitFailure() const override { return initFailure.c_str(); }
     u32 Run() override;
     u32 Shutdown() override;
     u32 GetMode() override { return AppMode; }
@@ -258,10 +259,13 @@ class CVEL : public CAbstractProgram,
     void ResyncSound(u32 frame);
     void GatherSettings(SettingsRecord& rec) const;
     void ApplySettings(const SettingsRecord& rec);
-    // Init's steps that lay out the document and the start values.
+    // Init's steps that lay out the document and the start values. The GUI
+    // pictures: false, with the picture and the reason printed and in
+    // initFailure, when one cannot be loaded or is too small.
     bool LoadGuiPictures();
     void SetStartValues();
     bool CheckProjects();
+    std::string initFailure;
     void RunDrawingMode();
     void RunKeypadViewKeys();
     void RunDialogTick();

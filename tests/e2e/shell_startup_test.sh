@@ -57,6 +57,18 @@ run_to_end
 grep -q "Invalid params: 799,600,720,576" "$E2E_TMP/out.txt" || fail "invalid params line"
 rm "$install/resolution.cfg"
 
+# --- a folder in place of resolution.cfg: named with what is wrong, the
+# defaults serve, and the sizes cannot be kept at the end
+mkdir "$install/resolution.cfg"
+launch
+grep -q "resolution.cfg cannot be read: It is a folder, not a file. Using defaults" "$E2E_TMP/err.txt" ||
+  fail "folder in place of resolution.cfg: $(cat "$E2E_TMP/err.txt")"
+grep -q "No resolution file" "$E2E_TMP/out.txt" && fail "a folder is not a missing file"
+close_window "$win"
+wait_exit "$pid" 20
+[ "$code" = "255" ] || fail "folder resolution.cfg exit $code"
+rmdir "$install/resolution.cfg"
+
 # --- the graphics system cannot start: -1
 run_to_end SDL_VIDEODRIVER=nosuchdriver
 [ "$code" = "255" ] || fail "graphics failure exit $code"
@@ -80,5 +92,20 @@ wait_exit "$pid" 20
 (cd "$nomarker/elsewhere" && env -u DISPLAY PATH=/nonexistent ../bin/vel >"$E2E_TMP/out.txt" 2>&1) && code=0 || code=$?
 [ "$code" = "255" ] || fail "missing marker without display exit $code"
 grep -q "VELMAIN ERROR 7: vel" "$E2E_TMP/out.txt" || fail "message printed"
+
+# --- the program itself with a GUI picture missing: the window goes, a
+# message box names the picture and why, and the program ends with -1
+install="$E2E_TMP/real"
+lay_out_install
+rm "$install/gfx/zoom.raw"
+(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>&1) &
+pid=$!
+box=$(wait_window "^Velloma$") || { cat "$E2E_TMP/out.txt"; fail "no message box for the picture"; }
+sleep 0.3
+grep -q "The picture $install/gfx/zoom.raw cannot be used: Cannot open the file: No such file or directory" \
+  "$E2E_TMP/out.txt" || fail "the picture's reason: $(cat "$E2E_TMP/out.txt")"
+xdotool mousemove --window "$box" 50 250 click 1
+wait_exit "$pid" 20
+[ "$code" = "255" ] || fail "missing picture exit $code"
 
 echo "shell start-up: all checks passed"
