@@ -158,10 +158,9 @@ void CVEL::DrawBottomBar() {
             // runs at: a stored rate outside it (1e-30 is read) never gives a
             // position no sample number can hold.
             if (i32(currentFrame) >= SoundOffset)
-                loadedSound->Play(false,
-                                  SoundStartSample(currentFrame, SoundOffset,
-                                                   PlaybackRate(framesPerSecond),
-                                                   loadedSound->GetRate()));
+                loadedSound->Play(false, SoundStartSample(currentFrame, SoundOffset,
+                                                          PlaybackRate(framesPerSecond),
+                                                          loadedSound->GetRate()));
             scrubStopCountdown = kScrubStopTicks;
         } else if (scrubStopCountdown == 0) {
             loadedSound->Stop();

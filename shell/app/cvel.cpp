@@ -111,8 +111,8 @@ bool CVEL::LoadGuiPictures() {
             !PictureLargeEnough(kPictureNames[i] + 5, picture->width, picture->height, &why)) {
             // The message box names it inside the installation folder,
             // which fits its lines; the output gives the whole path.
-            initFailure = std::string("The picture ") + (kPictureNames[i] + 1) +
-                          " cannot be used: " + why;
+            initFailure =
+                std::string("The picture ") + (kPictureNames[i] + 1) + " cannot be used: " + why;
             std::printf("The picture %s cannot be used: %s\n", path.c_str(), why.c_str());
             std::fflush(stdout);
             return false;

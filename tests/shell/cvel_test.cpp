@@ -276,7 +276,8 @@ TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
     ASSERT_TRUE(Start());
     const std::string name =
         "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
-    vel->ShowNotice("Save failed", ("Cannot replace " + name + ": No space left on device").c_str());
+    vel->ShowNotice("Save failed",
+                    ("Cannot replace " + name + ": No space left on device").c_str());
     auto find = [&](u32 type, u32 id) { return FindShownWidget(*vel, type, id); };
     const Widget* panel = find(WidgetPanel, 3);
     ASSERT_NE(panel, nullptr);

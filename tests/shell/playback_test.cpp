@@ -640,7 +640,7 @@ TEST_F(Playback, ScrubbingPlaysFromTheSamplePlaybackWouldAtAnyStoredRate) {
         u32 sample; // at 22050 samples a second
     };
     const Case cases[] = {
-        {1e-30f, 0, 9, 9 * 22050},       // plays as 1 frame a second
+        {1e-30f, 0, 9, 9 * 22050}, // plays as 1 frame a second
         {1e-30f, -2000000000, 9, 0xffffffffu},
         {0.5f, 2, 7, 5 * 22050},
         {1e30f, 0, 9, u32(9 / 60.0f * 22050.0f)}, // as 60
@@ -653,7 +653,8 @@ TEST_F(Playback, ScrubbingPlaysFromTheSamplePlaybackWouldAtAnyStoredRate) {
         {25.0f, 9, 8, 0}, // before the sound: nothing plays
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << " offset " << c.offset << " frame " << c.frame);
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " offset " << c.offset << " frame " << c.frame);
         vel->framesPerSecond = c.rate;
         vel->SoundOffset = c.offset;
         GoTo(c.frame == 0 ? 1 : 0);

@@ -63,7 +63,8 @@ TEST(ResolutionFile, WhatCannotBeReadIsNamedWithItsReason) {
          "resolution.cfg cannot be read: It is a folder, not a file. Using defaults\n"},
         {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "",
          "resolution.cfg cannot be read: It is a pipe, not a file. Using defaults\n"},
-        {"a link to nothing", [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); },
+        {"a link to nothing",
+         [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); },
          "No resolution file. Using defaults\n", ""},
     };
     for (const Case& c : cases) {
