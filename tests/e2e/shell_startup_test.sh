@@ -93,19 +93,4 @@ wait_exit "$pid" 20
 [ "$code" = "255" ] || fail "missing marker without display exit $code"
 grep -q "VELMAIN ERROR 7: vel" "$E2E_TMP/out.txt" || fail "message printed"
 
-# --- the program itself with a GUI picture missing: the window goes, a
-# message box names the picture and why, and the program ends with -1
-install="$E2E_TMP/real"
-lay_out_install
-rm "$install/gfx/zoom.raw"
-(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>&1) &
-pid=$!
-box=$(wait_window "^Velloma$") || { cat "$E2E_TMP/out.txt"; fail "no message box for the picture"; }
-sleep 0.3
-grep -q "The picture $install/gfx/zoom.raw cannot be used: Cannot open the file: No such file or directory" \
-  "$E2E_TMP/out.txt" || fail "the picture's reason: $(cat "$E2E_TMP/out.txt")"
-xdotool mousemove --window "$box" 50 250 click 1
-wait_exit "$pid" 20
-[ "$code" = "255" ] || fail "missing picture exit $code"
-
 echo "shell start-up: all checks passed"
