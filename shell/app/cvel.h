@@ -89,7 +89,7 @@ class CVEL : public CAbstractProgram,
     // was not changed."), and the result is false.
     bool StoreCurrentFrameOrTell(const char* heading, const char* refused);
     // The same before another frame is shown (a flip, a tap on the X-strip,
-    // the ruler, a typed frame number).
+    // a press on the frame ruler).
     bool StoreBeforeFrameChange() override;
 
     // The whole sheet view, in both banks.
