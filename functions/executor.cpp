@@ -17,10 +17,11 @@ void CVEL::OpenFileRequester(u32 kind) {
     if (kind == FnSaveAs && !Active().isClone[currentFrame]) sheetChanged = 1;
     // Out of memory the drawing stays on the sheet, and the requester, which
     // puts the frame back on the sheet as it closes, stays shut.
-    if (!StoreCurrentFrame()) {
-        if (kind == FnSaveAs) ShowSaveFailed(SheetState::kDrawingNotStored);
+    const bool save =
+        kind == FnSaveAs || kind == FnSaveCutout || kind == FnSaveLayout || kind == FnSaveConfig;
+    if (!StoreCurrentFrameOrTell(save ? "Save failed" : "Requester not opened",
+                                 save ? kNothingSaved : "the requester was not opened."))
         return;
-    }
     KeyQueue::Flush();
     AppMode = AppModeFileRequester;
     RequesterKind = kind;

@@ -48,7 +48,7 @@ template <typename Next> void WalkToOriginal(CVEL& vel, Next next) {
 } // namespace
 
 void StepForward(CVEL& vel, u32 skipClones) {
-    if (!vel.StoreCurrentFrame()) return; // the drawing stays on the sheet
+    if (!vel.StoreBeforeFrameChange()) return; // the drawing stays on the sheet
     const LayerRecord& r = vel.Active();
     const u32 L = vel.activeLayer;
     if (KeyMode) {
@@ -65,7 +65,7 @@ void StepForward(CVEL& vel, u32 skipClones) {
 }
 
 void StepBack(CVEL& vel, u32 skipClones) {
-    if (!vel.StoreCurrentFrame()) return;
+    if (!vel.StoreBeforeFrameChange()) return;
     const LayerRecord& r = vel.Active();
     const u32 L = vel.activeLayer;
     if (KeyMode) {
@@ -82,7 +82,7 @@ void StepBack(CVEL& vel, u32 skipClones) {
 }
 
 void GotoRangeEnd(CVEL& vel, bool end) {
-    if (!vel.StoreCurrentFrame()) return;
+    if (!vel.StoreBeforeFrameChange()) return;
     const LayerRecord& r = vel.Active();
     vel.SetCurrentFrame(end ? r.rangeEnd : r.rangeStart);
     LoadCurrentFrame(vel);

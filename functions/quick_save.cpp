@@ -16,13 +16,13 @@ u32 SaveKELStep() {
         if (why.empty()) why = "Cannot save the animation.";
         quickSaveWriter.Abandon();
         v.JobStepFn = nullptr;
-        v.ShowSaveFailed(why.c_str());
+        v.ShowNotice("Save failed", why.c_str());
         return u32(0);
     };
     if (JobCursor == 0) {
         quickSaveWriter.Abandon();
         // The file would lack the drawing on the sheet: nothing is written.
-        if (!v.StoreCurrentFrame()) return failed(SheetState::kDrawingNotStored);
+        if (!v.StoreCurrentFrame()) return failed(DrawingNotStored(kNothingSaved).c_str());
         AnimSaveSource src;
         src.sheet = &v;
         src.frameRate = v.framesPerSecond;

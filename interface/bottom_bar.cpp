@@ -154,11 +154,13 @@ void CVEL::DrawBottomBar() {
     // after the frame stops changing.
     if (loadedSound && !soundMuted) {
         if (currentFrame != scrubFrameSeen) {
-            if (i32(currentFrame) >= SoundOffset) {
-                const f32 at = f32(i32(currentFrame) - SoundOffset) / framesPerSecond *
-                               f32(loadedSound->GetRate());
-                loadedSound->Play(false, u32(at));
-            }
+            // The frame's sample as playback finds it, at the rate playback
+            // runs at: a stored rate outside it (1e-30 is read) never gives a
+            // position no sample number can hold.
+            if (i32(currentFrame) >= SoundOffset)
+                loadedSound->Play(false, SoundStartSample(currentFrame, SoundOffset,
+                                                          PlaybackRate(framesPerSecond),
+                                                          loadedSound->GetRate()));
             scrubStopCountdown = kScrubStopTicks;
         } else if (scrubStopCountdown == 0) {
             loadedSound->Stop();

@@ -84,7 +84,7 @@ bool CVEL::IsSameDrawingAnyOrder(u32 a, u32 b) const {
 void CVEL::XStripGoTo(i32 f) {
     // The sheet goes back into its own frame before another is shown; when
     // it cannot be kept the current frame stays.
-    if (!StoreCurrentFrame()) return;
+    if (!StoreBeforeFrameChange()) return;
     const LayerRecord& r = Active();
     f = std::clamp(f, i32(r.firstFrame), i32(r.lastFrame));
     SetCurrentFrame(u32(f));

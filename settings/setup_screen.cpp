@@ -673,7 +673,7 @@ i32 CSetup::HandleButtons(bool press, bool release) {
         // written says why over the drawing screen.
         std::string why;
         if (!owner->SaveSettings(JoinPath(settingsFolder, "/vel_pro.cfg"), &why))
-            owner->ShowSaveFailed(why.c_str());
+            owner->ShowNotice("Save failed", why.c_str());
         return 0;
     }
     return -1;

@@ -421,7 +421,13 @@ bool SheetState::MakeThumbnail(u32 frame) {
     if (f.rawSize == SheetBytes() &&
         BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
         return StoreBuiltThumbnail(frame);
-    r.frames[frame]->Unpack(thumbnailBuffer, thumbnailBuffer.size());
+    // A frame of another size (a sheet resize that ran out of memory part
+    // way) or a damaged one would leave bytes of the buffer unwritten: its
+    // thumbnail is blank paper rather than what the buffer held before.
+    if (f.rawSize != SheetBytes() || !f.Unpack(thumbnailBuffer, SheetBytes())) {
+        std::memset(thumbBuild, BlankPaper, kThumbBytes);
+        return StoreBuiltThumbnail(frame);
+    }
     return StoreThumbnail(frame, thumbnailBuffer);
 }
 

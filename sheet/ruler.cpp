@@ -33,7 +33,7 @@ u32 SheetTools::RulerFrame(i32 x) const {
 bool SheetTools::ShowFrameFromRuler(u32 f) {
     // A sheet that cannot be committed stays where it is rather than being
     // overwritten by the next frame.
-    if (!StoreCurrentFrame()) return false;
+    if (!StoreBeforeFrameChange()) return false;
     SetCurrentFrame(f);
     ClearQueuedRects();
     RedrawView();

@@ -221,9 +221,6 @@ struct SheetState {
     // ran out: the drawing then stays on the sheet, sheetChanged stays 1, and
     // the caller must not load another frame over it.
     bool StoreCurrentFrame();
-    // What a save that needs the commit tells the user when it fails.
-    static constexpr const char* kDrawingNotStored =
-        "Not enough memory to store the drawing on the sheet; nothing was saved.";
     // Puts the current frame of the active layer on the sheet and its stored
     // thumbnail into liveThumb; a frame the layer does not hold shows as
     // blank paper, never as what the sheet held before.

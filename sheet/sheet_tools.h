@@ -112,6 +112,10 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     virtual void SetCutoutJobProgress(u32 percent, bool done) {}
     // Draws a line of picture text at a screen position.
     virtual void DrawSheetText(const char* text, i32 x, i32 y) {}
+    // The commit before another frame is shown; false (the frame then stays)
+    // when the drawing cannot be stored, which the central object also says
+    // on screen.
+    virtual bool StoreBeforeFrameChange() { return StoreCurrentFrame(); }
 
     // ------------------------------------------------------------ cutouts
     // Sets the cells of a straight line, both ends included, to value; cell

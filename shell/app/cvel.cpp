@@ -99,14 +99,24 @@ const char* const kPictureNames[9] = {"/gfx/gui4.raw",     "/gfx/move_05.raw", "
 bool CVEL::LoadGuiPictures() {
     CRaw** fields[9] = {&gui, &move, &setup, &light, &about, &file, &fileIcons, &menu, &zoom};
     for (int i = 0; i < 9; i++) {
+        // The folder ends in "/" as a rule: the path is shown with one.
+        std::string path = installFolder;
+        if (!path.empty() && path.back() == '/') path.pop_back();
+        path += kPictureNames[i];
+        std::string why = "There is not enough memory for the picture.";
         CRaw* picture = new (std::nothrow) CRaw;
-        if (!picture) return false;
-        *fields[i] = picture;
-        std::string path = std::string(installFolder) + kPictureNames[i];
-        if (!picture->LoadTGA(path.c_str())) return false;
+        if (picture) *fields[i] = picture;
         // A picture smaller than the pieces cut from it is refused.
-        if (!PictureLargeEnough(kPictureNames[i] + 5, picture->width, picture->height))
+        if (!picture || !picture->LoadTGA(path.c_str(), &why) ||
+            !PictureLargeEnough(kPictureNames[i] + 5, picture->width, picture->height, &why)) {
+            // The message box names it inside the installation folder,
+            // which fits its lines; the output gives the whole path.
+            initFailure =
+                std::string("The picture ") + (kPictureNames[i] + 1) + " cannot be used: " + why;
+            std::printf("The picture %s cannot be used: %s\n", path.c_str(), why.c_str());
+            std::fflush(stdout);
             return false;
+        }
     }
     return true;
 }

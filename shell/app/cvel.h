@@ -36,6 +36,7 @@ class CVEL : public CAbstractProgram,
     ~CVEL() override;
 
     u32 Init() override;
+    const char* InitFailure() const override { return initFailure.c_str(); }
     u32 Run() override;
     u32 Shutdown() override;
     u32 GetMode() override { return AppMode; }
@@ -78,8 +79,18 @@ class CVEL : public CAbstractProgram,
     // The file requester's modes, once per tick; closing it from outside.
     void RunFileRequester();
     void CloseFileRequester();
-    // A quick save failed: the reason stays on screen until answered.
-    void ShowSaveFailed(const char* reason);
+    // The notice of something refused or failed (a save, a requester that
+    // stayed shut, a frame not changed): the caller's heading and words stay
+    // on screen until answered.
+    void ShowNotice(const char* heading, const char* text);
+    // The commit of the sheet before something that needs it. When the
+    // drawing cannot be stored (memory ran out) it stays on the sheet, the
+    // notice says so under heading followed by what was refused ("the frame
+    // was not changed."), and the result is false.
+    bool StoreCurrentFrameOrTell(const char* heading, const char* refused);
+    // The same before another frame is shown (a flip, a tap on the X-strip,
+    // a press on the frame ruler).
+    bool StoreBeforeFrameChange() override;
 
     // The whole sheet view, in both banks.
     void RedrawView() override;
@@ -250,10 +261,13 @@ class CVEL : public CAbstractProgram,
     void ResyncSound(u32 frame);
     void GatherSettings(SettingsRecord& rec) const;
     void ApplySettings(const SettingsRecord& rec);
-    // Init's steps that lay out the document and the start values.
+    // Init's steps that lay out the document and the start values. The GUI
+    // pictures: false, with the picture and the reason printed and in
+    // initFailure, when one cannot be loaded or is too small.
     bool LoadGuiPictures();
     void SetStartValues();
     bool CheckProjects();
+    std::string initFailure;
     void RunDrawingMode();
     void RunKeypadViewKeys();
     void RunDialogTick();
@@ -275,6 +289,13 @@ class CVEL : public CAbstractProgram,
 };
 
 extern CVEL* theProgram;
+
+// What the user is told when the drawing on the sheet cannot be stored (the
+// commit ran out of memory), followed by what was therefore refused:
+// DrawingNotStored("nothing was saved.").
+std::string DrawingNotStored(const char* refused);
+// What a save refused that way says it refused.
+constexpr const char kNothingSaved[] = "nothing was saved.";
 
 // A project is one plain folder inside the projects folder: a name that
 // could lead anywhere else is not a project name.

@@ -29,6 +29,9 @@ class CAbstractProgram {
     // that shows needs no word: the loop ticks on until the screen has
     // settled, whatever the program says. The default leaves none.
     virtual bool WorkLeft() { return false; }
+    // Why Init returned 0, in words for the user, which start-up shows; empty
+    // when there is nothing to add to what was printed.
+    virtual const char* InitFailure() const { return ""; }
 
     // Set while Run executes, so that a tick never re-enters itself.
     u32 inRun = 0;

@@ -493,8 +493,22 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     RedrawView();
 }
 
-void CVEL::ShowSaveFailed(const char* reason) {
-    std::snprintf(saveFailureText, sizeof saveFailureText, "%s", reason ? reason : "");
+std::string DrawingNotStored(const char* refused) {
+    return std::string("Not enough memory to store the drawing on the sheet; ") + refused;
+}
+
+bool CVEL::StoreCurrentFrameOrTell(const char* heading, const char* refused) {
+    if (StoreCurrentFrame()) return true;
+    ShowNotice(heading, DrawingNotStored(refused).c_str());
+    return false;
+}
+
+bool CVEL::StoreBeforeFrameChange() {
+    return StoreCurrentFrameOrTell("Frame not changed", "the frame was not changed.");
+}
+
+void CVEL::ShowNotice(const char* heading, const char* text) {
+    std::snprintf(saveFailureText, sizeof saveFailureText, "%s", text ? text : "");
     // The notice widens for its reason, centred, as far as the X-strip on
     // the left (48 pixels) lets it; that keeps it clear of the right-hand
     // column (32) too, which the dialog's tick draws over it. A longer
@@ -506,7 +520,7 @@ void CVEL::ShowSaveFailed(const char* reason) {
         width(saveFailureText) + 22 <= widest
             ? std::vector<std::string>{saveFailureText}
             : WrapReason(saveFailureText, dialogWidth - 22, kSaveFailureLines, width);
-    OpenDialog(AppModeSaveFailed, dialogWidth, 150, "Save failed");
+    OpenDialog(AppModeSaveFailed, dialogWidth, 150, heading);
     for (size_t i = 0; i < kSaveFailureLines; i++) {
         std::snprintf(saveFailureLines[i], sizeof saveFailureLines[i], "%s",
                       i < lines.size() ? lines[i].c_str() : "");

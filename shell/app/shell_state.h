@@ -67,7 +67,7 @@ struct ShellState {
     char ProjectName[kProjectNameSize] = {};
     char animationTitle[256] = {};
     char statusText[128] = {};
-    // Why the last quick save failed, shown until the user answers.
+    // The words of the notice on screen (ShowNotice), kept until answered.
     char saveFailureText[512] = {};
     static constexpr size_t kSaveFailureLines = 3;
     char saveFailureLines[kSaveFailureLines][512] = {};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,26 @@ void ParseResolutionLine(const char* text, ResolutionConfig* cfg) {
     if (ReadField(p, 0, &v)) cfg->fullScreen = v != 0;
 }
 
+void ReadResolutionFile(const char* path, ResolutionConfig* cfg) {
+    std::string why;
+    if (FILE* f = OpenRegularStream(path, &why)) {
+        char line[512] = {};
+        size_t n = std::fread(line, 1, sizeof line - 1, f);
+        line[n] = 0;
+        std::fclose(f);
+        ParseResolutionLine(line, cfg);
+        return;
+    }
+    struct stat st;
+    if (stat(path, &st) != 0 && errno == ENOENT) {
+        std::printf("No resolution file. Using defaults\n");
+        return;
+    }
+    if (!why.empty() && why.back() != '.') why += '.';
+    std::fprintf(stderr, "The resolution file %s cannot be read: %s Using defaults\n", path,
+                 why.c_str());
+}
+
 bool SizesAccepted(const ResolutionConfig& c) {
     return c.sheetWidth >= kMinSheetWidth && c.sheetWidth <= kMaxSheetWidth &&
            c.sheetHeight >= kMinSheetHeight && c.sheetHeight <= kMaxSheetHeight &&
@@ -167,15 +188,7 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
 
     ResolutionConfig cfg = {800, 600, 720, 576, 0};
     std::string cfgPath = std::string(settingsFolder) + "/resolution.cfg";
-    if (FILE* f = OpenRegularStream(cfgPath.c_str(), nullptr)) {
-        char line[512] = {};
-        size_t n = std::fread(line, 1, sizeof line - 1, f);
-        line[n] = 0;
-        std::fclose(f);
-        ParseResolutionLine(line, &cfg);
-    } else {
-        std::printf("No resolution file. Using defaults\n");
-    }
+    ReadResolutionFile(cfgPath.c_str(), &cfg);
     if (argc > 1 && std::strcmp(argv[1], "fullscreen") == 0) cfg.fullScreen = 1;
     if (!SizesAccepted(cfg)) {
         std::printf("Invalid params: %i,%i,%i,%i\n", int(cfg.screenWidth), int(cfg.screenHeight),
@@ -225,10 +238,14 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
     std::fflush(stdout);
     if (!program->Init()) {
         std::printf("debug test 2a\n");
+        std::fflush(stdout);
+        const std::string why = program->InitFailure();
         program->Shutdown();
         delete program;
         theSoundSystem.Close();
         theGraphicsSystem.Shutdown();
+        // Said once the window is gone, so that nothing covers the message.
+        if (!why.empty()) ShowMessage("Error", why.c_str());
         return -1;
     }
     std::printf("debug test 3\n");

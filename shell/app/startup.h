@@ -23,6 +23,11 @@ struct ResolutionConfig {
     u8 fullScreen;
 };
 void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
+// Reads the file at path into cfg. Without the file the defaults stay and
+// "No resolution file. Using defaults" is printed; a file there that cannot
+// be read (a folder or a pipe in its place, no permission) keeps them too,
+// and the error output names the file and the reason.
+void ReadResolutionFile(const char* path, ResolutionConfig* cfg);
 bool SizesAccepted(const ResolutionConfig& cfg);
 
 // Exit code for sizes outside their limits: a failure, not a normal end.

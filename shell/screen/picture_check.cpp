@@ -38,12 +38,15 @@ void PictureNeededSize(const char* name, u32& width, u32& height) {
     }
 }
 
-bool PictureLargeEnough(const char* name, u32 width, u32 height) {
+bool PictureLargeEnough(const char* name, u32 width, u32 height, std::string* why) {
     u32 needW = 0, needH = 0;
     PictureNeededSize(name, needW, needH);
     if (width >= needW && height >= needH) return true;
-    std::printf("GUI picture [%s] is %ux%u, smaller than the %ux%u the program uses\n", name, width,
-                height, needW, needH);
-    std::fflush(stdout);
+    if (why) {
+        char text[160];
+        std::snprintf(text, sizeof text, "It is %ux%u, smaller than the %ux%u the program uses.",
+                      width, height, needW, needH);
+        *why = text;
+    }
     return false;
 }

@@ -1,6 +1,8 @@
 // Whether a GUI picture is large enough for every rectangle the program
 // cuts from it.
 #pragma once
+#include <string>
+
 #include "shell/types.h"
 
 // The width and height that the picture file `name` (its name inside the
@@ -9,5 +11,5 @@
 void PictureNeededSize(const char* name, u32& width, u32& height);
 
 // True when a picture of width x height holds every rectangle cut from the
-// picture file `name`; otherwise prints which file is too small and false.
-bool PictureLargeEnough(const char* name, u32 width, u32 height);
+// picture file `name`; otherwise false, with the sizes in why (when given).
+bool PictureLargeEnough(const char* name, u32 width, u32 height, std::string* why = nullptr);

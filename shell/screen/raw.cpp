@@ -1,6 +1,7 @@
 #include "shell/screen/raw.h"
 
 #include <cstring>
+#include <new>
 
 #include "filereq/image_file.h"
 #include "shell/platform/files.h"
@@ -104,11 +105,18 @@ i32 CRaw::Load(const char* path) {
     return 1;
 }
 
-i32 CRaw::LoadTGA(const char* path) {
+i32 CRaw::LoadTGA(const char* path, std::string* why) {
     const u8* src = theImageFile.LoadTGA8(path);
-    if (!src) return 0;
+    if (!src) {
+        if (why) *why = theImageFile.error;
+        return 0;
+    }
     const size_t count = size_t(theImageFile.width) * theImageFile.height;
-    u8* copy = new u8[count ? count : 1];
+    u8* copy = new (std::nothrow) u8[count ? count : 1];
+    if (!copy) {
+        if (why) *why = "There is not enough memory for the picture.";
+        return 0;
+    }
     std::memcpy(copy, src, count);
     Free();
     data = pixels = copy;

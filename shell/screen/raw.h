@@ -2,6 +2,8 @@
 // is not the sheet is cut, and the plain 8-bit rectangle copies between raw
 // buffers that the sheet rendering and the cutout code use.
 #pragma once
+#include <string>
+
 #include "shell/types.h"
 
 class CFileSystemList;
@@ -35,7 +37,8 @@ class CRaw : public CAbstractBrush {
     i32 Load(const char* path) override;
     // An 8-bit TGA picture through the image file object; the palette is
     // turned from the file's BGR order into RGB. 0 leaves the picture as it was.
-    i32 LoadTGA(const char* path);
+    // why, when given, receives the reason a load fails.
+    i32 LoadTGA(const char* path, std::string* why = nullptr);
     // The whole picture at the position, index 0 transparent.
     i32 Draw() override;
     i32 SetPos(i32 x, i32 y) override;

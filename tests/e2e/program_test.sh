@@ -40,9 +40,19 @@ grep -q "init debug 9" "$E2E_TMP/out.txt" || fail "init did not finish"
 run_vel
 quit_program alt+F4 Alt+F4
 
-# --- a missing picture ends start-up with -1
+# --- a missing picture ends start-up with -1: the window goes, and a message
+# box names the picture and why
 rm "$install/gfx/zoom.raw"
-run_to_end
+(cd "$install" && exec ./vel >"$E2E_TMP/out.txt" 2>&1) &
+pid=$!
+box=$(wait_window "^Velloma$") || { cat "$E2E_TMP/out.txt"; fail "no message box for the picture"; }
+sleep 0.3
+import -window "$box" "$E2E_TMP/box.png"
+[ "$(identify -format "%wx%h" "$E2E_TMP/box.png")" = "445x280" ] || fail "message box size"
+grep -q "The picture $install/gfx/zoom.raw cannot be used: Cannot open the file: No such file or directory" \
+  "$E2E_TMP/out.txt" || fail "the picture's reason: $(cat "$E2E_TMP/out.txt")"
+xdotool mousemove --window "$box" 50 250 click 1
+wait_exit "$pid" 20
 [ "$code" = "255" ] || fail "missing picture exit $code"
 grep -q "debug test 2a" "$E2E_TMP/out.txt" || fail "init failure line"
 

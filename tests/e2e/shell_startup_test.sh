@@ -57,6 +57,18 @@ run_to_end
 grep -q "Invalid params: 799,600,720,576" "$E2E_TMP/out.txt" || fail "invalid params line"
 rm "$install/resolution.cfg"
 
+# --- a folder in place of resolution.cfg: named with what is wrong, the
+# defaults serve, and the sizes cannot be kept at the end
+mkdir "$install/resolution.cfg"
+launch
+grep -q "resolution.cfg cannot be read: It is a folder, not a file. Using defaults" "$E2E_TMP/err.txt" ||
+  fail "folder in place of resolution.cfg: $(cat "$E2E_TMP/err.txt")"
+grep -q "No resolution file" "$E2E_TMP/out.txt" && fail "a folder is not a missing file"
+close_window "$win"
+wait_exit "$pid" 20
+[ "$code" = "255" ] || fail "folder resolution.cfg exit $code"
+rmdir "$install/resolution.cfg"
+
 # --- the graphics system cannot start: -1
 run_to_end SDL_VIDEODRIVER=nosuchdriver
 [ "$code" = "255" ] || fail "graphics failure exit $code"

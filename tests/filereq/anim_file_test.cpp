@@ -547,12 +547,18 @@ TEST_F(Requester, ASaveThatCannotStoreTheDrawingWritesNothingAndKeepsTheWork) {
     }
 
     {
-        // Another requester stays shut too: closing, it would put the frame
-        // back over the drawing.
+        // Another requester stays shut too, and says so: closing, it would
+        // put the frame back over the drawing.
         harness::MemoryShortage shortage(vel->SheetBytes());
         vel->ExecuteFunction(FnLoad, 0);
         Tick();
     }
+    EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+    EXPECT_NE(std::string(vel->saveFailureText).find("the requester was not opened"),
+              std::string::npos)
+        << vel->saveFailureText;
+    session.Tap(SDLK_SPACE);
+    Tick();
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
     EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
 

@@ -212,7 +212,7 @@ TEST_F(KeepsUp, DrawingShowsUnderEveryClosedScreen) {
         {"New dialog, No", run(FnNew), dialogButton(240, 150, 171, 80)},
         {"New Size dialog, Cancel", run(FnNewSize), dialogButton(360, 290, 291, 220)},
         {"sound offset dialog, Cancel", run(FnSetSoundStart, 1), dialogButton(220, 150, 151, 80)},
-        {"save failed, OK", [](CVEL& v) { v.ShowSaveFailed("disk full"); },
+        {"save failed, OK", [](CVEL& v) { v.ShowNotice("Save failed", "disk full"); },
          dialogButton(300, 150, 5, 64)},
         {"about screen, Sure!", run(FnAbout), corner(true)},
         {"light-table setup, OK", run(FnLightSetup), corner(false)},

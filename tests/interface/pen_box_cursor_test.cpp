@@ -255,10 +255,11 @@ TEST(Pictures, TooSmallPicturesAreRefusedByName) {
     EXPECT_GE(h, 562u);
     PictureNeededSize("nothing.raw", w, h);
     EXPECT_EQ(w + h, 0u);
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(PictureLargeEnough("menu4.raw", 1, 1));
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("menu4.raw"), std::string::npos) << said;
+    std::string why;
+    EXPECT_FALSE(PictureLargeEnough("menu4.raw", 1, 1, &why));
+    PictureNeededSize("menu4.raw", w, h);
+    EXPECT_EQ(why, "It is 1x1, smaller than the " + std::to_string(w) + "x" + std::to_string(h) +
+                       " the program uses.");
     EXPECT_TRUE(PictureLargeEnough("menu4.raw", 800, 600));
 }
 

@@ -127,6 +127,49 @@ TEST(Thumbnails, SheetsSmallerThanACellStillGetOne) {
     EXPECT_EQ(Thumb(*s, 0, 0), std::vector<u8>(kThumbBytes, 150));
 }
 
+// A frame of another size than the sheet (left by a resize that ran out of
+// memory part way) is never read into a thumbnail from bytes its unpacking
+// did not write: the buffer's old contents (ink here) must not show.
+TEST(Thumbnails, AFrameOfAnotherSizeGetsABlankThumbnail) {
+    struct Case {
+        const char* what;
+        u32 w, h;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"smaller than the sheet", 360, 288, true},
+        {"larger than the sheet", 1440, 1152, true},
+        {"one byte short", 720 * 576 - 1, 1, true},
+        {"the sheet's own size", 720, 576, false},
+    };
+    SheetSize size(720, 576);
+    auto s = NewDocument();
+    ASSERT_TRUE(s->InsertFrameSlots(0, 1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(s->thumbnailBuffer, 70, s->thumbnailBuffer.size());
+        const std::vector<u8> drawing(size_t(c.w) * c.h, 150);
+        FrameRef frame = FrameRef::Make();
+        ASSERT_EQ(frame->Pack(drawing.data(), u32(drawing.size())), 1u);
+        s->Active().frames[1] = frame;
+        ASSERT_TRUE(s->MakeThumbnail(1));
+        EXPECT_EQ(Thumb(*s, 0, 1), std::vector<u8>(kThumbBytes, c.blank ? BlankPaper : 150));
+    }
+    // A sheet smaller than a thumbnail's cells builds from the unpacked
+    // picture: a frame of its size still shows its drawing.
+    SheetSize tiny(32, 32);
+    auto t = NewDocument();
+    std::memset(t->thumbnailBuffer, 70, t->thumbnailBuffer.size());
+    const std::vector<u8> drawing(32 * 32, 150);
+    ASSERT_EQ(t->Active().frames[0]->Pack(drawing.data(), u32(drawing.size())), 1u);
+    ASSERT_TRUE(t->MakeThumbnail(0));
+    EXPECT_EQ(Thumb(*t, 0, 0), std::vector<u8>(kThumbBytes, 150));
+    const std::vector<u8> other(16 * 16, 150);
+    ASSERT_EQ(t->Active().frames[0]->Pack(other.data(), u32(other.size())), 1u);
+    ASSERT_TRUE(t->MakeThumbnail(0));
+    EXPECT_EQ(Thumb(*t, 0, 0), std::vector<u8>(kThumbBytes, BlankPaper));
+}
+
 TEST(Thumbnails, LiveThumbnailFollowsOnlyTheCellsUnderTheRectangle) {
     SheetSize size(720, 576);
     auto s = NewDocument();

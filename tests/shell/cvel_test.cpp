@@ -14,6 +14,7 @@
 #include "shell/platform/pen_input.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace {
 
@@ -88,12 +89,35 @@ TEST_F(CentralObject, AnyMissingPictureFailsInitAndShutdownFreesTheRest) {
         std::unique_ptr<CVEL> program(new CVEL);
         testing::internal::CaptureStdout();
         EXPECT_EQ(program->Init(), 0u) << name;
-        testing::internal::GetCapturedStdout();
+        const std::string said = testing::internal::GetCapturedStdout();
+        // What start-up shows names the picture and why it cannot be used.
+        const std::string why = program->InitFailure();
+        EXPECT_EQ(why, std::string("The picture gfx/") + name +
+                           " cannot be used: Cannot open the file: No such file or directory");
+        EXPECT_NE(said.find(broken.path() + "/gfx/" + name + " cannot be used: Cannot open"),
+                  std::string::npos)
+            << said;
         program->Shutdown();
         EXPECT_EQ(program->gui, nullptr) << name;
         EXPECT_EQ(program->zoom, nullptr) << name;
         // The sanitizer build reports anything left behind.
     }
+}
+
+// Memory that runs out as the pictures are loaded (an address-space limit)
+// is the reason given, not a missing file.
+TEST_F(CentralObject, APictureThatFindsNoMemorySaysSo) {
+    std::unique_ptr<CVEL> program(new CVEL);
+    testing::internal::CaptureStdout();
+    {
+        harness::MemoryShortage shortage(100000);
+        EXPECT_EQ(program->Init(), 0u);
+    }
+    testing::internal::GetCapturedStdout();
+    const std::string why = program->InitFailure();
+    EXPECT_NE(why.find("The picture gfx/gui4.raw cannot be used: "), std::string::npos) << why;
+    EXPECT_NE(why.find("not enough memory"), std::string::npos) << why;
+    program->Shutdown();
 }
 
 TEST_F(CentralObject, QuitKeysOpenTheDialogAndNoGoesBack) {
@@ -232,7 +256,7 @@ TEST_F(CentralObject, OpeningTheRequesterCommitsStrokesOnAKeptClone) {
 
 TEST_F(CentralObject, AFailedQuickSaveShowsWhyUntilAnswered) {
     ASSERT_TRUE(Start());
-    vel->ShowSaveFailed("Cannot write /x/anim.KEL: No space left on device");
+    vel->ShowNotice("Save failed", "Cannot write /x/anim.KEL: No space left on device");
     Tick(2);
     EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
     EXPECT_EQ(vel->dialogOpen, 1u);
@@ -252,7 +276,8 @@ TEST_F(CentralObject, AFailedQuickSaveShowsALongReasonWhole) {
     ASSERT_TRUE(Start());
     const std::string name =
         "/home/someone/Velloma/Scratch/anims/" + std::string(120, 'w') + ".KEL";
-    vel->ShowSaveFailed(("Cannot replace " + name + ": No space left on device").c_str());
+    vel->ShowNotice("Save failed",
+                    ("Cannot replace " + name + ": No space left on device").c_str());
     auto find = [&](u32 type, u32 id) { return FindShownWidget(*vel, type, id); };
     const Widget* panel = find(WidgetPanel, 3);
     ASSERT_NE(panel, nullptr);

@@ -3,6 +3,7 @@
 // no sleep is a tick in which a frame was due.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -621,6 +622,52 @@ TEST_F(Playback, SoundStartsAtTheOffsetFromWhereverPlaybackStarts) {
         Pass();
         EXPECT_EQ(sound.calls, (std::vector<std::string>{"stop"})) << "every end stops it";
     }
+}
+
+// Scrubbing on the frame ruler plays from the frame's sample as playback
+// finds it: at every rate the reader accepts, however far from 1 to 60, and
+// every offset, the position is a sample number, never a float out of its
+// range (the sanitizer build stops at such a conversion).
+TEST_F(Playback, ScrubbingPlaysFromTheSamplePlaybackWouldAtAnyStoredRate) {
+    MakeLayer(10, 0, 9);
+    vel->loadedSound = &sound;
+    vel->RulerScrubbing = 1;
+    const f32 inf = std::numeric_limits<f32>::infinity();
+    struct Case {
+        f32 rate;
+        i32 offset;
+        u32 frame;
+        u32 sample; // at 22050 samples a second
+    };
+    const Case cases[] = {
+        {1e-30f, 0, 9, 9 * 22050}, // plays as 1 frame a second
+        {1e-30f, -2000000000, 9, 0xffffffffu},
+        {0.5f, 2, 7, 5 * 22050},
+        {1e30f, 0, 9, u32(9 / 60.0f * 22050.0f)}, // as 60
+        {inf, 0, 6, u32(6 / 60.0f * 22050.0f)},
+        {-inf, 0, 6, u32(6 / 12.5f * 22050.0f)}, // not a rate: the start-up 12.5
+        {std::numeric_limits<f32>::quiet_NaN(), 0, 5, u32(5 / 12.5f * 22050.0f)},
+        {0.0f, 0, 5, u32(5 / 12.5f * 22050.0f)},
+        {-3.0f, 1, 5, u32(4 / 12.5f * 22050.0f)},
+        {25.0f, 3, 8, 5 * 882},
+        {25.0f, 9, 8, 0}, // before the sound: nothing plays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " offset " << c.offset << " frame " << c.frame);
+        vel->framesPerSecond = c.rate;
+        vel->SoundOffset = c.offset;
+        GoTo(c.frame == 0 ? 1 : 0);
+        vel->DrawBottomBar();
+        sound.calls.clear();
+        GoTo(c.frame);
+        vel->DrawBottomBar();
+        if (c.frame >= u32(std::max(c.offset, 0)))
+            EXPECT_EQ(sound.calls, std::vector<std::string>{"play " + std::to_string(c.sample)});
+        else
+            EXPECT_TRUE(sound.calls.empty());
+    }
+    vel->RulerScrubbing = 0;
 }
 
 TEST_F(Playback, LoopWrapTakesTheSoundBackToTheRangeStart) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,58 @@ TEST(ResolutionFile, FieldsAreReadLikeIntegerLiterals) {
         EXPECT_EQ(cfg.fullScreen, c.want.fullScreen) << c.line;
         EXPECT_EQ(SizesAccepted(cfg), c.accepted) << c.line;
     }
+}
+
+// A file that is there but cannot be read is named with what is wrong; only
+// a missing one is "No resolution file". Either way the defaults stay.
+TEST(ResolutionFile, WhatCannotBeReadIsNamedWithItsReason) {
+    harness::TempDir dir;
+    const std::string path = dir.path() + "/resolution.cfg";
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* printed;  // on the output
+        const char* reported; // on the error output
+    };
+    const Case cases[] = {
+        {"missing", [](const std::string&) {}, "No resolution file. Using defaults\n", ""},
+        {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }, "",
+         "resolution.cfg cannot be read: It is a folder, not a file. Using defaults\n"},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "",
+         "resolution.cfg cannot be read: It is a pipe, not a file. Using defaults\n"},
+        {"a link to nothing",
+         [](const std::string& p) { ASSERT_EQ(symlink("gone", p.c_str()), 0); },
+         "No resolution file. Using defaults\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(path);
+        ResolutionConfig cfg = {800, 600, 720, 576, 0};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ReadResolutionFile(path.c_str(), &cfg);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.printed);
+        if (*c.reported) {
+            EXPECT_NE(err.find(path), std::string::npos) << err;
+            EXPECT_EQ(err.substr(err.size() - std::strlen(c.reported)), c.reported) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        EXPECT_EQ(cfg.screenWidth, 800u);
+        EXPECT_EQ(cfg.sheetHeight, 576u);
+        std::remove(path.c_str());
+        rmdir(path.c_str());
+    }
+    // A file that can be read is read.
+    harness::WriteFile(path, "1024 768 1920 1080 1");
+    ResolutionConfig cfg = {800, 600, 720, 576, 0};
+    testing::internal::CaptureStdout();
+    ReadResolutionFile(path.c_str(), &cfg);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(cfg.sheetWidth, 1920u);
+    EXPECT_EQ(cfg.fullScreen, 1);
 }
 
 TEST(JoinPathTest, JoinsOrRefusesWhatDoesNotFit) {

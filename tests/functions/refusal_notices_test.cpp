@@ -1,0 +1,133 @@
+// What is refused because the drawing on the sheet cannot be stored (memory
+// ran out as it was packed into its frame) says so on screen, in words that
+// fit what was refused, and the drawing stays on the sheet.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/functions/program_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
+
+namespace {
+
+struct Refusals : functions_test::Program {
+    std::vector<u8> drawn;
+
+    // Frames 0..4 (frame 2 current) and a stroke on the sheet not yet stored.
+    void Draw() {
+        Layer("ooooo");
+        vel->SetCurrentFrame(2);
+        LoadCurrentFrame(*vel);
+        for (u32 i = 0; i < 300; i++)
+            vel->sheet[i * 61 % vel->SheetBytes()] = 5;
+        drawn.assign(vel->sheet.data(), vel->sheet.data() + vel->SheetBytes());
+        vel->sheetChanged = 1;
+    }
+    std::string Heading() {
+        const Widget* panel = FindShownWidget(*vel, WidgetPanel, 3);
+        return panel && panel->text ? panel->text : "";
+    }
+    // The notice is on screen with these words, and OK closes it back to
+    // the drawing, which is still on the sheet, still to be stored.
+    void ExpectNotice(const std::string& heading, const std::string& refused) {
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        EXPECT_EQ(Heading(), heading);
+        EXPECT_EQ(std::string(vel->saveFailureText),
+                  "Not enough memory to store the drawing on the sheet; " + refused);
+        const Widget* line = FindShownWidget(*vel, WidgetLabel, 6);
+        ASSERT_NE(line, nullptr) << "the words are laid out";
+        EXPECT_EQ(vel->currentFrame, 2u);
+        EXPECT_EQ(vel->sheetChanged, 1u);
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()))
+            << "the drawing stays on the sheet";
+        session.Tap(SDLK_SPACE);
+        Tick();
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
+    }
+};
+
+TEST_F(Refusals, ARequesterThatCannotOpenSaysWhy) {
+    struct Case {
+        u32 function;
+        const char* name;
+        const char* heading;
+        const char* refused;
+    };
+    const char* kShut = "the requester was not opened.";
+    const Case cases[] = {
+        {FnLoad, "Load", "Requester not opened", kShut},
+        {FnLoadCutout, "Load Cutout", "Requester not opened", kShut},
+        {FnLoadLayout, "Load Layout", "Requester not opened", kShut},
+        {FnLoadSound, "Load Sound", "Requester not opened", kShut},
+        {FnLoadConfig, "Load Config", "Requester not opened", kShut},
+        {FnSetProject, "Set Project", "Requester not opened", kShut},
+        {FnNewProject, "New Project", "Requester not opened", kShut},
+        {FnSaveAs, "Save as", "Save failed", "nothing was saved."},
+        {FnSaveLayout, "Save Layout", "Save failed", "nothing was saved."},
+        {FnSaveConfig, "Save Config", "Save failed", "nothing was saved."},
+    };
+    Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            vel->ExecuteFunction(c.function, 0);
+            Tick();
+        }
+        ExpectNotice(c.heading, c.refused);
+    }
+    // With the memory back the requester opens.
+    vel->ExecuteFunction(FnLoad, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeFileRequester));
+    EXPECT_EQ(vel->sheetChanged, 0u);
+}
+
+TEST_F(Refusals, AFrameFlipThatCannotStoreTheDrawingSaysWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> flip;
+    };
+    const auto key = [this](SDLKey k) {
+        return [this, k] {
+            session.Tap(k);
+            Tick();
+        };
+    };
+    const Case cases[] = {
+        {"step forward (2)", key(SDLK_2)},
+        {"step back (1)", key(SDLK_1)},
+        {"step forward (Right)", key(SDLK_RIGHT)},
+        {"start of the range (Home)", key(SDLK_HOME)},
+        {"end of the range (End)", key(SDLK_END)},
+        {"a frame of the X-strip", [this] { vel->XStripGoTo(4); }},
+        {"a press on the frame ruler",
+         [this] {
+             session.MouseMove(187, 595);
+             Tick();
+             session.MouseButton(1, true, 187, 595);
+             Tick();
+             session.MouseButton(1, false, 187, 595);
+             Tick();
+         }},
+    };
+    Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            c.flip();
+        }
+        ExpectNotice("Frame not changed", "the frame was not changed.");
+    }
+    // With the memory back the flip stores the drawing and goes on.
+    session.Tap(SDLK_2);
+    Tick();
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(vel->currentFrame, 3u);
+    EXPECT_EQ(vel->sheetChanged, 0u);
+}
+
+} // namespace
