@@ -477,10 +477,13 @@ bool SheetState::StoreCurrentFrame() {
 void SheetState::UnpackCurrentFrame() {
     LayerRecord& r = Active();
     const u32 c = currentFrame;
-    if (c <= r.lastFrame && r.frames[c])
-        r.frames[c]->Unpack(sheet, sheet.size());
-    else
-        sheet.Fill(BlankPaper);
+    // A frame of another size (a sheet resize that ran out of memory part
+    // way) or a damaged one shows as blank paper, never with bytes of the
+    // frame that was on the sheet before.
+    const bool unpacked = c <= r.lastFrame && r.frames[c] &&
+                          r.frames[c]->rawSize == SheetBytes() &&
+                          r.frames[c]->Unpack(sheet, sheet.size());
+    if (!unpacked) sheet.Fill(BlankPaper);
     if (c <= r.lastFrame && r.thumbs[c])
         r.thumbs[c]->Unpack(liveThumb, kThumbBytes);
     else

@@ -170,6 +170,32 @@ TEST(Thumbnails, AFrameOfAnotherSizeGetsABlankThumbnail) {
     EXPECT_EQ(Thumb(*t, 0, 0), std::vector<u8>(kThumbBytes, BlankPaper));
 }
 
+// The same frames brought onto the sheet: one of another size shows as
+// blank paper, not over what the sheet held before.
+TEST(Thumbnails, AFrameOfAnotherSizeComesOntoTheSheetAsBlankPaper) {
+    const struct {
+        const char* what;
+        u32 w, h;
+        bool blank;
+    } cases[] = {
+        {"smaller than the sheet", 360, 288, true},
+        {"larger than the sheet", 1440, 1152, true},
+        {"the sheet's own size", 720, 576, false},
+    };
+    SheetSize size(720, 576);
+    auto s = NewDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->sheet.Fill(70);
+        const std::vector<u8> drawing(size_t(c.w) * c.h, 150);
+        ASSERT_EQ(s->Active().frames[0]->Pack(drawing.data(), u32(drawing.size())), 1u);
+        s->UnpackCurrentFrame();
+        const u8 want = c.blank ? BlankPaper : 150;
+        EXPECT_EQ(s->sheet[0], want);
+        EXPECT_EQ(s->sheet[720 * 576 - 1], want);
+    }
+}
+
 TEST(Thumbnails, LiveThumbnailFollowsOnlyTheCellsUnderTheRectangle) {
     SheetSize size(720, 576);
     auto s = NewDocument();
