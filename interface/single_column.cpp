@@ -96,8 +96,15 @@ bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H) {
 
 void CVEL::DrawSingleColumn() {
     const u32 H = screenHeight;
-    const i32 W = i32(screenWidth);
     if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    DrawColumnIcons();
+}
+
+void CVEL::DrawColumnIcons() {
+    const u32 H = screenHeight;
+    const i32 W = i32(screenWidth);
+    if (H > u32(kColumnIconTop) + 12)
+        FillScreenRect(screenWidth - 32, kColumnIconTop, 32, H - 12 - kColumnIconTop, 7);
     const bool scrolled = ColumnScrolled(*this, H);
     const u32 rows = ColumnIconRows(*this, H);
     for (u32 i = 0; i < rows; i++) {
@@ -120,7 +127,13 @@ void CVEL::HandleSingleColumn() {
     const bool idle = IsCutoutIdle();
     const bool pen = penDown != 0, wasDown = ColumnPenWasDown != 0;
 
-    if (idle) RunColumnArrows(*this, px, py, pen, wasDown, W, H);
+    if (idle) {
+        // A step of a held arrow shows in the tick that makes it, as the
+        // clock has it.
+        const u32 scrollBefore = singleFunctionsScroll;
+        RunColumnArrows(*this, px, py, pen, wasDown, W, H);
+        if (singleFunctionsScroll != scrollBefore) DrawColumnIcons();
+    }
 
     const bool onRow = OnColumnIconRow(*this, px, py, W, H);
     const u32 row = onRow ? u32(py - kColumnIconTop) / kColumnRowHeight : 0;

@@ -19,6 +19,9 @@
 
 #include "functions/function_table.h"
 #include "interface/about_screen.h"
+#include "interface/bars.h"
+#include "interface/layer_panel.h"
+#include "interface/single_column.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
@@ -203,9 +206,14 @@ struct Runner {
         AllowResting(resting);
         bool (*realWait)(i32) = events::waitForInput;
         running = this;
+        void (*realDelay)(u32) = loopDelay;
         if (resting) {
             events::waitForInput = FakeWait;
             events::SetWaitingAllowed(true);
+        } else {
+            // The ticks come every 10 ms, the short rests of quiet ticks
+            // within them.
+            loopDelay = [](u32) {};
         }
         int busyPasses = 0;
         while (!finished) {
@@ -227,7 +235,10 @@ struct Runner {
                     }
                 }
             } else {
-                harness::AdvanceClock(kTickEveryMs);
+                // Every 10 ms, and at the moment of the next step.
+                const u32 now = harness::Clock(), to = now + kTickEveryMs;
+                const u32 due = next < script.steps.size() ? Due(next) : End();
+                harness::SetClock(now < due && due < to ? due : to);
             }
             // Steps whose moment came while the loop did not sleep.
             while (!finished &&
@@ -244,6 +255,7 @@ struct Runner {
             }
         }
         events::waitForInput = realWait;
+        loopDelay = realDelay;
         events::SetWaitingAllowed(false);
         running = nullptr;
         AllowResting(true);
@@ -526,6 +538,123 @@ TEST_F(RestRule, HeldArrowsRepeatOnTheClock) {
     for (const Script& s : scripts)
         failures += Compare(s);
     EXPECT_EQ(failures, "");
+}
+
+// ---- the drawing mode
+// A control of the drawing mode, and what the program needs for it to show
+// (the panel it lies on open, the others closed).
+struct DrawingControl {
+    Control at;
+    std::function<void(CVEL&)> prepare;
+};
+
+void OnlyPanelOpen(CVEL& v, u32 panel) {
+    for (u32 p = 0; p < 4; p++)
+        if ((v.panelVisible[p] != 0) != (p == panel)) v.ToggleFunctionPanel(p);
+}
+
+// More single functions than the column shows at 800 x 600: it scrolls.
+void LongColumn(CVEL& v) {
+    for (u32 i = 0; i < 30; i++)
+        v.SingleFunctions[i] = FnStepBack + i % 4;
+    v.singleFunctionsCount = 30;
+}
+
+// Every clickable control of the drawing mode as its owners list them: the
+// cells of each function panel, the layer buttons' two parts, the icon rows
+// of the single-functions column, the bars' buttons. Every function icon is
+// clicked: no function opens the system's message box (it tells of errors
+// at start-up only), and the one that leaves the program asks first, in a
+// screen compared like any other.
+std::vector<DrawingControl> DrawingControls() {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel(new CVEL);
+    sheetWidth = 720;
+    sheetHeight = 576;
+    testing::internal::CaptureStdout();
+    const bool started = vel->Init() == 1;
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<DrawingControl> list;
+    EXPECT_TRUE(started) << out;
+    if (!started) return list;
+    for (int i = 0; i < 4; i++)
+        session.Pass(*vel);
+    EXPECT_EQ(vel->AppMode, AppModeDrawing);
+    const i32 W = i32(screenWidth), H = i32(screenHeight);
+    auto add = [&](const std::string& name, const ScreenControl& c,
+                   std::function<void(CVEL&)> prepare) {
+        list.push_back({{name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld}, prepare});
+    };
+    for (u32 p = 0; p < 4; p++) {
+        const FunctionPanel& panel = vel->FunctionPanels[p];
+        const u32 cols = InterfaceState::PanelCols(panel), rows = InterfaceState::PanelRows(panel);
+        for (u32 r = 0; r < rows; r++)
+            for (u32 c = 0; c < cols; c++) {
+                const u32 f = panel.functions[kPanelMaxCols * r + c];
+                if (f == 0 || f >= kFunctionCount) continue;
+                const i32 x = panel.x - i32(viewX) + 32 * i32(c), y = panel.y + 16 + 32 * i32(r);
+                add("panel " + std::to_string(p) + ", " + FunctionTable[f].name,
+                    {"", x, y, x + 31, y + 31, false}, [p](CVEL& v) { OnlyPanelOpen(v, p); });
+            }
+    }
+    for (u32 row = 0; row < kLayerCount; row++)
+        for (bool toggle : {false, true}) {
+            const ScreenControl c = LayerButton(W, row, toggle);
+            add(std::string(c.name) + " " + std::to_string(row), c, nullptr);
+        }
+    for (u32 row = 0; row < ColumnIconRows(*vel, u32(H)); row++) {
+        const u32 f = ColumnEntry(*vel, row);
+        if (f == 0 || f >= kFunctionCount) continue;
+        add(std::string("column, ") + FunctionTable[f].name, ColumnIcon(u32(W), row), nullptr);
+    }
+    for (u32 i = 0; i < kBottomBarFields; i++) {
+        const ScreenControl c = BottomBarField(i, W, H);
+        add(std::string("bottom bar, ") + c.name, c, nullptr);
+    }
+    add("top bar, setup button", TopBarSetupButton(W), nullptr);
+    for (u32 p = 0; p < 4; p++)
+        add("top bar, toggle of panel " + std::to_string(p), TopBarPanelToggle(p, W), nullptr);
+    vel->Shutdown();
+    return list;
+}
+
+TEST_F(RestRule, EveryControlOfTheDrawingModeShowsItsClickWithThePointerStill) {
+    const ScreenCase drawing{"drawing", nullptr, AppModeDrawing, nullptr};
+    std::string failures;
+    size_t count = 0;
+    for (const DrawingControl& c : DrawingControls()) {
+        ScreenCase screen = drawing;
+        screen.open = c.prepare;
+        failures += Compare(ClickScript(screen, c.at));
+        count++;
+    }
+    EXPECT_GT(count, 30u);
+    EXPECT_EQ(failures, "");
+}
+
+// The column's arrows held in the drawing mode scroll on the clock: the
+// same icons after the same time, looked at every 50 ms while held, between
+// the steps (every 20 ms from 300 ms after the press).
+TEST_F(RestRule, HeldColumnArrowsRepeatOnTheClock) {
+    const harness::Session session; // the screen's size for the arrows
+    const ScreenControl down = ColumnArrow(screenWidth, screenHeight, false);
+    const ScreenControl up = ColumnArrow(screenWidth, screenHeight, true);
+    ASSERT_TRUE(down.repeatsWhileHeld && up.repeatsWhileHeld);
+    Script s;
+    s.name = "drawing, column arrows held";
+    s.prepare = LongColumn;
+    s.steps.push_back(MoveTo(200, down.CentreX(), down.CentreY()));
+    s.steps.push_back(Press(300, down.CentreX(), down.CentreY()));
+    for (u32 t = 325; t < 1300; t += 50)
+        s.steps.push_back(Look(t));
+    s.steps.push_back(Lift(1305, down.CentreX(), down.CentreY()));
+    s.steps.push_back(Press(1600, up.CentreX(), up.CentreY()));
+    for (u32 t = 1625; t < 2200; t += 50)
+        s.steps.push_back(Look(t));
+    s.steps.push_back(Lift(2205, up.CentreX(), up.CentreY()));
+    s.end = 2600;
+    EXPECT_EQ(Compare(s), "");
 }
 
 } // namespace
