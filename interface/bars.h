@@ -10,7 +10,7 @@
 // What decides the top bar's left message.
 struct TopBarInputs {
     u32 optionPopupOpen = 0;
-    u32 panelDragged = 0; // a function panel is being dragged by its title
+    u32 panelDragged = 0;  // a function panel is being dragged by its title
     u32 hoverFunction = 0; // function under the pointer, 0 for none
     u32 appMode = 0;
     const char* jobTitle = "";

@@ -63,8 +63,15 @@ bool LayerIsEmpty(const LayerRecord& r) {
 
 ScreenControl LayerButton(i32 W, u32 row, bool toggle) {
     const i32 top = kLayerRowTop + kLayerRowHeight * i32(row);
-    if (toggle) return {"layer visibility", W - kLayerToggleWidth, top, W - 1, top + kLayerRowHeight - 1, false};
-    return {"layer", W - kColumnWidth, top, W - kLayerToggleWidth - 1, top + kLayerRowHeight - 1, false};
+    if (toggle)
+        return {"layer visibility",
+                W - kLayerToggleWidth,
+                top,
+                W - 1,
+                top + kLayerRowHeight - 1,
+                false};
+    return {"layer", W - kColumnWidth, top, W - kLayerToggleWidth - 1, top + kLayerRowHeight - 1,
+            false};
 }
 
 i32 LayerButtonAt(i32 W, i32 x, i32 y, bool* toggle) {

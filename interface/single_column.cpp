@@ -50,8 +50,8 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight) {
 
 ScreenControl ColumnArrow(u32 W, u32 H, bool up) {
     const i32 top = i32(H) - (up ? 44 : 28);
-    return {up ? "column arrow up" : "column arrow down", i32(W) - 32, top, i32(W) - 1, top + 15,
-            true};
+    return {
+        up ? "column arrow up" : "column arrow down", i32(W) - 32, top, i32(W) - 1, top + 15, true};
 }
 
 ScreenControl ColumnIcon(u32 W, u32 row) {
@@ -91,7 +91,8 @@ void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown,
 bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H) {
     if (!pen || !ColumnScrolled(s, H)) return false;
     return (SingleFunctionsUpHeld && s.singleFunctionsScroll > 0) ||
-           (SingleFunctionsDownHeld && s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
+           (SingleFunctionsDownHeld &&
+            s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
 }
 
 void CVEL::DrawSingleColumn() {

@@ -657,4 +657,242 @@ TEST_F(RestRule, HeldColumnArrowsRepeatOnTheClock) {
     EXPECT_EQ(Compare(s), "");
 }
 
+// ---- states held still
+// A started program driven through the real loop at a user's pace: each
+// input, then ticks 10 ms apart.
+struct Still {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel{new CVEL};
+    bool started = false;
+
+    Still() {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        harness::SetClock(kStartClock);
+        testing::internal::CaptureStdout();
+        started = vel->Init() == 1;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << out;
+        KeyMode = 0;
+        AllowResting(true);
+        Ticks(4);
+    }
+    ~Still() {
+        if (started) vel->Shutdown();
+        for (auto& k : keyState)
+            k = 0;
+        KeyMode = 0;
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; i++) {
+            session.Pass(*vel);
+            harness::AdvanceClock(kTickEveryMs);
+        }
+    }
+    void Move(int x, int y) {
+        session.MouseMove(x, y, penDown != 0);
+        Ticks(2);
+    }
+    void Press(int x, int y) {
+        session.MouseMove(x, y);
+        session.MouseButton(SDL_BUTTON_LEFT, true, x, y);
+        Ticks(2);
+    }
+    void Lift(int x, int y) {
+        session.MouseButton(SDL_BUTTON_LEFT, false, x, y);
+        Ticks(2);
+    }
+    void Tap(SDLKey key) {
+        session.Tap(key);
+        Ticks(2);
+    }
+    // Ticks without input until the loop may sleep; how many it took.
+    int Settle() {
+        for (int i = 0; i < 8; i++) {
+            if (LoopMayRest(vel.get())) return i;
+            session.Pass(*vel);
+            harness::AdvanceClock(1);
+        }
+        return -1;
+    }
+};
+
+// Where a function's icon lies on the panels, with that panel open alone.
+bool PanelCell(Still& p, u32 function, int* x, int* y) {
+    for (u32 n = 0; n < 4; n++) {
+        const FunctionPanel& panel = p.vel->FunctionPanels[n];
+        for (u32 r = 0; r < InterfaceState::PanelRows(panel); r++)
+            for (u32 c = 0; c < InterfaceState::PanelCols(panel); c++)
+                if (panel.functions[kPanelMaxCols * r + c] == function) {
+                    OnlyPanelOpen(*p.vel, n);
+                    p.Ticks(3);
+                    *x = panel.x - i32(viewX) + 32 * i32(c) + 16;
+                    *y = panel.y + 16 + 32 * i32(r) + 16;
+                    return true;
+                }
+    }
+    return false;
+}
+
+// A closed loop of the pen around (x, y), held down until `lift`.
+void Loop(Still& p, int x, int y, int r, bool lift) {
+    p.Press(x - r, y - r);
+    p.Move(x + r, y - r);
+    p.Move(x + r, y + r);
+    p.Move(x - r, y + r);
+    p.Move(x - r, y - r);
+    if (lift) p.Lift(x - r, y - r);
+}
+
+struct HeldState {
+    const char* name;
+    std::function<void(Still&)> reach;
+    // What the program itself says about the state: one of its own flags.
+    std::function<bool(CVEL&)> isIn;
+};
+
+const std::vector<HeldState>& HeldStates() {
+    static const std::vector<HeldState> states = {
+        {"a held cutout",
+         [](Still& p) {
+             p.Press(380, 300);
+             p.Move(420, 330);
+             p.Lift(420, 330);
+             p.Tap(SDLK_c);
+             Loop(p, 400, 315, 60, true);
+             p.Move(405, 318);
+         },
+         [](CVEL& v) { return v.ToolState == ToolCutoutHeld; }},
+        {"the lasso armed by C",
+         [](Still& p) {
+             p.Tap(SDLK_c);
+             p.Move(300, 300);
+         },
+         [](CVEL& v) { return v.ToolState == ToolLasso; }},
+        {"the lasso drawn and held",
+         [](Still& p) {
+             p.Tap(SDLK_c);
+             Loop(p, 300, 300, 40, false);
+         },
+         [](CVEL& v) { return v.ToolState == ToolLasso && penDown; }},
+        {"the pen held still on the sheet",
+         [](Still& p) {
+             p.Press(300, 300);
+             p.Move(330, 310);
+         },
+         [](CVEL&) { return penDown != 0; }},
+        {"the side button held still on the sheet",
+         [](Still& p) {
+             p.vel->stylusButtons.markingMenuOn = 0;
+             p.vel->stylusButtons.buttonsRunFunctions = 0;
+             p.session.MouseMove(400, 300);
+             p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
+             p.Ticks(3);
+             p.Move(430, 290);
+         },
+         [](CVEL&) { return stylusButton1 != 0; }},
+        {"the pointer on the layer buttons",
+         [](Still& p) {
+             const ScreenControl c = LayerButton(i32(screenWidth), 2, false);
+             p.Move(c.CentreX(), c.CentreY());
+         },
+         [](CVEL&) { return LayerPanelOpen != 0; }},
+        {"the option pop-up held open",
+         [](Still& p) {
+             int x = 0, y = 0;
+             ASSERT_TRUE(PanelCell(p, FnClear, &x, &y));
+             p.Press(x, y);
+             p.Ticks(80);
+             p.Move(x - 60, y - 20);
+         },
+         [](CVEL& v) { return v.OptionPopupOpen != 0; }},
+        {"the marking menu held open",
+         [](Still& p) {
+             p.vel->stylusButtons.markingMenuOn = 1;
+             p.vel->stylusButtons.buttonsRunFunctions = 0;
+             p.session.MouseMove(400, 300);
+             p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
+             p.Ticks(3);
+             p.Move(430, 290);
+         },
+         [](CVEL& v) { return v.MarkingMenuOpen != 0; }},
+    };
+    return states;
+}
+
+// Once the loop may sleep in a state held still, time passing changes
+// nothing on the screen and asks for no wake.
+TEST_F(RestRule, StatesHeldStillRestWhileNothingMoves) {
+    for (const HeldState& state : HeldStates()) {
+        SCOPED_TRACE(state.name);
+        Still p;
+        ASSERT_TRUE(p.started);
+        state.reach(p);
+        ASSERT_TRUE(state.isIn(*p.vel));
+        const int settled = p.Settle();
+        EXPECT_GE(settled, 0) << "the loop does not rest";
+        EXPECT_FALSE(p.vel->TimedWorkPending());
+        const u32 shown = theGraphicsSystem.ScreenChanges();
+        const std::vector<u8> screen = p.session.Area(0, 0, i32(screenWidth), i32(screenHeight));
+        for (int i = 0; i < 20; i++) {
+            harness::AdvanceClock(250);
+            TickProgram(p.vel.get());
+        }
+        EXPECT_TRUE(state.isIn(*p.vel));
+        EXPECT_EQ(theGraphicsSystem.ScreenChanges(), shown);
+        EXPECT_EQ(Differing(p.session.Area(0, 0, i32(screenWidth), i32(screenHeight)), screen), "");
+        EXPECT_TRUE(LoopMayRest(p.vel.get()));
+    }
+}
+
+// The number field's caret: over 2 s with the field open and a digit typed,
+// one wake per change of the caret's look, and the wake when it is due.
+TEST_F(RestRule, TheCaretWakesTheLoopOncePerChangeOfItsLook) {
+    Still p;
+    ASSERT_TRUE(p.started);
+    const ScreenControl field = BottomBarField(4, i32(screenWidth), i32(screenHeight));
+    p.Press(field.CentreX(), field.CentreY());
+    p.Lift(field.CentreX(), field.CentreY());
+    ASSERT_EQ(p.vel->AppMode, AppModeTextInput);
+    p.Tap(SDLK_1);
+    // The typed digit has shown.
+    p.Ticks(10);
+    // The loop's own wait, on the clock.
+    static u32 sleeps;
+    static u32 until;
+    static u32 offTime;
+    sleeps = offTime = 0;
+    until = harness::Clock() + 2000;
+    bool (*realWait)(i32) = events::waitForInput;
+    events::waitForInput = [](i32 limit) {
+        if (limit < 0 || harness::Clock() + u32(limit) > until) {
+            harness::SetClock(until);
+            events::SetWaitingAllowed(false);
+            return false;
+        }
+        sleeps++;
+        if (u32(limit) != InputCaretChangesIn(harness::Clock())) offTime++;
+        harness::AdvanceClock(u32(limit));
+        return false;
+    };
+    events::SetWaitingAllowed(true);
+    const u32 from = harness::Clock();
+    u32 changes = 0;
+    bool shown = InputCaretShown(from);
+    for (u32 t = from + 1; t <= until; t++)
+        if (InputCaretShown(t) != shown) changes++, shown = !shown;
+    int passes = 0;
+    while (harness::Clock() < until && passes++ < 10000) {
+        EXPECT_TRUE(p.vel->TimedWorkPending());
+        p.session.Pass(*p.vel);
+    }
+    events::waitForInput = realWait;
+    events::SetWaitingAllowed(false);
+    EXPECT_EQ(changes, 4u);
+    EXPECT_EQ(sleeps, changes);
+    EXPECT_EQ(offTime, 0u) << "wakes other than when the caret changes";
+    EXPECT_LT(passes, 40);
+}
+
 } // namespace
