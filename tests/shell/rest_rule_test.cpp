@@ -895,4 +895,26 @@ TEST_F(RestRule, TheCaretWakesTheLoopOncePerChangeOfItsLook) {
     EXPECT_LT(passes, 40);
 }
 
+// F9 into full screen and back, the pointer on the sheet and still after
+// each key. SDL's dummy driver takes full screen at the window's own size:
+// the screen is not scaled here, so only the unscaled full screen is
+// compared.
+TEST_F(RestRule, FullScreenByF9ShowsWithThePointerStill) {
+    Script s;
+    s.name = "F9 into full screen and back";
+    s.steps = {MoveTo(300, 400, 300),
+               KeyDown(600, SDLK_F9),
+               KeyUp(700, SDLK_F9),
+               Look(800),
+               Look(1200),
+               MoveTo(1500, 420, 310),
+               Look(1800),
+               KeyDown(2000, SDLK_F9),
+               KeyUp(2100, SDLK_F9),
+               Look(2300)};
+    s.end = 2700;
+    EXPECT_EQ(Compare(s), "");
+    EXPECT_EQ(fullScreen, 0u);
+}
+
 } // namespace
