@@ -96,6 +96,15 @@ void Click(std::vector<Step>& steps, u32 at, int x, int y) {
     steps.push_back(Lift(at + 200, x, y));
 }
 
+// The button pressed on control c at `press` and held until `lift`, looked
+// at every 50 ms from `firstLook` meanwhile.
+void Hold(std::vector<Step>& steps, const ScreenControl& c, u32 press, u32 firstLook, u32 lift) {
+    steps.push_back(Press(press, c.CentreX(), c.CentreY()));
+    for (u32 t = firstLook; t < lift; t += 50)
+        steps.push_back(Look(t));
+    steps.push_back(Lift(lift, c.CentreX(), c.CentreY()));
+}
+
 // ---- running a script
 struct RunResult {
     std::vector<Shot> shots;
@@ -386,23 +395,75 @@ bool Clickable(const Widget& w) {
            w.type == WidgetToggleButton || w.type == WidgetDropDown;
 }
 
+// A started program driven through the real loop at a user's pace: each
+// input, then ticks 10 ms apart.
+struct Still {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel{new CVEL};
+    bool started = false;
+
+    Still() {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        harness::SetClock(kStartClock);
+        testing::internal::CaptureStdout();
+        started = vel->Init() == 1;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << out;
+        KeyMode = 0;
+        AllowResting(true);
+        Ticks(4);
+    }
+    ~Still() {
+        if (started) vel->Shutdown();
+        for (auto& k : keyState)
+            k = 0;
+        KeyMode = 0;
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; i++) {
+            session.Pass(*vel);
+            harness::AdvanceClock(kTickEveryMs);
+        }
+    }
+    void Move(int x, int y) {
+        session.MouseMove(x, y, penDown != 0);
+        Ticks(2);
+    }
+    void Press(int x, int y) {
+        session.MouseMove(x, y);
+        session.MouseButton(SDL_BUTTON_LEFT, true, x, y);
+        Ticks(2);
+    }
+    void Lift(int x, int y) {
+        session.MouseButton(SDL_BUTTON_LEFT, false, x, y);
+        Ticks(2);
+    }
+    void Tap(SDLKey key) {
+        session.Tap(key);
+        Ticks(2);
+    }
+    // Ticks without input until the loop may sleep; how many it took.
+    int Settle() {
+        for (int i = 0; i < 8; i++) {
+            if (LoopMayRest(vel.get())) return i;
+            session.Pass(*vel);
+            harness::AdvanceClock(1);
+        }
+        return -1;
+    }
+};
+
 // The controls of a screen as the screen lists them, read from a program
 // with the screen open.
 std::vector<Control> ControlsOf(const ScreenCase& screen) {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel(new CVEL);
-    sheetWidth = 720;
-    sheetHeight = 576;
-    testing::internal::CaptureStdout();
-    const bool started = vel->Init() == 1;
-    const std::string out = testing::internal::GetCapturedStdout();
+    Still p;
     std::vector<Control> list;
-    EXPECT_TRUE(started) << out;
-    if (!started) return list;
+    if (!p.started) return list;
+    CVEL* vel = p.vel.get();
     screen.open(*vel);
-    for (int i = 0; i < 4; i++)
-        session.Pass(*vel);
+    p.Ticks(4);
     EXPECT_EQ(vel->AppMode, screen.mode) << screen.name;
     if (const CRefreshable* r = screen.widgets(*vel))
         for (u32 i = 0; i < r->widgetCount; i++) {
@@ -420,7 +481,6 @@ std::vector<Control> ControlsOf(const ScreenCase& screen) {
     if (screen.mode == AppModeLightSetup && vel->lightSetupScreen)
         for (const ScreenControl& c : vel->lightSetupScreen->Controls())
             list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
-    vel->Shutdown();
     return list;
 }
 
@@ -526,10 +586,7 @@ TEST_F(RestRule, HeldArrowsRepeatOnTheClock) {
             s.steps.push_back(Press(300, down.CentreX(), down.CentreY()));
             s.steps.push_back(Lift(1000, down.CentreX(), down.CentreY()));
         }
-        s.steps.push_back(Press(1300, c.CentreX(), c.CentreY()));
-        for (u32 t = 1350; t < 1900; t += 50)
-            s.steps.push_back(Look(t));
-        s.steps.push_back(Lift(1900, c.CentreX(), c.CentreY()));
+        Hold(s.steps, c, 1300, 1350, 1900);
         s.end = 2300;
         scripts.push_back(s);
     }
@@ -567,19 +624,10 @@ void LongColumn(CVEL& v) {
 // at start-up only), and the one that leaves the program asks first, in a
 // screen compared like any other.
 std::vector<DrawingControl> DrawingControls() {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel(new CVEL);
-    sheetWidth = 720;
-    sheetHeight = 576;
-    testing::internal::CaptureStdout();
-    const bool started = vel->Init() == 1;
-    const std::string out = testing::internal::GetCapturedStdout();
+    Still p;
     std::vector<DrawingControl> list;
-    EXPECT_TRUE(started) << out;
-    if (!started) return list;
-    for (int i = 0; i < 4; i++)
-        session.Pass(*vel);
+    if (!p.started) return list;
+    CVEL* vel = p.vel.get();
     EXPECT_EQ(vel->AppMode, AppModeDrawing);
     const i32 W = i32(screenWidth), H = i32(screenHeight);
     auto add = [&](const std::string& name, const ScreenControl& c,
@@ -615,7 +663,6 @@ std::vector<DrawingControl> DrawingControls() {
     add("top bar, setup button", TopBarSetupButton(W), nullptr);
     for (u32 p = 0; p < 4; p++)
         add("top bar, toggle of panel " + std::to_string(p), TopBarPanelToggle(p, W), nullptr);
-    vel->Shutdown();
     return list;
 }
 
@@ -645,78 +692,11 @@ TEST_F(RestRule, HeldColumnArrowsRepeatOnTheClock) {
     s.name = "drawing, column arrows held";
     s.prepare = LongColumn;
     s.steps.push_back(MoveTo(200, down.CentreX(), down.CentreY()));
-    s.steps.push_back(Press(300, down.CentreX(), down.CentreY()));
-    for (u32 t = 325; t < 1300; t += 50)
-        s.steps.push_back(Look(t));
-    s.steps.push_back(Lift(1305, down.CentreX(), down.CentreY()));
-    s.steps.push_back(Press(1600, up.CentreX(), up.CentreY()));
-    for (u32 t = 1625; t < 2200; t += 50)
-        s.steps.push_back(Look(t));
-    s.steps.push_back(Lift(2205, up.CentreX(), up.CentreY()));
+    Hold(s.steps, down, 300, 325, 1305);
+    Hold(s.steps, up, 1600, 1625, 2205);
     s.end = 2600;
     EXPECT_EQ(Compare(s), "");
 }
-
-// ---- states held still
-// A started program driven through the real loop at a user's pace: each
-// input, then ticks 10 ms apart.
-struct Still {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel{new CVEL};
-    bool started = false;
-
-    Still() {
-        sheetWidth = 720;
-        sheetHeight = 576;
-        harness::SetClock(kStartClock);
-        testing::internal::CaptureStdout();
-        started = vel->Init() == 1;
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(started) << out;
-        KeyMode = 0;
-        AllowResting(true);
-        Ticks(4);
-    }
-    ~Still() {
-        if (started) vel->Shutdown();
-        for (auto& k : keyState)
-            k = 0;
-        KeyMode = 0;
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; i++) {
-            session.Pass(*vel);
-            harness::AdvanceClock(kTickEveryMs);
-        }
-    }
-    void Move(int x, int y) {
-        session.MouseMove(x, y, penDown != 0);
-        Ticks(2);
-    }
-    void Press(int x, int y) {
-        session.MouseMove(x, y);
-        session.MouseButton(SDL_BUTTON_LEFT, true, x, y);
-        Ticks(2);
-    }
-    void Lift(int x, int y) {
-        session.MouseButton(SDL_BUTTON_LEFT, false, x, y);
-        Ticks(2);
-    }
-    void Tap(SDLKey key) {
-        session.Tap(key);
-        Ticks(2);
-    }
-    // Ticks without input until the loop may sleep; how many it took.
-    int Settle() {
-        for (int i = 0; i < 8; i++) {
-            if (LoopMayRest(vel.get())) return i;
-            session.Pass(*vel);
-            harness::AdvanceClock(1);
-        }
-        return -1;
-    }
-};
 
 // Where a function's icon lies on the panels, with that panel open alone.
 bool PanelCell(Still& p, u32 function, int* x, int* y) {
@@ -743,6 +723,17 @@ void Loop(Still& p, int x, int y, int r, bool lift) {
     p.Move(x - r, y + r);
     p.Move(x - r, y - r);
     if (lift) p.Lift(x - r, y - r);
+}
+
+// The pen's side button pressed on the sheet and held; the pen moves a
+// little, then rests.
+void SideButtonHeld(Still& p, bool markingMenu) {
+    p.vel->stylusButtons.markingMenuOn = markingMenu;
+    p.vel->stylusButtons.buttonsRunFunctions = 0;
+    p.session.MouseMove(400, 300);
+    p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
+    p.Ticks(3);
+    p.Move(430, 290);
 }
 
 struct HeldState {
@@ -782,15 +773,7 @@ const std::vector<HeldState>& HeldStates() {
              p.Move(330, 310);
          },
          [](CVEL&) { return penDown != 0; }},
-        {"the side button held still on the sheet",
-         [](Still& p) {
-             p.vel->stylusButtons.markingMenuOn = 0;
-             p.vel->stylusButtons.buttonsRunFunctions = 0;
-             p.session.MouseMove(400, 300);
-             p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
-             p.Ticks(3);
-             p.Move(430, 290);
-         },
+        {"the side button held still on the sheet", [](Still& p) { SideButtonHeld(p, false); },
          [](CVEL&) { return stylusButton1 != 0; }},
         {"the pointer on the layer buttons",
          [](Still& p) {
@@ -807,15 +790,7 @@ const std::vector<HeldState>& HeldStates() {
              p.Move(x - 60, y - 20);
          },
          [](CVEL& v) { return v.OptionPopupOpen != 0; }},
-        {"the marking menu held open",
-         [](Still& p) {
-             p.vel->stylusButtons.markingMenuOn = 1;
-             p.vel->stylusButtons.buttonsRunFunctions = 0;
-             p.session.MouseMove(400, 300);
-             p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
-             p.Ticks(3);
-             p.Move(430, 290);
-         },
+        {"the marking menu held open", [](Still& p) { SideButtonHeld(p, true); },
          [](CVEL& v) { return v.MarkingMenuOpen != 0; }},
     };
     return states;
