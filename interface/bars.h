@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "shell/screen/screen_control.h"
 #include "shell/types.h"
 
 // What decides the top bar's left message.
 struct TopBarInputs {
     u32 optionPopupOpen = 0;
-    u32 panelDragged = 0; // a function panel is being dragged by its title
+    u32 panelDragged = 0;  // a function panel is being dragged by its title
     u32 hoverFunction = 0; // function under the pointer, 0 for none
     u32 appMode = 0;
     const char* jobTitle = "";
@@ -50,3 +51,12 @@ struct RulerMark {
 // Every tick and label of the ruler for n frames on a screen `width` wide,
 // frame by frame, the tick before the label.
 std::vector<RulerMark> RulerMarks(u32 frameCount, u32 width);
+
+// The bars' buttons on a W x H screen. The bottom bar's five number fields,
+// in this order: frames per second, frame count, range start, range end,
+// the frame to go to; a click on one opens the number input there. The top
+// bar's setup button, and its toggles of the four function panels.
+constexpr u32 kBottomBarFields = 5;
+ScreenControl BottomBarField(u32 i, i32 W, i32 H);
+ScreenControl TopBarSetupButton(i32 W);
+ScreenControl TopBarPanelToggle(u32 panel, i32 W);

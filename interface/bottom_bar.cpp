@@ -27,10 +27,9 @@ RulerIntervals RulerIntervalsFor(u32 n) {
     struct Row {
         u32 upTo, label, tick;
     };
-    static const Row rows[] = {{10, 1, 1},       {24, 2, 1},       {50, 5, 1},
-                               {100, 10, 1},     {200, 20, 2},     {300, 50, 5},
-                               {500, 100, 10},   {1000, 200, 20},  {2000, 400, 40},
-                               {5000, 800, 80},  {10000, 1500, 120}};
+    static const Row rows[] = {{10, 1, 1},      {24, 2, 1},      {50, 5, 1},        {100, 10, 1},
+                               {200, 20, 2},    {300, 50, 5},    {500, 100, 10},    {1000, 200, 20},
+                               {2000, 400, 40}, {5000, 800, 80}, {10000, 1500, 120}};
     for (const Row& r : rows)
         if (n <= r.upTo) return {r.label, r.tick};
     return {1500, 120};
@@ -170,6 +169,24 @@ void CVEL::DrawBottomBar() {
     scrubFrameSeen = currentFrame;
 }
 
+ScreenControl BottomBarField(u32 i, i32 W, i32 H) {
+    static const char* const names[kBottomBarFields] = {
+        "frames per second", "frame count", "range start", "range end", "frame to go to"};
+    const i32 edges[kBottomBarFields][2] = {
+        {W - 64, W - 1}, {0, 67}, {110, 141}, {148, 174}, {W - 100, W - 69}};
+    if (i >= kBottomBarFields) return {"", 0, 0, -1, -1, false};
+    return {names[i], edges[i][0], H - 11, edges[i][1], H - 1, false};
+}
+
+ScreenControl TopBarSetupButton(i32 W) {
+    return {"setup button", W - 116, 0, W - 84, 11, false};
+}
+
+ScreenControl TopBarPanelToggle(u32 panel, i32 W) {
+    const i32 left = W - 204 + 22 * i32(panel);
+    return {"panel toggle", left, 0, left + 21, 11, false};
+}
+
 void CVEL::HandleBottomBar() {
     if (MarkingMenuOpen) return;
     const i32 W = i32(screenWidth);
@@ -177,19 +194,20 @@ void CVEL::HandleBottomBar() {
     // The five numbers: a press on one arms it, and lifting the pen still on
     // it opens the number input there; a press that moves off does nothing.
     struct Field {
-        i32 left, right; // pointer columns, inclusive
         i32 inputX;
         InputCallbackFn callback;
     };
-    const Field fields[5] = {{W - 64, W - 1, W - 35, ApplyFpsInput},
-                             {INT32_MIN, 67, 38, ApplyFrameCountInput},
-                             {110, 141, 115, ApplyRangeStartInput},
-                             {148, 174, 148, ApplyRangeEndInput},
-                             {W - 100, W - 69, W - 98, ApplyGotoFrameInput}};
-    const bool onBar = pointerY > i32(screenHeight) - 12;
-    for (int i = 0; i < 5; i++) {
+    const Field fields[kBottomBarFields] = {{W - 35, ApplyFpsInput},
+                                            {38, ApplyFrameCountInput},
+                                            {115, ApplyRangeStartInput},
+                                            {148, ApplyRangeEndInput},
+                                            {W - 98, ApplyGotoFrameInput}};
+    // A pointer past the screen's edges counts as on them.
+    const i32 H = i32(screenHeight);
+    const i32 x = std::clamp(pointerX, 0, W - 1), y = std::clamp(pointerY, 0, H - 1);
+    for (u32 i = 0; i < kBottomBarFields; i++) {
         const Field& f = fields[i];
-        const bool inField = onBar && pointerX >= f.left && pointerX <= f.right;
+        const bool inField = BottomBarField(i, W, H).Contains(x, y);
         if (idle && penDown && !bottomBarPenWasDown && inField) BottomFieldArmed[i] = 1;
         if (idle && !penDown && BottomFieldArmed[i] && inField) {
             BottomFieldArmed[i] = 0;
@@ -201,7 +219,7 @@ void CVEL::HandleBottomBar() {
     }
     // The setup button of the top bar: pressed with the pen going down on
     // it, opens the setup screen when the pen is lifted still on it.
-    const bool onButton = pointerY <= 11 && pointerX >= W - 116 && pointerX < W - 83;
+    const bool onButton = TopBarSetupButton(W).Contains(pointerX, y);
     if (penDown && !bottomBarPenWasDown && idle && onButton) SetupButtonPressed = 1;
     if (!penDown) {
         if (SetupButtonPressed && idle && onButton) {

@@ -3,6 +3,7 @@
 // icon, the caption bars and the pen preset marks painted into their icons.
 #include "functions/function_table.h"
 #include "gfx/regions.h"
+#include "interface/bars.h"
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/pen_input.h"
@@ -121,9 +122,8 @@ void CVEL::HandlePanelPointer() {
         const i32 cols = i32(PanelCols(panel)), rows = i32(PanelRows(panel));
 
         // 1. The top bar's toggle of this panel.
-        const i32 toggleLeft = W - 204 + 22 * p;
-        if (DraggedPanel == kNoPanel && py <= 11 && toolsIdle && px >= toggleLeft &&
-            px < toggleLeft + 22) {
+        const ScreenControl toggle = TopBarPanelToggle(u32(p), W);
+        if (DraggedPanel == kNoPanel && toolsIdle && toggle.Contains(px, py < 0 ? 0 : py)) {
             if (fresh) {
                 PenWasDown = 1;
                 ToggleFunctionPanel(u32(p));

@@ -61,6 +61,29 @@ bool LayerIsEmpty(const LayerRecord& r) {
 
 } // namespace
 
+ScreenControl LayerButton(i32 W, u32 row, bool toggle) {
+    const i32 top = kLayerRowTop + kLayerRowHeight * i32(row);
+    if (toggle)
+        return {"layer visibility",
+                W - kLayerToggleWidth,
+                top,
+                W - 1,
+                top + kLayerRowHeight - 1,
+                false};
+    return {"layer", W - kColumnWidth, top, W - kLayerToggleWidth - 1, top + kLayerRowHeight - 1,
+            false};
+}
+
+i32 LayerButtonAt(i32 W, i32 x, i32 y, bool* toggle) {
+    for (u32 row = 0; row < kLayerCount; row++)
+        for (bool t : {false, true})
+            if (LayerButton(W, row, t).Contains(x, y)) {
+                if (toggle) *toggle = t;
+                return i32(row);
+            }
+    return -1;
+}
+
 bool CVEL::DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over) {
     if (layer >= kLayerCount) return false;
     const LayerRecord& r = layers[layer];
@@ -96,14 +119,15 @@ void CVEL::HandleLayerButtonsPointer() {
     const i32 W = i32(screenWidth);
     const i32 x = SheetPointerX, y = SheetPointerY;
     const bool inColumn = x >= W - kColumnWidth && x < W;
-    const bool onButtons =
-        inColumn && y >= kLayerRowTop && y < kLayerRowTop + 6 * kLayerRowHeight && IsCutoutIdle();
+    bool onToggle = false;
+    const i32 rowAt = LayerButtonAt(W, x, y, &onToggle);
+    const bool onButtons = rowAt != -1 && IsCutoutIdle();
     const bool press = penDown && !LayerPanelPenWasDown;
     const bool release = !penDown && LayerPanelPenWasDown;
 
     if (press && onButtons) {
-        LayerPressedRow = LayerDragRow = (y - kLayerRowTop) / kLayerRowHeight;
-        LayerPressOnToggle = x >= W - kLayerToggleWidth;
+        LayerPressedRow = LayerDragRow = rowAt;
+        LayerPressOnToggle = onToggle;
         LayerDropTarget = -1;
         LayerMergeHover = 0;
     } else if (penDown && !press && inColumn && IsCutoutIdle() && LayerDragRow != -1) {
@@ -124,7 +148,7 @@ void CVEL::HandleLayerButtonsPointer() {
     } else if (release && inColumn && IsCutoutIdle() && LayerDragRow != -1) {
         if (LayerDropTarget == -1) {
             // A tap: the press and the release on the same part of the button.
-            const bool onToggle = x >= W - kLayerToggleWidth;
+            onToggle = x >= LayerButton(W, 0, true).left;
             if (onToggle && LayerPressOnToggle == 1)
                 ExecuteFunction(FnToggleLayerA + u32(LayerPressedRow), 0);
             else if (!onToggle && LayerPressOnToggle == 0)

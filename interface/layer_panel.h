@@ -2,6 +2,7 @@
 // panel of layer cards beside them: tap to choose a layer, tap the right
 // part to show or hide it, drag to move it, drop onto another to merge.
 #pragma once
+#include "shell/screen/screen_control.h"
 #include "shell/types.h"
 
 extern u32 LayerPanelPenWasDown;
@@ -23,3 +24,10 @@ void ResetLayerPanel();
 constexpr i32 kLayerRowTop = 20;
 constexpr i32 kLayerRowHeight = 16;
 constexpr i32 kLayerToggleWidth = 14;
+
+// Layer button `row` (0 to 5) of a screen W wide: the part that chooses the
+// layer, or the part at its right that shows or hides it (toggle).
+ScreenControl LayerButton(i32 W, u32 row, bool toggle);
+// The row of the layer button at (x, y), and whether (x, y) is on its
+// toggle; -1 for none.
+i32 LayerButtonAt(i32 W, i32 x, i32 y, bool* toggle);

@@ -48,16 +48,30 @@ void ClampColumnScroll(InterfaceState& s, u32 screenHeight) {
     if (s.singleFunctionsScroll > last) s.singleFunctionsScroll = last;
 }
 
+ScreenControl ColumnArrow(u32 W, u32 H, bool up) {
+    const i32 top = i32(H) - (up ? 44 : 28);
+    return {
+        up ? "column arrow up" : "column arrow down", i32(W) - 32, top, i32(W) - 1, top + 15, true};
+}
+
+ScreenControl ColumnIcon(u32 W, u32 row) {
+    const i32 top = kColumnIconTop + kColumnRowHeight * i32(row);
+    return {"column icon", i32(W) - 32, top, i32(W) - 1, top + kColumnRowHeight - 1, false};
+}
+
+u32 ColumnIconRows(const InterfaceState& s, u32 H) {
+    const u32 V = ColumnRows(H);
+    return ColumnScrolled(s, H) && V > 0 ? V - 1 : V;
+}
+
 // A held arrow steps again after this long, then every kRepeatEveryMs.
 constexpr u32 kColumnRepeatDelayMs = 300;
 
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H) {
     if (!ColumnScrolled(s, H)) return;
-    const i32 w = i32(W), h = i32(H);
     const u32 V = ColumnRows(H);
-    const bool inColumn = x >= w - 32;
     auto step = [&](u32& held, bool onArrow, int dir) {
-        if (pen && (!penWasDown || held) && inColumn && onArrow) {
+        if (pen && (!penWasDown || held) && onArrow) {
             auto scroll = [&]() {
                 if (dir < 0 && s.singleFunctionsScroll > 0) s.singleFunctionsScroll--;
                 if (dir > 0 && s.singleFunctionsScroll + V <= s.singleFunctionsCount)
@@ -68,23 +82,32 @@ void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown,
         }
         if (!pen && held) held = 0;
     };
-    step(SingleFunctionsUpHeld, y >= h - 44 && y < h - 28, -1);
-    step(SingleFunctionsDownHeld, y >= h - 28 && y < h - 12, +1);
+    // Right of the screen's edge still counts as on the column.
+    const i32 cx = x >= i32(W) ? i32(W) - 1 : x;
+    step(SingleFunctionsUpHeld, ColumnArrow(W, H, true).Contains(cx, y), -1);
+    step(SingleFunctionsDownHeld, ColumnArrow(W, H, false).Contains(cx, y), +1);
 }
 
 bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H) {
     if (!pen || !ColumnScrolled(s, H)) return false;
     return (SingleFunctionsUpHeld && s.singleFunctionsScroll > 0) ||
-           (SingleFunctionsDownHeld && s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
+           (SingleFunctionsDownHeld &&
+            s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
 }
 
 void CVEL::DrawSingleColumn() {
     const u32 H = screenHeight;
-    const i32 W = i32(screenWidth);
     if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    DrawColumnIcons();
+}
+
+void CVEL::DrawColumnIcons() {
+    const u32 H = screenHeight;
+    const i32 W = i32(screenWidth);
+    if (H > u32(kColumnIconTop) + 12)
+        FillScreenRect(screenWidth - 32, kColumnIconTop, 32, H - 12 - kColumnIconTop, 7);
     const bool scrolled = ColumnScrolled(*this, H);
-    const u32 V = ColumnRows(H);
-    const u32 rows = scrolled ? V - 1 : V;
+    const u32 rows = ColumnIconRows(*this, H);
     for (u32 i = 0; i < rows; i++) {
         const u32 f = ColumnEntry(*this, i);
         DrawFunctionIcon(f, W - 32, kColumnIconTop + kColumnRowHeight * i32(i),
@@ -105,7 +128,13 @@ void CVEL::HandleSingleColumn() {
     const bool idle = IsCutoutIdle();
     const bool pen = penDown != 0, wasDown = ColumnPenWasDown != 0;
 
-    if (idle) RunColumnArrows(*this, px, py, pen, wasDown, W, H);
+    if (idle) {
+        // A step of a held arrow shows in the tick that makes it, as the
+        // clock has it.
+        const u32 scrollBefore = singleFunctionsScroll;
+        RunColumnArrows(*this, px, py, pen, wasDown, W, H);
+        if (singleFunctionsScroll != scrollBefore) DrawColumnIcons();
+    }
 
     const bool onRow = OnColumnIconRow(*this, px, py, W, H);
     const u32 row = onRow ? u32(py - kColumnIconTop) / kColumnRowHeight : 0;

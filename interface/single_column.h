@@ -2,6 +2,7 @@
 // its scroll and the two scroll arrows with auto-repeat.
 #pragma once
 #include "shell/platform/tick_timer.h"
+#include "shell/screen/screen_control.h"
 #include "shell/types.h"
 
 struct InterfaceState;
@@ -24,6 +25,12 @@ bool ColumnScrolled(const InterfaceState& s, u32 screenHeight);
 // further (0 when everything fits); run every tick, since a new screen
 // height changes how many rows fit.
 void ClampColumnScroll(InterfaceState& s, u32 screenHeight);
+// The scroll arrow up or down of a W x H screen (shown only while the
+// column is scrolled); holding the button on it repeats.
+ScreenControl ColumnArrow(u32 W, u32 H, bool up);
+// Icon row `row` of a W-wide screen; the rows shown at screen height H.
+ScreenControl ColumnIcon(u32 W, u32 row);
+u32 ColumnIconRows(const InterfaceState& s, u32 H);
 // One tick of the scroll arrows: pointer (x, y), pen state now and at the
 // end of the previous tick; screen size W x H.
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H);

@@ -188,6 +188,8 @@ class CVEL : public CAbstractProgram,
     // The single-functions column (interface/single_column.cpp): its icons
     // and arrows drawn, and the pen on them in the drawing mode.
     void DrawSingleColumn();
+    // The column's icon rows and arrows alone, below the pen settings box.
+    void DrawColumnIcons();
     void HandleSingleColumn();
     // The hover help (interface/hover_help.cpp): the function under the
     // pointer (HoverFunction, HoverFlag, read by the top bar) and the

@@ -30,6 +30,10 @@ constexpr i32 kBandRows = 16;
 // the first event pump one frame interval after the previous presentation;
 // pumps at these delays after the update cover frame rates down to 30 Hz.
 constexpr u32 kPresentChecksMs[] = {17, 34};
+// An update this long after the previous one finds the frame interval
+// passed, whatever pumps the previous one needed: the pump that follows
+// the tick shows it.
+constexpr u32 kSendsApartMs = 2 * 34;
 // After a change of the window's mode or size the whole surface is sent
 // again at these times: the window system has taken the new size by the
 // later ones, on a busy display too.
@@ -189,6 +193,7 @@ u32 CSDLGS::Flip() {
     if (screenSurface) {
         SDL_Flip(screenSurface);
         KeepPresented();
+        Sent();
         lastRects.push_back({0, 0, screenSurface->w, screenSurface->h});
     }
     return 1;
@@ -271,9 +276,17 @@ u32 CSDLGS::PresentChanges() {
         rects[i] = {Sint16(r.x), Sint16(r.y), Uint16(r.w), Uint16(r.h)};
     }
     SDL_UpdateRects(screenSurface, int(rects.size()), rects.data());
-    presentPending = true;
-    pendingSince = CTickTimer::clock();
+    const u32 now = CTickTimer::clock();
+    const bool soonAfter = sentBefore && now - lastSentAt < kSendsApartMs;
+    Sent();
+    presentPending = soonAfter;
+    pendingSince = now;
     return 1;
+}
+
+void CSDLGS::Sent() {
+    lastSentAt = CTickTimer::clock();
+    sentBefore = true;
 }
 
 i32 CSDLGS::PresentCheckIn(u32 now) {
@@ -399,6 +412,7 @@ u32 CSDLGS::SetPalette(const u8* rgb, u32 first, u32 end) {
     // A new physical palette makes SDL send the whole surface again in the
     // new colours, as a flip would: that is now what the screen shows.
     KeepPresented();
+    Sent();
     presentPending = true;
     pendingSince = CTickTimer::clock();
     return 1;

@@ -130,6 +130,10 @@ class CSDLGS : public CAbstractGraphicsSystem {
     std::vector<ScreenRect> lastRects;
     bool presentPending = false;
     u32 pendingSince = 0;
+    // When the surface was last sent to the window, whole or in part.
+    u32 lastSentAt = 0;
+    bool sentBefore = false;
+    void Sent();
     u32 presentations = 0;
     u32 screenChanges = 0;
     // The re-sends after a change of mode: the next one's index, and when

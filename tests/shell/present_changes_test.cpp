@@ -135,6 +135,16 @@ TEST_F(PresentTest, NothingChangedSendsNothingAndNeedsNoPump) {
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + 30), 4);
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + 34), -1);
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + 35), -1);
+    // Long after the previous update the frame interval has passed: the
+    // pump that follows the tick shows the next one.
+    harness::SetClock(at + 68);
+    Set(12, 10, 97);
+    EXPECT_EQ(Present().size(), 1u);
+    EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + 68), -1);
+    harness::SetClock(at + 100);
+    Set(13, 10, 96);
+    EXPECT_EQ(Present().size(), 1u);
+    EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at + 100), 17) << "32 ms after the previous";
     // A whole flip shows everything at once: nothing waits for a pump.
     Set(11, 10, 98);
     Present();
@@ -150,7 +160,11 @@ TEST_F(PresentTest, AChangeOfModeSendsTheWholeSurfaceAgainWhileTheWindowSettles)
     const u32 at = harness::Clock() + 1000;
     theGraphicsSystem.WindowChanged(at);
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at), 30);
+    // Two partial updates 10 ms apart: the second waits for its pump.
     Set(10, 10, 99);
+    harness::SetClock(at - 10);
+    ASSERT_EQ(Present().size(), 1u);
+    Set(10, 11, 99);
     harness::SetClock(at);
     ASSERT_EQ(Present().size(), 1u);
     EXPECT_EQ(theGraphicsSystem.PresentCheckIn(at), 17) << "the partial update's pump first";

@@ -19,6 +19,9 @@
 
 #include "functions/function_table.h"
 #include "interface/about_screen.h"
+#include "interface/bars.h"
+#include "interface/layer_panel.h"
+#include "interface/single_column.h"
 #include "settings/light_setup.h"
 #include "settings/setup_screen.h"
 #include "sheet/key_marks.h"
@@ -91,6 +94,15 @@ Step Look(u32 at) {
 void Click(std::vector<Step>& steps, u32 at, int x, int y) {
     steps.push_back(Press(at, x, y));
     steps.push_back(Lift(at + 200, x, y));
+}
+
+// The button pressed on control c at `press` and held until `lift`, looked
+// at every 50 ms from `firstLook` meanwhile.
+void Hold(std::vector<Step>& steps, const ScreenControl& c, u32 press, u32 firstLook, u32 lift) {
+    steps.push_back(Press(press, c.CentreX(), c.CentreY()));
+    for (u32 t = firstLook; t < lift; t += 50)
+        steps.push_back(Look(t));
+    steps.push_back(Lift(lift, c.CentreX(), c.CentreY()));
 }
 
 // ---- running a script
@@ -203,9 +215,14 @@ struct Runner {
         AllowResting(resting);
         bool (*realWait)(i32) = events::waitForInput;
         running = this;
+        void (*realDelay)(u32) = loopDelay;
         if (resting) {
             events::waitForInput = FakeWait;
             events::SetWaitingAllowed(true);
+        } else {
+            // The ticks come every 10 ms, the short rests of quiet ticks
+            // within them.
+            loopDelay = [](u32) {};
         }
         int busyPasses = 0;
         while (!finished) {
@@ -227,7 +244,10 @@ struct Runner {
                     }
                 }
             } else {
-                harness::AdvanceClock(kTickEveryMs);
+                // Every 10 ms, and at the moment of the next step.
+                const u32 now = harness::Clock(), to = now + kTickEveryMs;
+                const u32 due = next < script.steps.size() ? Due(next) : End();
+                harness::SetClock(now < due && due < to ? due : to);
             }
             // Steps whose moment came while the loop did not sleep.
             while (!finished &&
@@ -244,6 +264,7 @@ struct Runner {
             }
         }
         events::waitForInput = realWait;
+        loopDelay = realDelay;
         events::SetWaitingAllowed(false);
         running = nullptr;
         AllowResting(true);
@@ -374,23 +395,75 @@ bool Clickable(const Widget& w) {
            w.type == WidgetToggleButton || w.type == WidgetDropDown;
 }
 
+// A started program driven through the real loop at a user's pace: each
+// input, then ticks 10 ms apart.
+struct Still {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel{new CVEL};
+    bool started = false;
+
+    Still() {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        harness::SetClock(kStartClock);
+        testing::internal::CaptureStdout();
+        started = vel->Init() == 1;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(started) << out;
+        KeyMode = 0;
+        AllowResting(true);
+        Ticks(4);
+    }
+    ~Still() {
+        if (started) vel->Shutdown();
+        for (auto& k : keyState)
+            k = 0;
+        KeyMode = 0;
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; i++) {
+            session.Pass(*vel);
+            harness::AdvanceClock(kTickEveryMs);
+        }
+    }
+    void Move(int x, int y) {
+        session.MouseMove(x, y, penDown != 0);
+        Ticks(2);
+    }
+    void Press(int x, int y) {
+        session.MouseMove(x, y);
+        session.MouseButton(SDL_BUTTON_LEFT, true, x, y);
+        Ticks(2);
+    }
+    void Lift(int x, int y) {
+        session.MouseButton(SDL_BUTTON_LEFT, false, x, y);
+        Ticks(2);
+    }
+    void Tap(SDLKey key) {
+        session.Tap(key);
+        Ticks(2);
+    }
+    // Ticks without input until the loop may sleep; how many it took.
+    int Settle() {
+        for (int i = 0; i < 8; i++) {
+            if (LoopMayRest(vel.get())) return i;
+            session.Pass(*vel);
+            harness::AdvanceClock(1);
+        }
+        return -1;
+    }
+};
+
 // The controls of a screen as the screen lists them, read from a program
 // with the screen open.
 std::vector<Control> ControlsOf(const ScreenCase& screen) {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel(new CVEL);
-    sheetWidth = 720;
-    sheetHeight = 576;
-    testing::internal::CaptureStdout();
-    const bool started = vel->Init() == 1;
-    const std::string out = testing::internal::GetCapturedStdout();
+    Still p;
     std::vector<Control> list;
-    EXPECT_TRUE(started) << out;
-    if (!started) return list;
+    if (!p.started) return list;
+    CVEL* vel = p.vel.get();
     screen.open(*vel);
-    for (int i = 0; i < 4; i++)
-        session.Pass(*vel);
+    p.Ticks(4);
     EXPECT_EQ(vel->AppMode, screen.mode) << screen.name;
     if (const CRefreshable* r = screen.widgets(*vel))
         for (u32 i = 0; i < r->widgetCount; i++) {
@@ -408,7 +481,6 @@ std::vector<Control> ControlsOf(const ScreenCase& screen) {
     if (screen.mode == AppModeLightSetup && vel->lightSetupScreen)
         for (const ScreenControl& c : vel->lightSetupScreen->Controls())
             list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
-    vel->Shutdown();
     return list;
 }
 
@@ -514,10 +586,7 @@ TEST_F(RestRule, HeldArrowsRepeatOnTheClock) {
             s.steps.push_back(Press(300, down.CentreX(), down.CentreY()));
             s.steps.push_back(Lift(1000, down.CentreX(), down.CentreY()));
         }
-        s.steps.push_back(Press(1300, c.CentreX(), c.CentreY()));
-        for (u32 t = 1350; t < 1900; t += 50)
-            s.steps.push_back(Look(t));
-        s.steps.push_back(Lift(1900, c.CentreX(), c.CentreY()));
+        Hold(s.steps, c, 1300, 1350, 1900);
         s.end = 2300;
         scripts.push_back(s);
     }
@@ -526,6 +595,301 @@ TEST_F(RestRule, HeldArrowsRepeatOnTheClock) {
     for (const Script& s : scripts)
         failures += Compare(s);
     EXPECT_EQ(failures, "");
+}
+
+// ---- the drawing mode
+// A control of the drawing mode, and what the program needs for it to show
+// (the panel it lies on open, the others closed).
+struct DrawingControl {
+    Control at;
+    std::function<void(CVEL&)> prepare;
+};
+
+void OnlyPanelOpen(CVEL& v, u32 panel) {
+    for (u32 p = 0; p < 4; p++)
+        if ((v.panelVisible[p] != 0) != (p == panel)) v.ToggleFunctionPanel(p);
+}
+
+// More single functions than the column shows at 800 x 600: it scrolls.
+void LongColumn(CVEL& v) {
+    for (u32 i = 0; i < 30; i++)
+        v.SingleFunctions[i] = FnStepBack + i % 4;
+    v.singleFunctionsCount = 30;
+}
+
+// Every clickable control of the drawing mode as its owners list them: the
+// cells of each function panel, the layer buttons' two parts, the icon rows
+// of the single-functions column, the bars' buttons. Every function icon is
+// clicked: no function opens the system's message box (it tells of errors
+// at start-up only), and the one that leaves the program asks first, in a
+// screen compared like any other.
+std::vector<DrawingControl> DrawingControls() {
+    Still p;
+    std::vector<DrawingControl> list;
+    if (!p.started) return list;
+    CVEL* vel = p.vel.get();
+    EXPECT_EQ(vel->AppMode, AppModeDrawing);
+    const i32 W = i32(screenWidth), H = i32(screenHeight);
+    auto add = [&](const std::string& name, const ScreenControl& c,
+                   std::function<void(CVEL&)> prepare) {
+        list.push_back({{name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld}, prepare});
+    };
+    for (u32 p = 0; p < 4; p++) {
+        const FunctionPanel& panel = vel->FunctionPanels[p];
+        const u32 cols = InterfaceState::PanelCols(panel), rows = InterfaceState::PanelRows(panel);
+        for (u32 r = 0; r < rows; r++)
+            for (u32 c = 0; c < cols; c++) {
+                const u32 f = panel.functions[kPanelMaxCols * r + c];
+                if (f == 0 || f >= kFunctionCount) continue;
+                const i32 x = panel.x - i32(viewX) + 32 * i32(c), y = panel.y + 16 + 32 * i32(r);
+                add("panel " + std::to_string(p) + ", " + FunctionTable[f].name,
+                    {"", x, y, x + 31, y + 31, false}, [p](CVEL& v) { OnlyPanelOpen(v, p); });
+            }
+    }
+    for (u32 row = 0; row < kLayerCount; row++)
+        for (bool toggle : {false, true}) {
+            const ScreenControl c = LayerButton(W, row, toggle);
+            add(std::string(c.name) + " " + std::to_string(row), c, nullptr);
+        }
+    for (u32 row = 0; row < ColumnIconRows(*vel, u32(H)); row++) {
+        const u32 f = ColumnEntry(*vel, row);
+        if (f == 0 || f >= kFunctionCount) continue;
+        add(std::string("column, ") + FunctionTable[f].name, ColumnIcon(u32(W), row), nullptr);
+    }
+    for (u32 i = 0; i < kBottomBarFields; i++) {
+        const ScreenControl c = BottomBarField(i, W, H);
+        add(std::string("bottom bar, ") + c.name, c, nullptr);
+    }
+    add("top bar, setup button", TopBarSetupButton(W), nullptr);
+    for (u32 p = 0; p < 4; p++)
+        add("top bar, toggle of panel " + std::to_string(p), TopBarPanelToggle(p, W), nullptr);
+    return list;
+}
+
+TEST_F(RestRule, EveryControlOfTheDrawingModeShowsItsClickWithThePointerStill) {
+    const ScreenCase drawing{"drawing", nullptr, AppModeDrawing, nullptr};
+    std::string failures;
+    size_t count = 0;
+    for (const DrawingControl& c : DrawingControls()) {
+        ScreenCase screen = drawing;
+        screen.open = c.prepare;
+        failures += Compare(ClickScript(screen, c.at));
+        count++;
+    }
+    EXPECT_GT(count, 30u);
+    EXPECT_EQ(failures, "");
+}
+
+// The column's arrows held in the drawing mode scroll on the clock: the
+// same icons after the same time, looked at every 50 ms while held, between
+// the steps (every 20 ms from 300 ms after the press).
+TEST_F(RestRule, HeldColumnArrowsRepeatOnTheClock) {
+    const harness::Session session; // the screen's size for the arrows
+    const ScreenControl down = ColumnArrow(screenWidth, screenHeight, false);
+    const ScreenControl up = ColumnArrow(screenWidth, screenHeight, true);
+    ASSERT_TRUE(down.repeatsWhileHeld && up.repeatsWhileHeld);
+    Script s;
+    s.name = "drawing, column arrows held";
+    s.prepare = LongColumn;
+    s.steps.push_back(MoveTo(200, down.CentreX(), down.CentreY()));
+    Hold(s.steps, down, 300, 325, 1305);
+    Hold(s.steps, up, 1600, 1625, 2205);
+    s.end = 2600;
+    EXPECT_EQ(Compare(s), "");
+}
+
+// Where a function's icon lies on the panels, with that panel open alone.
+bool PanelCell(Still& p, u32 function, int* x, int* y) {
+    for (u32 n = 0; n < 4; n++) {
+        const FunctionPanel& panel = p.vel->FunctionPanels[n];
+        for (u32 r = 0; r < InterfaceState::PanelRows(panel); r++)
+            for (u32 c = 0; c < InterfaceState::PanelCols(panel); c++)
+                if (panel.functions[kPanelMaxCols * r + c] == function) {
+                    OnlyPanelOpen(*p.vel, n);
+                    p.Ticks(3);
+                    *x = panel.x - i32(viewX) + 32 * i32(c) + 16;
+                    *y = panel.y + 16 + 32 * i32(r) + 16;
+                    return true;
+                }
+    }
+    return false;
+}
+
+// A closed loop of the pen around (x, y), held down until `lift`.
+void Loop(Still& p, int x, int y, int r, bool lift) {
+    p.Press(x - r, y - r);
+    p.Move(x + r, y - r);
+    p.Move(x + r, y + r);
+    p.Move(x - r, y + r);
+    p.Move(x - r, y - r);
+    if (lift) p.Lift(x - r, y - r);
+}
+
+// The pen's side button pressed on the sheet and held; the pen moves a
+// little, then rests.
+void SideButtonHeld(Still& p, bool markingMenu) {
+    p.vel->stylusButtons.markingMenuOn = markingMenu;
+    p.vel->stylusButtons.buttonsRunFunctions = 0;
+    p.session.MouseMove(400, 300);
+    p.session.MouseButton(SDL_BUTTON_RIGHT, true, 400, 300);
+    p.Ticks(3);
+    p.Move(430, 290);
+}
+
+struct HeldState {
+    const char* name;
+    std::function<void(Still&)> reach;
+    // What the program itself says about the state: one of its own flags.
+    std::function<bool(CVEL&)> isIn;
+};
+
+const std::vector<HeldState>& HeldStates() {
+    static const std::vector<HeldState> states = {
+        {"a held cutout",
+         [](Still& p) {
+             p.Press(380, 300);
+             p.Move(420, 330);
+             p.Lift(420, 330);
+             p.Tap(SDLK_c);
+             Loop(p, 400, 315, 60, true);
+             p.Move(405, 318);
+         },
+         [](CVEL& v) { return v.ToolState == ToolCutoutHeld; }},
+        {"the lasso armed by C",
+         [](Still& p) {
+             p.Tap(SDLK_c);
+             p.Move(300, 300);
+         },
+         [](CVEL& v) { return v.ToolState == ToolLasso; }},
+        {"the lasso drawn and held",
+         [](Still& p) {
+             p.Tap(SDLK_c);
+             Loop(p, 300, 300, 40, false);
+         },
+         [](CVEL& v) { return v.ToolState == ToolLasso && penDown; }},
+        {"the pen held still on the sheet",
+         [](Still& p) {
+             p.Press(300, 300);
+             p.Move(330, 310);
+         },
+         [](CVEL&) { return penDown != 0; }},
+        {"the side button held still on the sheet", [](Still& p) { SideButtonHeld(p, false); },
+         [](CVEL&) { return stylusButton1 != 0; }},
+        {"the pointer on the layer buttons",
+         [](Still& p) {
+             const ScreenControl c = LayerButton(i32(screenWidth), 2, false);
+             p.Move(c.CentreX(), c.CentreY());
+         },
+         [](CVEL&) { return LayerPanelOpen != 0; }},
+        {"the option pop-up held open",
+         [](Still& p) {
+             int x = 0, y = 0;
+             ASSERT_TRUE(PanelCell(p, FnClear, &x, &y));
+             p.Press(x, y);
+             p.Ticks(80);
+             p.Move(x - 60, y - 20);
+         },
+         [](CVEL& v) { return v.OptionPopupOpen != 0; }},
+        {"the marking menu held open", [](Still& p) { SideButtonHeld(p, true); },
+         [](CVEL& v) { return v.MarkingMenuOpen != 0; }},
+    };
+    return states;
+}
+
+// Once the loop may sleep in a state held still, time passing changes
+// nothing on the screen and asks for no wake.
+TEST_F(RestRule, StatesHeldStillRestWhileNothingMoves) {
+    for (const HeldState& state : HeldStates()) {
+        SCOPED_TRACE(state.name);
+        Still p;
+        ASSERT_TRUE(p.started);
+        state.reach(p);
+        ASSERT_TRUE(state.isIn(*p.vel));
+        const int settled = p.Settle();
+        EXPECT_GE(settled, 0) << "the loop does not rest";
+        EXPECT_FALSE(p.vel->TimedWorkPending());
+        const u32 shown = theGraphicsSystem.ScreenChanges();
+        const std::vector<u8> screen = p.session.Area(0, 0, i32(screenWidth), i32(screenHeight));
+        for (int i = 0; i < 20; i++) {
+            harness::AdvanceClock(250);
+            TickProgram(p.vel.get());
+        }
+        EXPECT_TRUE(state.isIn(*p.vel));
+        EXPECT_EQ(theGraphicsSystem.ScreenChanges(), shown);
+        EXPECT_EQ(Differing(p.session.Area(0, 0, i32(screenWidth), i32(screenHeight)), screen), "");
+        EXPECT_TRUE(LoopMayRest(p.vel.get()));
+    }
+}
+
+// The number field's caret: over 2 s with the field open and a digit typed,
+// one wake per change of the caret's look, and the wake when it is due.
+TEST_F(RestRule, TheCaretWakesTheLoopOncePerChangeOfItsLook) {
+    Still p;
+    ASSERT_TRUE(p.started);
+    const ScreenControl field = BottomBarField(4, i32(screenWidth), i32(screenHeight));
+    p.Press(field.CentreX(), field.CentreY());
+    p.Lift(field.CentreX(), field.CentreY());
+    ASSERT_EQ(p.vel->AppMode, AppModeTextInput);
+    p.Tap(SDLK_1);
+    // The typed digit has shown.
+    p.Ticks(10);
+    // The loop's own wait, on the clock.
+    static u32 sleeps;
+    static u32 until;
+    static u32 offTime;
+    sleeps = offTime = 0;
+    until = harness::Clock() + 2000;
+    bool (*realWait)(i32) = events::waitForInput;
+    events::waitForInput = [](i32 limit) {
+        if (limit < 0 || harness::Clock() + u32(limit) > until) {
+            harness::SetClock(until);
+            events::SetWaitingAllowed(false);
+            return false;
+        }
+        sleeps++;
+        if (u32(limit) != InputCaretChangesIn(harness::Clock())) offTime++;
+        harness::AdvanceClock(u32(limit));
+        return false;
+    };
+    events::SetWaitingAllowed(true);
+    const u32 from = harness::Clock();
+    u32 changes = 0;
+    bool shown = InputCaretShown(from);
+    for (u32 t = from + 1; t <= until; t++)
+        if (InputCaretShown(t) != shown) changes++, shown = !shown;
+    int passes = 0;
+    while (harness::Clock() < until && passes++ < 10000) {
+        EXPECT_TRUE(p.vel->TimedWorkPending());
+        p.session.Pass(*p.vel);
+    }
+    events::waitForInput = realWait;
+    events::SetWaitingAllowed(false);
+    EXPECT_EQ(changes, 4u);
+    EXPECT_EQ(sleeps, changes);
+    EXPECT_EQ(offTime, 0u) << "wakes other than when the caret changes";
+    EXPECT_LT(passes, 40);
+}
+
+// F9 into full screen and back, the pointer on the sheet and still after
+// each key. SDL's dummy driver takes full screen at the window's own size:
+// the screen is not scaled here, so only the unscaled full screen is
+// compared.
+TEST_F(RestRule, FullScreenByF9ShowsWithThePointerStill) {
+    Script s;
+    s.name = "F9 into full screen and back";
+    s.steps = {MoveTo(300, 400, 300),
+               KeyDown(600, SDLK_F9),
+               KeyUp(700, SDLK_F9),
+               Look(800),
+               Look(1200),
+               MoveTo(1500, 420, 310),
+               Look(1800),
+               KeyDown(2000, SDLK_F9),
+               KeyUp(2100, SDLK_F9),
+               Look(2300)};
+    s.end = 2700;
+    EXPECT_EQ(Compare(s), "");
+    EXPECT_EQ(fullScreen, 0u);
 }
 
 } // namespace
