@@ -84,7 +84,7 @@ int ApplyGotoFrameInput() {
     const LayerRecord& r = v.Active();
     const u32 n = TypedFrameIndex(v);
     if (n == 0xffffffffu || n < r.firstFrame || n > r.lastFrame) return 0;
-    if (!v.StoreCurrentFrame()) return 0; // the drawing stays on the sheet
+    if (!v.StoreBeforeFrameChange()) return 0; // the drawing stays on the sheet
     v.SetCurrentFrame(n);
     LoadCurrentFrame(v);
     return 1;

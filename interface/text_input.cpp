@@ -94,7 +94,9 @@ void CVEL::RunTextInput() {
         } else if (k == kKeyEnter) {
             const int taken = InputCallback ? InputCallback() : 0;
             if (!taken) std::strcpy(InputText, PreviousInputText);
-            AppMode = InputReturnMode;
+            // A callback that opened a screen of its own (a notice of why the
+            // number was refused) keeps it.
+            if (AppMode == AppModeTextInput) AppMode = InputReturnMode;
             break;
         } else if (const char c = InputCharForKey(press)) {
             AppendInputChar(c);

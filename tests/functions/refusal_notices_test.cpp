@@ -3,6 +3,8 @@
 // fit what was refused, and the drawing stays on the sheet.
 #include <algorithm>
 #include <functional>
+
+#include "interface/bars.h"
 #include <string>
 #include <vector>
 
@@ -110,6 +112,20 @@ TEST_F(Refusals, AFrameFlipThatCannotStoreTheDrawingSaysWhy) {
              session.MouseButton(1, true, 187, 595);
              Tick();
              session.MouseButton(1, false, 187, 595);
+             Tick();
+         }},
+        {"a typed frame number",
+         [this] {
+             const ScreenControl field = BottomBarField(4, i32(screenWidth), i32(screenHeight));
+             session.MouseMove(field.CentreX(), field.CentreY());
+             Tick();
+             session.MouseButton(1, true, field.CentreX(), field.CentreY());
+             Tick();
+             session.MouseButton(1, false, field.CentreX(), field.CentreY());
+             Tick();
+             ASSERT_EQ(vel->AppMode, u32(AppModeTextInput));
+             session.Tap(SDLK_3);
+             session.Tap(SDLK_RETURN);
              Tick();
          }},
     };
