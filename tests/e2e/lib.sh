@@ -334,7 +334,9 @@ stroke_or_skip() {
 # last shot.
 tree_pixels() {
   [ -s "$shot" ] || { echo 0; return; }
-  convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true
+  # Those pixels white, all others black: the mean counts them.
+  convert "$shot" -fill black +opaque "rgb(99,122,168)" -fill white -opaque "rgb(99,122,168)" \
+    -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null || echo 0
 }
 # Shots until the count of those pixels compares to 100 by the test $1
 # (-gt: the requester is open, -lt: it has gone again).
