@@ -5,6 +5,7 @@
 # open and untouched, use no processor time and wake the process fewer than
 # five times a second; and each still answers the pointer at once. The time
 # each rests is VEL_IDLE_SECONDS (5 unless given); the figures are printed.
+# The screen sizes are VEL_E2E_SIZES ("800x600 1920x1080" unless given).
 # The screenshots at rest stay in $VEL_E2E_KEEP when it names a folder.
 source "$(dirname "$0")/lib.sh"
 start_x 2048x1536
@@ -68,9 +69,8 @@ cue() {
   sleep 0.5
 }
 
-for size in ${VEL_E2E_SIZES:-"800 600" "1920 1080"}; do
-  set -- $size
-  W=$1 H=$2
+for size in ${VEL_E2E_SIZES:-800x600 1920x1080}; do
+  W=${size%x*} H=${size#*x}
   echo "$W $H 720 576 0" >"$install/resolution.cfg"
 
   # The requester (Load): the hovered row of the project folder lights up.

@@ -60,6 +60,18 @@ wait_window() {
   return 1
 }
 
+# Waits up to about 15 s for window $1 to show a picture: more than one
+# colour (a window not yet drawn is all one).
+wait_drawn() {
+  local i k
+  for i in $(seq 150); do
+    k=$(import -window "$1" -format '%k' info:- 2>/dev/null || true)
+    [ -n "$k" ] && [ "$k" -gt 1 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits up to $2 seconds for pid $1 to end; sets code to its exit code, or
 # to "timeout" (the program is then killed). It runs in the shell that
 # started the program: a subshell, as in $(...), is not the program's parent
@@ -202,7 +214,7 @@ launch() {
     cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"
     fail "no window${run_name:+ at $run_name}"
   }
-  sleep 0.5
+  wait_drawn "$win" || fail "the window stayed blank${run_name:+ at $run_name}"
 }
 
 # Lays out an installation folder of its own under $E2E_TMP/install and
@@ -353,7 +365,9 @@ stroke_or_skip() {
 # last shot.
 tree_pixels() {
   [ -s "$shot" ] || { echo 0; return; }
-  convert "$shot" -depth 8 txt:- | grep -c "(99,122,168)" || true
+  # Those pixels white, all others black: the mean counts them.
+  convert "$shot" -fill black +opaque "rgb(99,122,168)" -fill white -opaque "rgb(99,122,168)" \
+    -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null || echo 0
 }
 # Shots until the count of those pixels compares to 100 by the test $1
 # (-gt: the requester is open, -lt: it has gone again), the pointer still.

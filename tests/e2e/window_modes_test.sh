@@ -97,7 +97,9 @@ import -window "$win" "$shot"; keep_shot window_modes_save_failed
 # X-strip, with the panel's margin before it.
 pixels=$(convert "$shot" -crop 800x40+0+255 +repage -depth 8 txt:- | awk -F'[,:() ]+' 'NR > 1 {print $1, $2, $3, $4, $5}')
 right=$(echo "$pixels" | awk '$3 == 161 && $4 == 161 && $5 == 170 {print $1}' | sort -n | tail -n1)
-text=$(echo "$pixels" | awk '$1 >= 48 && $3 < 80 && $4 < 80 && $5 < 80 {print $1}' | sort -n | head -n1)
+# (The leftmost found by awk itself: head ending before sort has written all
+# would fail the pipeline.)
+text=$(echo "$pixels" | awk '$1 >= 48 && $3 < 80 && $4 < 80 && $5 < 80 && (t == "" || $1 < t) {t = $1} END {print t}')
 [ -n "$text" ] || fail "no failed-save notice on the screen"
 [ "$right" -lt 767 ] || fail "the notice runs under the right column (its grey reaches x $right)"
 [ "$text" -gt 52 ] || fail "the notice's reason starts under the X-strip (its text at x $text)"

@@ -88,11 +88,10 @@ inline FILE* Open(const uint8_t* data, size_t size) {
 }
 
 // Reads a whole file with r, stopping after `steps` steps when steps is
-// not 0. What the read gave, as a string that two reads of the same file
-// must agree on: the error, or the document (its fields, and a hash of
-// every picture's bytes). A document the reader accepted must hold every
-// frame and thumbnail at exactly its size, each clone sharing the picture
-// before it, and a sound block within the file.
+// not 0. Returns what the read gave: the error, or "" for a document, which
+// stays in r.doc. A document the reader accepted must hold every frame and
+// thumbnail at exactly its size, each clone sharing the picture before it,
+// and a sound block within the file.
 inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimReadTarget& t,
                             int steps = 0) {
     if (!f) return "no file";
@@ -103,35 +102,70 @@ inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimRead
         if (!r.Step(r.FramesPerTick())) return "error: " + r.Error();
     }
     const AnimDocument& d = r.doc;
-    const size_t bytes = size_t(d.frameWidth) * d.frameHeight;
-    Bytes buf(bytes), thumb(kThumbBytes);
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&hash](const Bytes& b) {
-        for (uint8_t v : b)
-            hash = (hash ^ v) * 1099511628211ull;
+    // A picture's stream decodes to exactly its size: measured, which costs
+    // a step per record where unpacking costs a step per byte.
+    auto exact = [](const FrameRef& p, u32 size) {
+        u64 produced = 0;
+        if (!p || p->rawSize != size ||
+            !CPackedFrame::MeasureStream(p->data, p->packedSize, &produced) || produced != size)
+            __builtin_trap();
     };
-    if (!d.layout || d.layout->rawSize != bytes || !d.layout->Unpack(buf.data(), buf.size()))
-        __builtin_trap();
-    mix(buf);
-    std::string said = std::to_string(d.frameWidth) + "x" + std::to_string(d.frameHeight) + " " +
-                       std::to_string(d.frameRate) + " " + std::to_string(d.soundBlock.size());
-    for (uint32_t L = 0; L < d.layerCount; L++) {
+    const u32 bytes = d.frameWidth * d.frameHeight;
+    if (u64(d.frameWidth) * d.frameHeight != bytes) __builtin_trap();
+    exact(d.layout, bytes);
+    for (u32 L = 0; L < d.layerCount; L++) {
         const AnimLayerData& l = d.layers[L];
-        if (l.lastFrame >= MaxFramesPerLayer || l.isClone[0]) __builtin_trap();
-        said += " " + std::to_string(l.lastFrame);
-        for (uint32_t i = 0; i <= l.lastFrame; i++) {
-            if (!l.frames[i] || !l.thumbs[i]) __builtin_trap();
+        if (l.lastFrame >= MaxFramesPerLayer || l.frames.size() <= l.lastFrame ||
+            l.thumbs.size() <= l.lastFrame || l.isClone.size() <= l.lastFrame || l.isClone[0])
+            __builtin_trap();
+        for (u32 i = 0; i <= l.lastFrame; i++) {
             if (l.isClone[i] && l.frames[i] != l.frames[i - 1]) __builtin_trap();
-            if (!l.frames[i]->Unpack(buf.data(), buf.size())) __builtin_trap();
-            if (!l.thumbs[i]->Unpack(thumb.data(), thumb.size())) __builtin_trap();
-            mix(buf);
-            mix(thumb);
-            said += l.isClone[i] ? "c" : "o";
+            // A picture shared with the one before was measured there.
+            if (i == 0 || l.frames[i] != l.frames[i - 1]) exact(l.frames[i], bytes);
+            if (i == 0 || l.thumbs[i] != l.thumbs[i - 1]) exact(l.thumbs[i], kThumbBytes);
         }
     }
     if (d.soundMarker && d.soundBlock.size() < 9) __builtin_trap();
-    mix(d.soundBlock);
-    return said + " " + std::to_string(hash);
+    return "";
+}
+
+// Two pictures hold the same packed bytes (a stream decodes one way only,
+// so they unpack to the same bytes).
+inline bool SamePicture(const FrameRef& a, const FrameRef& b) {
+    return a->rawSize == b->rawSize && a->packedSize == b->packedSize &&
+           (a->packedSize == 0 || std::memcmp(a->data, b->data, a->packedSize) == 0);
+}
+
+// Two documents ReadWith accepted are the same: every field, every layer,
+// the same pictures shared in the same places and every picture of one
+// holding the same bytes as the other's. Each picture is compared once.
+inline bool SameDocument(const AnimDocument& a, const AnimDocument& b) {
+    if (a.kel != b.kel || a.version != b.version ||
+        std::memcmp(&a.frameRate, &b.frameRate, sizeof a.frameRate) != 0 ||
+        a.frameRateLeftOut != b.frameRateLeftOut || a.width != b.width || a.height != b.height ||
+        a.soundMarker != b.soundMarker || a.layerCount != b.layerCount ||
+        a.soundBlock != b.soundBlock || a.soundLeftOut != b.soundLeftOut ||
+        a.frameWidth != b.frameWidth || a.frameHeight != b.frameHeight || a.fitted != b.fitted ||
+        !SamePicture(a.layout, b.layout))
+        return false;
+    for (u32 L = 0; L < a.layerCount; L++) {
+        const AnimLayerData &la = a.layers[L], &lb = b.layers[L];
+        if (la.lastFrame != lb.lastFrame || la.rangeStart != lb.rangeStart ||
+            la.rangeEnd != lb.rangeEnd || la.visible != lb.visible || la.tintMode != lb.tintMode ||
+            la.playMode != lb.playMode ||
+            std::memcmp(&la.opacity, &lb.opacity, sizeof la.opacity) != 0)
+            return false;
+        for (u32 i = 0; i <= la.lastFrame; i++) {
+            if (la.isClone[i] != lb.isClone[i]) return false;
+            for (auto table : {&AnimLayerData::frames, &AnimLayerData::thumbs}) {
+                const std::vector<FrameRef>&ta = la.*table, &tb = lb.*table;
+                const bool sharedA = i > 0 && ta[i] == ta[i - 1];
+                const bool sharedB = i > 0 && tb[i] == tb[i - 1];
+                if (sharedA != sharedB || (!sharedA && !SamePicture(ta[i], tb[i]))) return false;
+            }
+        }
+    }
+    return true;
 }
 
 // The first byte chooses how frames of another size are fitted (its low
@@ -155,7 +189,7 @@ inline int Run(bool kel, const uint8_t* data, size_t size) {
     const std::string byKept = ReadWith(kept, Open(data + 1, size - 1), kel, t);
     AnimFileReader alone;
     const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t);
-    if (byKept != byOwn) __builtin_trap();
+    if (byKept != byOwn || (byKept.empty() && !SameDocument(kept.doc, alone.doc))) __builtin_trap();
     if (stopAfter) ReadWith(kept, Open(data + 1, size - 1), kel, t, stopAfter);
     return 0;
 }

@@ -2,7 +2,7 @@
 // first two bytes choose the picture size the chunk must hold, the rest is
 // the file. Accepted chunks must unpack to exactly that size; every decode
 // is bounded by its destination, which is allocated to the byte so that the
-// sanitizer sees any write past it.
+// sanitizer sees any write past it, and agrees with the stream's measure.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -75,7 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     raw.packedSize = uint32_t(size);
     raw.rawSize = expected; // what a frame would claim; the stream may lie
     uint8_t* dest = new uint8_t[expected ? expected : 1];
-    raw.Unpack(dest, expected);
+    const bool unpacked = raw.Unpack(dest, expected);
     delete[] dest;
+    // Measuring the stream tells what unpacking it does: it decodes whole
+    // within the destination exactly when the measure says so. (The
+    // animation readers' fuzz targets measure pictures instead of
+    // unpacking them.)
+    uint64_t produced = 0;
+    const bool whole = CPackedFrame::MeasureStream(raw.data, raw.packedSize, &produced);
+    if (unpacked != (whole && produced <= expected)) __builtin_trap();
     return 0;
 }
