@@ -498,3 +498,17 @@ for line in open(sys.argv[1]):
 sys.exit(1 if failed else 0)
 PY
 }
+
+# With the lasso armed (C), a drag with the mouse round the line that
+# stroke-based scripts draw from (200, 300) to (300, 300): it picks the line
+# up as a cutout.
+lasso_round_line() {
+  local p
+  xdotool mousedown --window "$win" 1
+  for p in "250 270" "320 270" "320 300" "320 330" "250 330" "180 330" "180 300" "180 272"; do
+    set -- $p
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.05
+  done
+  xdotool mouseup --window "$win" 1
+}

@@ -25,13 +25,7 @@ xdotool mousemove --window "$win" 180 270
 sleep 0.2
 xdotool key --window "$win" c
 sleep 0.3
-xdotool mousedown --window "$win" 1
-for p in "250 270" "320 270" "320 300" "320 330" "250 330" "180 330" "180 300" "180 272"; do
-  set -- $p
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.05
-done
-xdotool mouseup --window "$win" 1
+lasso_round_line
 sleep 0.3
 
 # A click at (500, 450) lays the copy with its centre there; then the

@@ -54,13 +54,7 @@ rests_in armed_lasso
 
 # The lasso round the line picks it up; the cutout follows the pointer to
 # (500, 450) and is held there, the line's copy centred under it.
-xdotool mousedown --window "$win" 1
-for p in "250 270" "320 270" "320 300" "320 330" "250 330" "180 330" "180 300" "180 272"; do
-  set -- $p
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.05
-done
-xdotool mouseup --window "$win" 1
+lasso_round_line
 sleep 0.2
 xdotool mousemove --window "$win" 500 450
 rests_in held_cutout
