@@ -2,6 +2,8 @@
 // opens its option pop-up, and the scroll with its two arrows.
 #include "interface/single_column.h"
 
+#include <algorithm>
+
 #include "interface/interface_state.h"
 #include "shell/app/cvel.h"
 #include "shell/platform/pen_input.h"
@@ -67,17 +69,25 @@ u32 ColumnIconRows(const InterfaceState& s, u32 H) {
 // A held arrow steps again after this long, then every kRepeatEveryMs.
 constexpr u32 kColumnRepeatDelayMs = 300;
 
+namespace {
+// The column can scroll one row up (dir < 0) or down.
+bool ColumnCanScroll(const InterfaceState& s, u32 H, int dir) {
+    if (dir < 0) return s.singleFunctionsScroll > 0;
+    return s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount;
+}
+} // namespace
+
 void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown, u32 W, u32 H) {
     if (!ColumnScrolled(s, H)) return;
-    const u32 V = ColumnRows(H);
     auto step = [&](u32& held, bool onArrow, int dir) {
         if (pen && (!penWasDown || held) && onArrow) {
-            auto scroll = [&]() {
-                if (dir < 0 && s.singleFunctionsScroll > 0) s.singleFunctionsScroll--;
-                if (dir > 0 && s.singleFunctionsScroll + V <= s.singleFunctionsCount)
+            if (SingleFunctionsRepeat.Step(!held, kColumnRepeatDelayMs) &&
+                ColumnCanScroll(s, H, dir)) {
+                if (dir < 0)
+                    s.singleFunctionsScroll--;
+                else
                     s.singleFunctionsScroll++;
-            };
-            if (SingleFunctionsRepeat.Step(!held, kColumnRepeatDelayMs)) scroll();
+            }
             held = 1;
         }
         if (!pen && held) held = 0;
@@ -90,14 +100,16 @@ void RunColumnArrows(InterfaceState& s, i32 x, i32 y, bool pen, bool penWasDown,
 
 bool ColumnRepeatPending(const InterfaceState& s, bool pen, u32 H) {
     if (!pen || !ColumnScrolled(s, H)) return false;
-    return (SingleFunctionsUpHeld && s.singleFunctionsScroll > 0) ||
-           (SingleFunctionsDownHeld &&
-            s.singleFunctionsScroll + ColumnRows(H) <= s.singleFunctionsCount);
+    return (SingleFunctionsUpHeld && ColumnCanScroll(s, H, -1)) ||
+           (SingleFunctionsDownHeld && ColumnCanScroll(s, H, +1));
 }
 
 void CVEL::DrawSingleColumn() {
+    // The ground between the pen settings box and the icon rows; the rows
+    // draw their own.
     const u32 H = screenHeight;
-    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, H - 136, 7);
+    const u32 rowsTop = std::min(H - 12, u32(kColumnIconTop));
+    if (H > 136) FillScreenRect(screenWidth - 32, 124, 32, rowsTop - 124, 7);
     DrawColumnIcons();
 }
 

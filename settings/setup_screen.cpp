@@ -239,6 +239,16 @@ u32 CSetup::ListRows() {
     return screenHeight > 125 ? (screenHeight - 125) / 32 : 0;
 }
 
+u32 CSetup::PaletteLastScroll() {
+    const u32 R = ListRows();
+    return R < kKeyReferenceRows ? kKeyReferenceRows - R : 0;
+}
+
+u32 CSetup::SingleLastScroll() {
+    const u32 R = ListRows();
+    return R < 253 ? 253 - R : 0;
+}
+
 ScreenControl CSetup::Control(u32 id) {
     static const char* const kTabNames[4] = {"panel tab 1", "panel tab 2", "panel tab 3",
                                              "panel tab 4"};
@@ -495,12 +505,9 @@ bool CSetup::RepeatStep(u8& held, bool firstTick) {
 
 bool CSetup::RepeatPending() const {
     if (!penDown) return false;
-    const i32 R = i32(ListRows());
-    const u32 paletteLast = 144 - R > 0 ? u32(144 - R) : 0;
-    const u32 singleLast = 253 - R > 0 ? u32(253 - R) : 0;
     return (paletteUpHeld && paletteScroll > 0) ||
-           (paletteDownHeld && paletteScroll < paletteLast) || (singleUpHeld && singleScroll > 0) ||
-           (singleDownHeld && singleScroll < singleLast);
+           (paletteDownHeld && paletteScroll < PaletteLastScroll()) ||
+           (singleUpHeld && singleScroll > 0) || (singleDownHeld && singleScroll < SingleLastScroll());
 }
 
 void CSetup::HandlePress() {
@@ -535,7 +542,7 @@ void CSetup::HandlePress() {
 
 void CSetup::HandleKeys() {
     const i32 R = i32(ListRows());
-    const i32 last = 144 - R > 0 ? 144 - R : 0;
+    const i32 last = i32(PaletteLastScroll());
     i32 scroll = i32(paletteScroll);
     bool moved = false;
     auto key = [&](u32 code, i32 by) {
@@ -564,9 +571,8 @@ void CSetup::HandleHeld(bool firstTick) {
     if (ControlAt(x, y, kSetupFirstTab, 4) < 0) pressedTab = 1000;
 
     const i32 W = i32(screenWidth), H = i32(screenHeight);
-    const i32 R = i32(ListRows());
-    const i32 paletteLast = 144 - R > 0 ? 144 - R : 0;
-    const i32 singleLast = 253 - R > 0 ? 253 - R : 0;
+    const i32 paletteLast = i32(PaletteLastScroll());
+    const i32 singleLast = i32(SingleLastScroll());
     auto scrollBy = [](u32& scroll, i32 by, i32 last) {
         i32 next = i32(scroll) + by;
         if (next < 0) next = 0;

@@ -55,6 +55,10 @@ class CSetup : public CRefreshable {
 
     // Rows of the palette and of the single-functions column on this screen.
     static u32 ListRows();
+    // The furthest the palette and the single-functions list scroll: their
+    // last row in the last row the screen shows.
+    static u32 PaletteLastScroll();
+    static u32 SingleLastScroll();
     // Control `id` (SetupControlId) on the screen as it is now: the two
     // switches, the four panel tabs, the six bar buttons, the list arrows.
     static ScreenControl Control(u32 id);

@@ -103,7 +103,7 @@ bool CVEL::LoadGuiPictures() {
         std::string path = installFolder;
         if (!path.empty() && path.back() == '/') path.pop_back();
         path += kPictureNames[i];
-        std::string why = "There is not enough memory for the picture.";
+        std::string why = CRaw::kNoMemory;
         CRaw* picture = new (std::nothrow) CRaw;
         if (picture) *fields[i] = picture;
         // A picture smaller than the pieces cut from it is refused.

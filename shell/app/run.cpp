@@ -159,8 +159,8 @@ bool CVEL::WorkLeft() {
     // A close request that came in after the tick is answered by the next
     // one, wherever the pointer is; so is a quit the tick confirmed.
     if (quitRequested || quitConfirmed) return true;
-    // A screen that opened or closed in the tick is drawn by the next one, as
-    // is every rectangle still queued; the redraw of both banks takes two.
+    // A screen that opened or closed in the tick is drawn by the next one,
+    // and a pop-up that opened in it likewise.
     if (AppMode != tickStartMode || (OptionPopupOpen && !tickStartPopupOpen)) return true;
     switch (AppMode) {
     case AppModePlayback:

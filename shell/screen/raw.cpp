@@ -114,7 +114,7 @@ i32 CRaw::LoadTGA(const char* path, std::string* why) {
     const size_t count = size_t(theImageFile.width) * theImageFile.height;
     u8* copy = new (std::nothrow) u8[count ? count : 1];
     if (!copy) {
-        if (why) *why = "There is not enough memory for the picture.";
+        if (why) *why = kNoMemory;
         return 0;
     }
     std::memcpy(copy, src, count);

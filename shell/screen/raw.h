@@ -39,6 +39,8 @@ class CRaw : public CAbstractBrush {
     // turned from the file's BGR order into RGB. 0 leaves the picture as it was.
     // why, when given, receives the reason a load fails.
     i32 LoadTGA(const char* path, std::string* why = nullptr);
+    // The reason given when a picture finds no memory.
+    static constexpr const char* kNoMemory = "There is not enough memory for the picture.";
     // The whole picture at the position, index 0 transparent.
     i32 Draw() override;
     i32 SetPos(i32 x, i32 y) override;
