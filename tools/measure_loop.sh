@@ -125,7 +125,9 @@ measure() {
   # --- quit through the dialog; the totals are printed at exit
   xdotool key --window "$win" F12
   sleep 0.3
-  xdotool key --window "$win" y
+  # The program ends on the press; the release may find its window gone.
+  xdotool keydown --window "$win" y
+  xdotool keyup y 2>/dev/null || true
   for i in 1 2 3; do
     sleep 0.2
     xdotool mousemove --window "$win" $((300 + i)) 300 2>/dev/null || true

@@ -235,10 +235,12 @@ run_to_end() {
 }
 
 # Answers the quit question with Y once it shows; the pointer stays where
-# it is, and the program ends without further input.
+# it is, and the program ends without further input. It ends on the press,
+# so the release may find its window gone: that is no failure.
 answer_yes() {
   until_question || fail "the quit question did not show"
-  xdotool key --window "$win" y
+  xdotool keydown --window "$win" y
+  xdotool keyup y 2>/dev/null || true
 }
 
 # Waits for the program started by launch to end and checks that its exit
