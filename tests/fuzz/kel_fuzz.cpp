@@ -8,7 +8,8 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
             seeds, true, uint8_t(fit),
             anim_fuzz::File(true, 969, fit == 3 ? 48 : 32, 32, 1 + fit % 3, fit % 2 == 0));
     // Pictures whose streams are long enough to be measured side by side
-    // (128 bytes), lengths just below, on and above that, and long ones.
+    // (128 bytes), lengths just below, on and above that, and long ones;
+    // frames enough for a step to read more pictures than there are lanes.
     anim_fuzz::Seed(seeds, true, 0,
                     anim_fuzz::File(true, 969, 32, 32, 3, true,
                                     {127, 128, 129, 130, 131, 200, 255, 256, 257, 700, 1000}));

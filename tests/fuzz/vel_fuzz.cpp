@@ -10,9 +10,10 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
         anim_fuzz::Seed(seeds, false, uint8_t(f.fit),
                         anim_fuzz::File(false, f.version, f.w, f.h, f.frames, false));
     // Pictures whose streams are long enough to be measured side by side
-    // (128 bytes), lengths just below, on and above that, and long ones.
+    // (128 bytes), lengths just below, on and above that, and long ones;
+    // frames enough for a step to read more pictures than there are lanes.
     anim_fuzz::Seed(seeds, false, 0,
-                    anim_fuzz::File(false, 949, 32, 32, 10, false,
+                    anim_fuzz::File(false, 949, 32, 32, 24, false,
                                     {127, 128, 129, 130, 131, 255, 256, 257, 700, 1000}));
 }
 
