@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (unpacked != (whole && produced <= expected)) __builtin_trap();
 
     // Measured side by side: the stream and the streams that start a few
-    // bytes into it or end a few bytes before its end, more than the lanes hold at once, each
-    // measured as it would be alone.
+    // bytes into it or end a few bytes before its end, more than the lanes
+    // hold at once, each measured as it would be alone.
     constexpr size_t kStreams = 7;
     const uint8_t* streams[kStreams];
     uint32_t sizes[kStreams];
