@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "filereq/anim_file.h"
+#include "tests/harness/plain_runs.h"
 
 namespace anim_fuzz {
 
@@ -17,17 +19,23 @@ inline void U32(Bytes& b, uint32_t v) {
         b.push_back(uint8_t(v >> (8 * i)));
 }
 
+inline void StreamChunk(Bytes& b, const Bytes& stream) {
+    b.insert(b.end(), {'F', 'R', 'M', 'E'});
+    U32(b, uint32_t(stream.size()));
+    b.insert(b.end(), stream.begin(), stream.end());
+}
+
 inline void Chunk(Bytes& b, const Bytes& raw) {
     CPackedFrame p;
     p.Pack(raw.data(), uint32_t(raw.size()));
-    b.insert(b.end(), {'F', 'R', 'M', 'E'});
-    U32(b, p.packedSize);
-    b.insert(b.end(), p.data, p.data + p.packedSize);
+    StreamChunk(b, Bytes(p.data, p.data + p.packedSize));
 }
 
 // A file with `frames` frames per layer (frame 1 a clone when there are
-// more), pictures w x h, stored thumbnails, optional sound block.
-inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t frames, bool sound) {
+// more), pictures w x h, stored thumbnails, optional sound block. With
+// `lengths`, the frames' pictures are streams of those lengths in turn.
+inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t frames, bool sound,
+                  const std::vector<uint32_t>& lengths = {}) {
     const uint32_t layers = kel ? 6 : 1;
     const bool flags = kel || version >= 939, thumbs = kel || version >= 929;
     const uint32_t stored = version < 920 && !kel ? 768 : w;
@@ -59,9 +67,14 @@ inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t f
         for (uint32_t L = 0; L < layers; L++)
             for (uint32_t f = 0; f < frames; f++)
                 U32(b, clone(f) ? 1 : 0);
+    size_t picture = 0;
     for (uint32_t L = 0; L < layers; L++)
         for (uint32_t f = 0; f < frames; f++)
-            if (!clone(f)) {
+            if (!clone(f) && !lengths.empty()) {
+                const size_t k = picture++;
+                StreamChunk(
+                    b, plain_runs::Stream(lengths[k % lengths.size()], stored * h, uint32_t(k)));
+            } else if (!clone(f)) {
                 Bytes img(size_t(stored) * h, 127);
                 img[f % img.size()] = uint8_t(64 + L);
                 Chunk(b, img);
@@ -102,12 +115,20 @@ inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimRead
         if (!r.Step(r.FramesPerTick())) return "error: " + r.Error();
     }
     const AnimDocument& d = r.doc;
-    // A picture's stream decodes to exactly its size: measured, which costs
-    // a step per record where unpacking costs a step per byte.
-    auto exact = [](const FrameRef& p, u32 size) {
-        u64 produced = 0;
-        if (!p || p->rawSize != size ||
-            !CPackedFrame::MeasureStream(p->data, p->packedSize, &produced) || produced != size)
+    // A picture's stream, decoded plainly into a buffer of exactly its
+    // size, fills it exactly, and the reader's own unpacking gives the same
+    // bytes. A picture shared by several entries is decoded once.
+    static std::vector<u8> plain, unpacked;
+    std::unordered_set<const CPackedFrame*> decoded;
+    auto exact = [&](const FrameRef& p, u32 size) {
+        if (!p || p->rawSize != size) __builtin_trap();
+        if (!decoded.insert(p.get()).second) return;
+        plain.resize(size_t(size) + 1);
+        unpacked.resize(size_t(size) + 1);
+        const plain_runs::Decoded got =
+            plain_runs::Decode(p->data, p->packedSize, plain.data(), size);
+        if (!got.whole || got.produced != size || !p->Unpack(unpacked.data(), size) ||
+            std::memcmp(plain.data(), unpacked.data(), size) != 0)
             __builtin_trap();
     };
     const u32 bytes = d.frameWidth * d.frameHeight;
@@ -120,9 +141,8 @@ inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimRead
             __builtin_trap();
         for (u32 i = 0; i <= l.lastFrame; i++) {
             if (l.isClone[i] && l.frames[i] != l.frames[i - 1]) __builtin_trap();
-            // A picture shared with the one before was measured there.
-            if (i == 0 || l.frames[i] != l.frames[i - 1]) exact(l.frames[i], bytes);
-            if (i == 0 || l.thumbs[i] != l.thumbs[i - 1]) exact(l.thumbs[i], kThumbBytes);
+            exact(l.frames[i], bytes);
+            exact(l.thumbs[i], kThumbBytes);
         }
     }
     if (d.soundMarker && d.soundBlock.size() < 9) __builtin_trap();
@@ -168,6 +188,26 @@ inline bool SameDocument(const AnimDocument& a, const AnimDocument& b) {
     return true;
 }
 
+// What an input's first byte asks for: a 32 x 32 sheet, and how frames of
+// another size are fitted to it (its low two bits).
+inline AnimReadTarget Target(uint8_t first) {
+    AnimReadTarget t;
+    t.sheetWidth = 32;
+    t.sheetHeight = 32;
+    t.fitMode = first % 4;
+    return t;
+}
+
+// Offers a file as a seed, behind the byte that chooses the fitting. The
+// reader must accept every seed as it is: a refused seed fuzzes only what
+// lies before its first fault.
+inline void Seed(std::vector<Bytes>& seeds, bool kel, uint8_t fit, const Bytes& file) {
+    AnimFileReader r;
+    if (!ReadWith(r, Open(file.data(), file.size()), kel, Target(fit)).empty()) __builtin_trap();
+    seeds.push_back({fit});
+    seeds.back().insert(seeds.back().end(), file.begin(), file.end());
+}
+
 // The first byte chooses how frames of another size are fitted (its low
 // two bits) and after how many steps the reader the requester keeps is
 // stopped, as a cancel stops it, once it has read the file (the next two);
@@ -181,10 +221,7 @@ inline int Run(bool kel, const uint8_t* data, size_t size) {
         FrameBlockCursor::SetSpan(256, 32);
         return *new AnimFileReader;
     }();
-    AnimReadTarget t;
-    t.sheetWidth = 32;
-    t.sheetHeight = 32;
-    t.fitMode = data[0] % 4;
+    const AnimReadTarget t = Target(data[0]);
     const int stopAfter = (data[0] >> 2) % 4;
     const std::string byKept = ReadWith(kept, Open(data + 1, size - 1), kel, t);
     AnimFileReader alone;

@@ -2,12 +2,14 @@
 // first two bytes choose the picture size the chunk must hold, the rest is
 // the file. Accepted chunks must unpack to exactly that size; every decode
 // is bounded by its destination, which is allocated to the byte so that the
-// sanitizer sees any write past it, and agrees with the stream's measure.
+// sanitizer sees any write past it. Measuring a stream, alone or side by
+// side with others, gives what a plain decoding of it gives.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "sheet/packed_frame.h"
+#include "tests/harness/plain_runs.h"
 
 namespace {
 
@@ -18,14 +20,20 @@ FILE* OpenBytes(const uint8_t* data, size_t size) {
     return f;
 }
 
+// A chunk holding stream, for a picture of raw bytes.
+std::vector<uint8_t> StreamChunk(uint32_t raw, const std::vector<uint8_t>& stream) {
+    std::vector<uint8_t> out = {uint8_t(raw), uint8_t(raw >> 8), 'F', 'R', 'M', 'E'};
+    for (int i = 0; i < 4; i++)
+        out.push_back(uint8_t(stream.size() >> (8 * i)));
+    out.insert(out.end(), stream.begin(), stream.end());
+    return out;
+}
+
 std::vector<uint8_t> ChunkOf(const std::vector<uint8_t>& raw) {
     CPackedFrame frame;
     frame.Pack(raw.data(), uint32_t(raw.size()));
-    std::vector<uint8_t> out = {uint8_t(raw.size()), uint8_t(raw.size() >> 8), 'F', 'R', 'M', 'E'};
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t(frame.packedSize >> (8 * i)));
-    out.insert(out.end(), frame.data, frame.data + frame.packedSize);
-    return out;
+    return StreamChunk(uint32_t(raw.size()),
+                       std::vector<uint8_t>(frame.data, frame.data + frame.packedSize));
 }
 
 } // namespace
@@ -40,6 +48,11 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
     seeds.push_back(ChunkOf(drawing));
     seeds.push_back(ChunkOf(mixed));
     seeds.push_back(ChunkOf({}));
+    // Streams long enough to be measured side by side (128 bytes), lengths
+    // just below, on and above that, and long ones.
+    uint32_t seed = 0;
+    for (uint32_t length : {127, 128, 129, 130, 131, 255, 256, 257, 700})
+        seeds.push_back(StreamChunk(1000, plain_runs::Stream(length, 1000, seed++)));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,12 +90,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* dest = new uint8_t[expected ? expected : 1];
     const bool unpacked = raw.Unpack(dest, expected);
     delete[] dest;
-    // Measuring the stream tells what unpacking it does: it decodes whole
-    // within the destination exactly when the measure says so. (The
-    // animation readers' fuzz targets measure pictures instead of
-    // unpacking them.)
+    // Measuring the stream gives what decoding it plainly gives, and tells
+    // what unpacking it does: it decodes whole within the destination
+    // exactly when the measure says so.
     uint64_t produced = 0;
     const bool whole = CPackedFrame::MeasureStream(raw.data, raw.packedSize, &produced);
+    const plain_runs::Decoded plain = plain_runs::Decode(raw.data, size);
+    if (whole != plain.whole || produced != plain.produced) __builtin_trap();
     if (unpacked != (whole && produced <= expected)) __builtin_trap();
+
+    // Measured side by side: the stream and the streams that start a few
+    // bytes into it or end a few bytes before its end, more than the lanes
+    // hold at once, each measured as it would be alone.
+    constexpr size_t kStreams = 7;
+    const uint8_t* streams[kStreams];
+    uint32_t sizes[kStreams];
+    for (size_t k = 0; k < kStreams; k++) {
+        const size_t skip = (k + 1) / 2 < size ? (k + 1) / 2 : size;
+        streams[k] = raw.data + (k % 2 ? skip : 0);
+        sizes[k] = uint32_t(size - skip);
+    }
+    uint64_t producedSide[kStreams];
+    bool wholeSide[kStreams];
+    CPackedFrame::MeasureStreams(streams, sizes, kStreams, producedSide, wholeSide);
+    for (size_t k = 0; k < kStreams; k++) {
+        const plain_runs::Decoded one = plain_runs::Decode(streams[k], sizes[k]);
+        if (wholeSide[k] != one.whole || producedSide[k] != one.produced) __builtin_trap();
+    }
     return 0;
 }

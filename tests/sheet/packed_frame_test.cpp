@@ -12,6 +12,7 @@
 #include "sheet/packed_frame.h"
 #include "sheet_fixture.h"
 #include "shell/platform/safe_file.h"
+#include "tests/harness/plain_runs.h"
 
 namespace {
 
@@ -203,21 +204,10 @@ TEST(PackedFrame, MeasureStreamFollowsTheRecordsAtEveryLength) {
     }
     for (u32 size = 0; size <= stream.size(); size++) {
         // The rule, one record at a time.
-        u64 want = 0;
-        bool wantWhole = true;
-        for (u32 i = 0; i < size;) {
-            const u32 b0 = stream[i];
-            const u32 bytes = b0 >= 128 ? 1 + (b0 - 128) : 3;
-            if (size - i < bytes) {
-                wantWhole = false;
-                break;
-            }
-            want += b0 >= 128 ? b0 - 128 : b0 * 256 + stream[i + 1];
-            i += bytes;
-        }
+        const plain_runs::Decoded want = plain_runs::Decode(stream.data(), size);
         u64 produced = 0;
-        EXPECT_EQ(CPackedFrame::MeasureStream(stream.data(), size, &produced), wantWhole) << size;
-        EXPECT_EQ(produced, want) << size;
+        EXPECT_EQ(CPackedFrame::MeasureStream(stream.data(), size, &produced), want.whole) << size;
+        EXPECT_EQ(produced, want.produced) << size;
     }
     // Measured side by side, every cut at once in an order that puts short
     // and long streams in the same group of four, each gives its own answer.
@@ -233,6 +223,71 @@ TEST(PackedFrame, MeasureStreamFollowsTheRecordsAtEveryLength) {
         u64 one = 0;
         EXPECT_EQ(whole[k], CPackedFrame::MeasureStream(stream.data(), sizes[k], &one)) << k;
         EXPECT_EQ(produced[k], one) << k;
+    }
+}
+
+TEST(PackedFrame, MeasuringAgreesWithAPlainDecodingOfAnyStream) {
+    // Streams of every length: whole records of every kind (runs of 1, 2,
+    // 32767 and any count, literals of every length), the same cut short
+    // within a record, and bytes at random. Each measured alone and all of
+    // them side by side must give what a plain decoding gives.
+    std::mt19937 rng(44);
+    auto records = [&](std::vector<u8>& s, size_t n) {
+        while (s.size() < n) {
+            const size_t room = n - s.size();
+            if (room >= 3 && rng() % 2) {
+                static const u32 counts[] = {1, 2, 32767, 0};
+                const u32 c = rng() % 5 < 4 ? counts[rng() % 4] : rng() % 32768;
+                s.insert(s.end(), {u8(c >> 8), u8(c), u8(rng())});
+            } else {
+                const size_t most = std::min<size_t>(room - 1, 127);
+                const size_t len = rng() % 4 == 0 ? most : rng() % (std::min<size_t>(most, 9) + 1);
+                s.push_back(u8(128 + len));
+                for (size_t k = 0; k < len; k++)
+                    s.push_back(u8(rng()));
+            }
+        }
+    };
+    std::vector<std::vector<u8>> streams;
+    for (size_t length = 0; length <= 640; length++) {
+        std::vector<u8> whole, cut, noise(length);
+        records(whole, length);
+        ASSERT_TRUE(plain_runs::Decode(whole.data(), whole.size()).whole) << length;
+        records(cut, length + 1 + rng() % 130);
+        cut.resize(length);
+        for (u8& b : noise)
+            b = u8(rng());
+        streams.insert(streams.end(), {whole, cut, noise});
+    }
+    std::shuffle(streams.begin(), streams.end(), rng);
+    std::vector<const u8*> data;
+    std::vector<u32> sizes;
+    size_t damaged = 0;
+    for (const auto& s : streams) {
+        const plain_runs::Decoded want = plain_runs::Decode(s.data(), s.size());
+        damaged += !want.whole;
+        u64 produced = 0;
+        EXPECT_EQ(CPackedFrame::MeasureStream(s.data(), u32(s.size()), &produced), want.whole)
+            << s.size() << " bytes";
+        EXPECT_EQ(produced, want.produced) << s.size() << " bytes";
+        data.push_back(s.data());
+        sizes.push_back(u32(s.size()));
+    }
+    EXPECT_GT(damaged, streams.size() / 4);
+    // Side by side in groups of every size up to twice the lanes and one
+    // more, so that lanes are taken up and given back at every point.
+    for (size_t group = 1; group <= 9; group++) {
+        std::vector<u64> produced(streams.size(), 99);
+        std::unique_ptr<bool[]> whole(new bool[streams.size()]);
+        for (size_t at = 0; at < streams.size(); at += group) {
+            const size_t n = std::min(group, streams.size() - at);
+            CPackedFrame::MeasureStreams(&data[at], &sizes[at], n, &produced[at], &whole[at]);
+        }
+        for (size_t k = 0; k < streams.size(); k++) {
+            const plain_runs::Decoded want = plain_runs::Decode(data[k], sizes[k]);
+            ASSERT_EQ(whole[k], want.whole) << sizes[k] << " bytes, groups of " << group;
+            ASSERT_EQ(produced[k], want.produced) << sizes[k] << " bytes, groups of " << group;
+        }
     }
 }
 
