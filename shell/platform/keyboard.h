@@ -69,6 +69,10 @@ class KeyQueue {
     static QueuedKey TakeKey();
     // The oldest press's code alone.
     static u32 GetKey() { return TakeKey().code; }
+    // A key acted on by its flag (an answer, a shortcut, a screen's key):
+    // the flag clears and the key's queued presses go with it, so that no
+    // text field types them afterwards.
+    static void Consume(u32 code);
     static void Flush();
     static void Shutdown() {}
     static u32 Count();
