@@ -382,10 +382,10 @@ bool CRefreshable::PollTextField(Widget& w) {
     // pressed with: Shift may be up again by the time the press is taken.
     const QueuedKey press = KeyQueue::TakeKey();
     const u32 key = press.code;
-    // The taken key is consumed, but for the Shift flags, which tell what
-    // is held, and Esc, which is the screen's: one Esc closes a screen
+    // The taken key is consumed, but for the modifiers' flags, which tell
+    // what is held, and Esc, which is the screen's: one Esc closes a screen
     // whether or not a field has the caret.
-    if (key != kKeyLShift && key != kKeyRShift && key != kKeyEsc) keyState[key] = 0;
+    if (!IsModifierKey(key) && key != kKeyEsc) keyState[key] = 0;
     char* buf = w.fieldBuffer;
     const u32 len = u32(std::strlen(buf));
     u32& cursor = w.value;
