@@ -68,7 +68,7 @@ class StateLoadAnimVEL : public BaseState {
                 Pick(r.SelectedEntry);
         }
         if (keyState[kKeyEnter] && r.SelectedEntry) {
-            keyState[kKeyEnter] = 0;
+            KeyQueue::Consume(kKeyEnter);
             GoOn();
         }
         return 1;
@@ -353,7 +353,7 @@ class StateSaveAnimVEL : public BaseState {
             ShowChosenFile(FolderOfEntry(r.SelectedEntry), name.c_str());
         }
         if (keyState[kKeyEnter] && r.SelectedEntry) {
-            keyState[kKeyEnter] = 0;
+            KeyQueue::Consume(kKeyEnter);
             GoOn(nullptr);
         }
         return 1;

@@ -43,7 +43,7 @@ const KindInfo kKinds[] = {
     {4, 800, "/cutouts/", "Load Cutout"},
     {5, 900, "/cutouts/", "Save Cutout"},
     {42, 300, "/misc/", "Load Sound"},
-    {74, 1000, "", "Set Project"},             // opens on the project folder itself
+    {74, 1000, "", "Set Project"}, // opens on the project folder itself
     {75, 500, "/layouts/", "Save Layout"},
     {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
     {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
@@ -315,24 +315,24 @@ u32 CFileReq::Run() {
 
     // Keys.
     if (keyState[kKeyDown]) {
-        keyState[kKeyDown] = 0;
+        KeyQueue::Consume(kKeyDown);
         if (ScrollY < MaxScroll()) ScrollY += 16;
         if (ScrollY > MaxScroll()) ScrollY = MaxScroll();
     }
     if (keyState[kKeyUp]) {
-        keyState[kKeyUp] = 0;
+        KeyQueue::Consume(kKeyUp);
         ScrollY = ScrollY <= 15 ? 0 : ScrollY - 16;
     }
     if (keyState[kKeyHome]) {
-        keyState[kKeyHome] = 0;
+        KeyQueue::Consume(kKeyHome);
         ScrollY = 0;
     }
     if (keyState[kKeyEnd]) {
-        keyState[kKeyEnd] = 0;
+        KeyQueue::Consume(kKeyEnd);
         ScrollY = MaxScroll();
     }
     if (keyState[kKeyPageDown]) {
-        keyState[kKeyPageDown] = 0;
+        KeyQueue::Consume(kKeyPageDown);
         if (keyState[kKeyCtrl]) {
             ScrollY = MaxScroll();
         } else {
@@ -341,7 +341,7 @@ u32 CFileReq::Run() {
         }
     }
     if (keyState[kKeyPageUp]) {
-        keyState[kKeyPageUp] = 0;
+        KeyQueue::Consume(kKeyPageUp);
         if (keyState[kKeyCtrl]) {
             ScrollY = 0;
         } else {
@@ -371,7 +371,7 @@ u32 CFileReq::Run() {
     char* data = nullptr;
     PopWidgetEvent(&id, &value, &data);
     if (id == 2 || keyState[kKeyEsc]) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         return Close(false) ? 1 : 0;
     }
     if (id == 4) {

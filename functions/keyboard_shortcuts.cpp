@@ -297,7 +297,7 @@ void CVEL::HandleKeyboard() {
             fires = fires || Fires(w, m, frames);
         if (!fires) continue;
         for (u8 key : s.clears)
-            if (key) keyState[key] = 0;
+            if (key) KeyQueue::Consume(key);
         switch (s.act) {
         case Act::Run:
             ExecuteFunction(s.function, s.arg);

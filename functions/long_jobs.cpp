@@ -285,7 +285,7 @@ u32 AddFramesStep() {
     }
     if (JobEnd >= JobCursor || keyState[kKeyEsc]) stop = true;
     if (stop) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         if (JobEnd > r.lastFrame + 1) {
             if (r.rangeEnd == r.lastFrame) r.rangeEnd = JobEnd - 1;
             r.lastFrame = JobEnd - 1;

@@ -258,7 +258,7 @@ u32 MergeLayersStep() {
     }
 
     if (KeyQueue::GetKey() == kKeyEsc) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         KeyQueue::Flush();
         MergeResult.Clear();
         v.AppMode = AppModeDrawing;

@@ -150,8 +150,8 @@ u32 CAbout::Run() {
     char* data = nullptr;
     PopWidgetEvent(&id, &value, &data);
     if (id == kButtonSure || keyState[kKeyEsc] || keyState[kKeyEnter]) {
-        keyState[kKeyEsc] = 0;
-        keyState[kKeyEnter] = 0;
+        KeyQueue::Consume(kKeyEsc);
+        KeyQueue::Consume(kKeyEnter);
         v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
         AboutNeedsSetup = 1;
         return 0;

@@ -83,7 +83,7 @@ void CVEL::RunTextInput() {
     do {
         const QueuedKey press = KeyQueue::TakeKey();
         const u32 k = press.code;
-        if (k != kKeyLShift && k != kKeyRShift) keyState[k] = 0;
+        if (!IsModifierKey(k)) keyState[k] = 0;
         if (k == 0) break;
         if (k == kKeyBackspace) {
             if (InputLength > 0) InputText[--InputLength] = 0;

@@ -316,14 +316,15 @@ u32 CLightSetup::Run() {
 
     const bool shift = keyState[kKeyLShift] || keyState[kKeyRShift];
     if (id == 2 || (keyState[kKeySpace] && shift)) {
-        keyState[kKeyEsc] = keyState[kKeySpace] = 0;
+        KeyQueue::Consume(kKeyEsc);
+        KeyQueue::Consume(kKeySpace);
         CommitSlots();
         owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
         entryPending = 1;
         return 0;
     }
     if (id == 3 || keyState[kKeyEsc]) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         owner->AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
         entryPending = 1;
         return 0;

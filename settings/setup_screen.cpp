@@ -507,7 +507,8 @@ bool CSetup::RepeatPending() const {
     if (!penDown) return false;
     return (paletteUpHeld && paletteScroll > 0) ||
            (paletteDownHeld && paletteScroll < PaletteLastScroll()) ||
-           (singleUpHeld && singleScroll > 0) || (singleDownHeld && singleScroll < SingleLastScroll());
+           (singleUpHeld && singleScroll > 0) ||
+           (singleDownHeld && singleScroll < SingleLastScroll());
 }
 
 void CSetup::HandlePress() {
@@ -547,7 +548,7 @@ void CSetup::HandleKeys() {
     bool moved = false;
     auto key = [&](u32 code, i32 by) {
         if (!keyState[code]) return;
-        keyState[code] = 0;
+        KeyQueue::Consume(code);
         i32 next = scroll + by;
         if (next < 0) next = 0;
         if (by > 0 && next > last) next = scroll > last ? scroll : last;
@@ -665,14 +666,14 @@ i32 CSetup::HandleButtons(bool press, bool release) {
     if (acts(kCancel) || keyState[kKeyEsc]) {
         common(kCancel);
         entryPending = 1;
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         QueueSheetView();
         RevertSettings();
         return 0;
     }
     if (acts(kSaveAndUse)) {
         common(kSaveAndUse);
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         QueueSheetView();
         UseChanges();
         // The changes are in use either way; a file that could not be

@@ -146,21 +146,21 @@ void SheetTools::TransformCutoutStep() {
     if (done) return;
 
     if (keyState[kKeyN]) {
-        keyState[kKeyN] = 0;
+        KeyQueue::Consume(kKeyN);
         if (!transformHistory.Back()) return;
         FreeTransformedCutout();
         RestartCutoutTransform(true);
         return;
     }
     if (keyState[kKeyM]) {
-        keyState[kKeyM] = 0;
+        KeyQueue::Consume(kKeyM);
         if (!transformHistory.Forward()) return;
         FreeTransformedCutout();
         RestartCutoutTransform(true);
         return;
     }
     if (KeyQueue::GetKey() != kKeyEsc) return;
-    keyState[kKeyEsc] = 0;
+    KeyQueue::Consume(kKeyEsc);
     if (TransformJobRegenerating) {
         // A second Esc drops every transformation.
         FreeTransformedCutout();

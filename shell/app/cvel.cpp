@@ -322,7 +322,7 @@ void CVEL::NewAnimation() {
     layoutShown = 0;
     lightOn = 0;
     modified = 0;
-    keyState[kKeyY] = 0;
+    KeyQueue::Consume(kKeyY);
     std::strcpy(animationTitle, "Untitled");
     theGraphicsSystem.SetCaption(animationTitle);
     for (u32 L = 0; L < kLayerCount; L++)

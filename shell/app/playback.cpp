@@ -57,7 +57,7 @@ bool CVEL::PacePlayback() {
     }
     // The sound can be switched off and on while playing, between frames too.
     if (keyState[kKeyF8]) {
-        keyState[kKeyF8] = 0;
+        KeyQueue::Consume(kKeyF8);
         ExecuteFunction(FnToggleSound, 0);
     }
     if (ticks < period) {
@@ -254,7 +254,7 @@ void CVEL::EndPlayback(PlaybackEnd how) {
         }
         // The press that stopped playback is no stroke.
         PenWasDown = 1;
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         PlayKind = PlayOnce;
         if (how == PlaybackEnd::AfterFrame) penDown = 0;
     }

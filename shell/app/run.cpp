@@ -49,7 +49,7 @@ u32 CVEL::Run() {
         (keyState[kKeyAlt] && keyState[kKeyF4]))
         ExecuteFunction(FnExit, 0);
     if (keyState[kKeyF9]) {
-        keyState[kKeyF9] = 0;
+        KeyQueue::Consume(kKeyF9);
         theGraphicsSystem.ToggleFullScreen();
     }
     theTickTimer.Update();
@@ -368,7 +368,7 @@ void CVEL::AnswerQuitDialog(u32 event) {
         return;
     }
     if (event == 5 || keyState[kKeyN]) {
-        keyState[kKeyN] = 0;
+        KeyQueue::Consume(kKeyN);
         CloseDialog();
         // Back to whatever was interrupted, which goes on from where it was.
         AppMode = quitReturnMode;
@@ -382,7 +382,7 @@ void CVEL::AnswerNewDialog(u32 event) {
         CloseDialog();
         NewAnimation();
     } else if (event == 5 || keyState[kKeyN]) {
-        keyState[kKeyN] = 0;
+        KeyQueue::Consume(kKeyN);
         CloseDialog();
     }
 }
@@ -391,6 +391,7 @@ void CVEL::AnswerMergeDialog(u32 event) {
     if (event == 4 || keyState[kKeyY]) {
         // Whatever was drawn on the sheet goes into the merge, a clone's
         // strokes included (the store makes a drawn-on clone its own frame).
+        KeyQueue::Consume(kKeyY);
         StoreCurrentFrame();
         ClearWidgets();
         RedrawView();
@@ -399,7 +400,7 @@ void CVEL::AnswerMergeDialog(u32 event) {
         else
             AppMode = AppModeDrawing;
     } else if (event == 5 || keyState[kKeyN]) {
-        keyState[kKeyN] = 0;
+        KeyQueue::Consume(kKeyN);
         CloseDialog();
     }
 }
@@ -411,7 +412,7 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
     }
     const bool accept = event == 6 || keyState[kKeyEnter];
     if (accept) {
-        keyState[kKeyEnter] = 0;
+        KeyQueue::Consume(kKeyEnter);
         if (const char* field = GetTextFieldText(8)) SoundOffsetInput = ParseWholeNumber(field);
         // The animation files keep the offset as a frame number beside the
         // frames: an offset outside them is refused and the dialog stays.
@@ -422,7 +423,7 @@ void CVEL::AnswerSoundOffsetDialog(u32 event, const char* text) {
         }
     }
     if (event == 5 || keyState[kKeyEsc] || accept) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         CloseDialog();
     }
     // Negative offsets are kept: the track then starts before frame 0.
@@ -464,12 +465,12 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
         ResizeMethod = i32(event - 120);
     }
     if (event == 5 || keyState[kKeyEsc]) {
-        keyState[kKeyEsc] = 0;
+        KeyQueue::Consume(kKeyEsc);
         CloseDialog();
         return;
     }
     if (event != 6) return;
-    keyState[kKeyEnter] = 0;
+    KeyQueue::Consume(kKeyEnter);
     AppMode = AppModeDrawing;
     RedrawView();
     if (const char* w = GetTextFieldText(101)) NewSheetWidth = ParseWholeNumber(w);
@@ -533,7 +534,7 @@ void CVEL::ShowNotice(const char* heading, const char* text) {
 
 void CVEL::AnswerSaveFailed(u32 event) {
     if (event == 4 || keyState[kKeySpace]) {
-        keyState[kKeySpace] = 0;
+        KeyQueue::Consume(kKeySpace);
         CloseDialog();
     }
 }

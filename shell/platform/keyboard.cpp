@@ -45,6 +45,18 @@ QueuedKey KeyQueue::TakeKey() {
     return press;
 }
 
+void KeyQueue::Consume(u32 code) {
+    if (code > 255) return;
+    keyState[code] = 0;
+    u32 kept = 0;
+    for (u32 i = 0; i < keyCount; i++) {
+        const QueuedKey press = keyFifo[(keyReadIndex + i) % 64];
+        if (press.code != code) keyFifo[(keyReadIndex + kept++) % 64] = press;
+    }
+    keyCount = kept;
+    keyWriteIndex = (keyReadIndex + kept) % 64;
+}
+
 void KeyQueue::Flush() {
     keyReadIndex = keyWriteIndex = keyCount = 0;
 }

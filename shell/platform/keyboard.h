@@ -53,6 +53,13 @@ enum ScanCode : u32 {
 // may be let go again before a tick takes the press.
 constexpr u32 kPressShift = 1, kPressCtrl = 2, kPressAlt = 4;
 
+// Shift, Ctrl and Alt: their flags tell what is held, and a field that
+// takes their presses leaves the flags alone, so that a chord typed while a
+// field has the caret (Ctrl Q, Alt F4) still reaches its shortcut.
+constexpr bool IsModifierKey(u32 code) {
+    return code == kKeyLShift || code == kKeyRShift || code == kKeyCtrl || code == kKeyAlt;
+}
+
 // One press from the key queue; code 0 when the queue was empty.
 struct QueuedKey {
     u32 code = 0;
@@ -69,6 +76,10 @@ class KeyQueue {
     static QueuedKey TakeKey();
     // The oldest press's code alone.
     static u32 GetKey() { return TakeKey().code; }
+    // A key acted on by its flag (an answer, a shortcut, a screen's key):
+    // the flag clears and the key's queued presses go with it, so that no
+    // text field types them afterwards.
+    static void Consume(u32 code);
     static void Flush();
     static void Shutdown() {}
     static u32 Count();

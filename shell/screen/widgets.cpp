@@ -45,7 +45,6 @@ bool HandlePress(u32& press, bool inside, bool click, bool held, bool release) {
     return act;
 }
 
-
 // Floor division and a non-negative remainder, for drum offsets of either sign.
 i64 FloorDiv(i64 a, i64 b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -306,6 +305,10 @@ bool CRefreshable::HandleWidget(u32 slot, i32 px, i32 py, bool click, bool held,
         DrawTextField(w.x, w.y, w.width, w.text, w.state == 1 ? w.value : kNoCursor);
         if (w.disabled != 0) break;
         if (click && Inside(px, py, w.x, w.y, w.width, kTextFieldHitHeight)) {
+            // A field the click gives the caret takes only what is typed
+            // after the click: presses made before it on this screen, which
+            // no field took, are dropped rather than typed now.
+            if (w.state != 1) KeyQueue::Flush();
             for (u32 j = 0; j < widgetCount; ++j)
                 if (widgets[j].type == WidgetTextField) widgets[j].state = 0;
             w.state = 1;
@@ -379,10 +382,10 @@ bool CRefreshable::PollTextField(Widget& w) {
     // pressed with: Shift may be up again by the time the press is taken.
     const QueuedKey press = KeyQueue::TakeKey();
     const u32 key = press.code;
-    // The taken key is consumed, but for the Shift flags, which tell what
-    // is held, and Esc, which is the screen's: one Esc closes a screen
+    // The taken key is consumed, but for the modifiers' flags, which tell
+    // what is held, and Esc, which is the screen's: one Esc closes a screen
     // whether or not a field has the caret.
-    if (key != kKeyLShift && key != kKeyRShift && key != kKeyEsc) keyState[key] = 0;
+    if (!IsModifierKey(key) && key != kKeyEsc) keyState[key] = 0;
     char* buf = w.fieldBuffer;
     const u32 len = u32(std::strlen(buf));
     u32& cursor = w.value;
