@@ -4,6 +4,7 @@
 #include "interface/layer_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +56,11 @@ i32 SlotY(i32 i) {
     return 17 + 28 * i;
 }
 
+// Ticks of the clock (100 a second) from one frame of the cards to the next.
+f64 CardFrameTicks(f32 framesPerSecond) {
+    return 100.0 / f64(framesPerSecond > 0 ? framesPerSecond : 1);
+}
+
 bool LayerIsEmpty(const LayerRecord& r) {
     return r.lastFrame == 0 && (!r.frames[0] || r.frames[0]->packedSize < 40);
 }
@@ -84,17 +90,73 @@ i32 LayerButtonAt(i32 W, i32 x, i32 y, bool* toggle) {
     return -1;
 }
 
+u32 LayerCardFrameDueIn(f32 framesPerSecond, u32 frames) {
+    const CTickTimer& t = theTickTimer;
+    if (t.interval == 0) return kTimedWorkWakeMs; // a clock not started counts nothing
+    const f64 left = std::ceil(CardFrameTicks(framesPerSecond) * frames - t.panelTicks);
+    if (left <= 0.0) return 0;
+    // The clock counts whole ticks from lastTick on; the loop looks again
+    // at least once a second.
+    const u32 ms = u32(std::min(left, 100.0)) * t.interval,
+              since = CTickTimer::clock() - t.lastTick;
+    return ms > since ? ms - since : 0;
+}
+
+namespace {
+
+// Whether layer L's card shows the drawing on the sheet at card frame n:
+// the active layer's current frame and the clones that follow it.
+bool CardShowsLive(const CVEL& v, u32 L, u32 n) {
+    const u32 f = n % (v.layers[L].lastFrame + 1);
+    return L == v.activeLayer && (f == v.currentFrame || v.IsSameDrawing(f, v.currentFrame));
+}
+
+// The thumbnail layer L's card shows at card frame n: the live one, or the
+// stored one unpacked into scratch (paper where there is none).
+const u8* CardPicture(const CVEL& v, u32 L, u32 n, u8* scratch) {
+    if (CardShowsLive(v, L, n)) return v.liveThumb;
+    const LayerRecord& r = v.layers[L];
+    const u32 f = n % (r.lastFrame + 1);
+    std::memset(scratch, BlankPaper, kThumbBytes);
+    if (r.thumbs[f]) r.thumbs[f]->Unpack(scratch, kThumbBytes);
+    return scratch;
+}
+
+bool CardShowsSame(const CVEL& v, u32 L, u32 a, u32 b) {
+    const LayerRecord& r = v.layers[L];
+    const u32 n = r.lastFrame + 1;
+    const bool liveA = CardShowsLive(v, L, a), liveB = CardShowsLive(v, L, b);
+    if (a % n == b % n || (liveA && liveB)) return true;
+    if (!liveA && !liveB && r.thumbs[a % n] == r.thumbs[b % n]) return true;
+    u8 pa[kThumbBytes], pb[kThumbBytes];
+    return std::memcmp(CardPicture(v, L, a, pa), CardPicture(v, L, b, pb), kThumbBytes) == 0;
+}
+
+} // namespace
+
+u32 CVEL::CardFramesToNextPicture() const {
+    // A layer is looked at for this many frames ahead at most; the loop
+    // then looks again.
+    constexpr u32 kLookAhead = 64;
+    u32 next = 0;
+    for (u32 L = 0; L < kLayerCount; L++) {
+        const u32 n = layers[L].lastFrame + 1;
+        if (n < 2) continue;
+        const u32 span = std::min(n - 1, kLookAhead);
+        u32 k = 1;
+        while (k <= span && CardShowsSame(*this, L, LayerCardFrame, LayerCardFrame + k))
+            k++;
+        // A whole round of the layer's frames shows one picture.
+        if (k > span && span == n - 1) continue;
+        k = std::min(k, span);
+        next = next == 0 ? k : std::min(next, k);
+    }
+    return next;
+}
+
 bool CVEL::DrawLayerThumbnail(u32 layer, u32 frame, i32 x, i32 y, bool over) {
     if (layer >= kLayerCount) return false;
-    const LayerRecord& r = layers[layer];
-    const u32 f = frame % (r.lastFrame + 1);
-    const u8* src = ThumbnailScratch;
-    if (layer == activeLayer && (f == currentFrame || IsSameDrawing(f, currentFrame))) {
-        src = liveThumb;
-    } else {
-        std::memset(ThumbnailScratch, BlankPaper, sizeof ThumbnailScratch);
-        if (r.thumbs[f]) r.thumbs[f]->Unpack(ThumbnailScratch, sizeof ThumbnailScratch);
-    }
+    const u8* src = CardPicture(*this, layer, frame, ThumbnailScratch);
     const i32 W = theGraphicsSystem.GetWidth(), H = theGraphicsSystem.GetHeight();
     i32 sx = 0, sy = 0, w = i32(kThumbWidth), h = i32(kThumbHeight);
     if (x <= -w || y <= -h || x >= W || y >= H) return false;
@@ -236,14 +298,16 @@ void CVEL::DrawLayerCards() {
     const bool merge = LayerDropTarget != -1 && LayerMergeHover;
     const bool move = LayerDropTarget != -1 && !LayerMergeHover;
     const i32 tgt = LayerDropTarget, src = LayerPressedRow;
-    if (theTickTimer.panelStepTicks >= 4.0) {
-        theTickTimer.panelStepTicks = 0.0;
-        LayerCardStep++;
-    }
-    if (theTickTimer.panelTicks >= 100.0 / f64(framesPerSecond > 0 ? framesPerSecond : 1)) {
-        theTickTimer.panelTicks = 0.0;
-        LayerCardFrame++;
-    }
+    // The cards go by the clock, whether the loop ticked in between or
+    // slept: the glide takes a step for every 4 ticks, the layers' pictures
+    // a frame for every frame's worth of ticks.
+    const u32 steps = u32(theTickTimer.panelStepTicks / 4.0);
+    LayerCardStep += steps;
+    theTickTimer.panelStepTicks -= 4.0 * steps;
+    const f64 frameTicks = CardFrameTicks(framesPerSecond);
+    const u32 frames = u32(theTickTimer.panelTicks / frameTicks);
+    LayerCardFrame += frames;
+    theTickTimer.panelTicks -= frameTicks * frames;
     // The previews glide along their eased paths, one step every 4 ticks,
     // over and over: in a move the neighbours of the gap draw apart and the
     // dragged card drops in between them; in a merge the dragged card flies

@@ -16,6 +16,11 @@ extern u8 LayerPanelOpen;
 extern u32 LayerCardStep;
 extern u32 LayerCardFrame;
 
+// Milliseconds until the layer cards come to the frame `frames` after the
+// one they show (0 when it is due): they play the layers' frames at the
+// frame rate.
+u32 LayerCardFrameDueIn(f32 framesPerSecond, u32 frames);
+
 // Back to the state at start-up (no press, no drag, panel closed).
 void ResetLayerPanel();
 

@@ -4,7 +4,11 @@
 // the X-strip scrolls near an end or the zoom dial shows a highlight that
 // runs out, the loop keeps ticking without input; so it does while a folder
 // clicked in the requester blinks before it opens, and while the caret of
-// the text input line blinks.
+// the text input line blinks. Most of it wakes the loop every tick; the
+// cards playing the layers' frames wake it when a card's next picture is
+// due.
+#include <algorithm>
+
 #include "interface/layer_panel.h"
 #include "interface/single_column.h"
 #include "settings/setup_screen.h"
@@ -15,15 +19,17 @@
 #include "shell/platform/tick_timer.h"
 
 namespace {
-// The drawing mode's timed work other than a held column arrow.
-bool DrawingTimedWork(CVEL& v) {
+// The drawing mode's timed work that wakes the loop every tick: all but the
+// layer cards playing and a held column arrow.
+bool DrawingTickWork(CVEL& v) {
     // A press held on an icon counts toward its pop-up even while the pen
     // rests; once the hold is long enough the pop-up has opened, or the
     // function has none and nothing more comes of the hold.
     if (penDown && v.PressedFunction != 0 && !v.OptionPopupOpen &&
         v.OptionPopupHoldTicks <= kOptionPopupHoldTicks)
         return true;
-    if (LayerPanelOpen && v.LayerCardsMove()) return true;
+    // A drag glides the cards along their paths.
+    if (LayerPanelOpen && LayerDropTarget != -1) return true;
     if (v.HoverWorkPending()) return true;
     if (v.XStripScrollsByItself()) return true;
     return v.ToolState == ToolZoomPanDial && ZoomDialHighlight != -1;
@@ -36,16 +42,14 @@ bool CVEL::TimedWorkPending() {
     if (AppMode == AppModeTextInput) return true;
     if (AppMode == AppModeSetup) return setupScreen && setupScreen->RepeatPending();
     if (AppMode != AppModeDrawing) return false;
-    return DrawingTimedWork(*this) || ColumnRepeatPending(*this, penDown != 0, screenHeight);
+    return DrawingTickWork(*this) || (LayerPanelOpen && LayerCardsMove()) ||
+           ColumnRepeatPending(*this, penDown != 0, screenHeight);
 }
 
 bool CVEL::LayerCardsMove() const {
     // A drag glides the cards along their paths; otherwise they play the
-    // layers' frames, which moves only a layer of more than one frame.
-    if (LayerDropTarget != -1) return true;
-    for (u32 i = 0; i < kLayerCount; i++)
-        if (layers[i].lastFrame > 0) return true;
-    return false;
+    // layers' frames, which moves only a card whose picture changes.
+    return LayerDropTarget != -1 || CardFramesToNextPicture() != 0;
 }
 
 u32 CVEL::TimedWorkWakeMs() {
@@ -54,8 +58,14 @@ u32 CVEL::TimedWorkWakeMs() {
     // A held arrow wakes the loop for its next step.
     if (AppMode == AppModeSetup && setupScreen && setupScreen->RepeatPending())
         return setupScreen->RepeatDueIn();
-    if (AppMode == AppModeDrawing && !DrawingTimedWork(*this) &&
-        ColumnRepeatPending(*this, penDown != 0, screenHeight))
-        return SingleFunctionsRepeat.DueIn();
+    if (AppMode != AppModeDrawing || DrawingTickWork(*this)) return kTimedWorkWakeMs;
+    // The cards playing wake it when their next picture is due, a held
+    // arrow for its next step.
+    const u32 frames = LayerPanelOpen ? CardFramesToNextPicture() : 0;
+    const u32 cards = frames ? LayerCardFrameDueIn(framesPerSecond, frames) : 0;
+    const bool arrow = ColumnRepeatPending(*this, penDown != 0, screenHeight);
+    if (frames && arrow) return std::min(cards, SingleFunctionsRepeat.DueIn());
+    if (frames) return cards;
+    if (arrow) return SingleFunctionsRepeat.DueIn();
     return kTimedWorkWakeMs;
 }

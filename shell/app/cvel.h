@@ -199,6 +199,9 @@ class CVEL : public CAbstractProgram,
     bool HoverWorkPending() const;
     // The layer cards beside the layer buttons move without input.
     bool LayerCardsMove() const;
+    // Frames of the cards from the one shown until a card shows another
+    // picture; 0 when none ever does.
+    u32 CardFramesToNextPicture() const;
     // ---- the text input line of the bottom bar's numbers
     // Opens the field at (x, y) for up to 4 characters; Enter calls callback.
     void OpenNumberInput(u32 x, u32 y, InputCallbackFn callback);

@@ -16,11 +16,6 @@ lay_out_install "$VEL_SETUP_E2E"
 export VEL_CUE="$E2E_TMP/cue"
 hz=$(getconf CLK_TCK)
 
-# Voluntary context switches of every thread (each sleep and wake of one),
-# and the processor time of every thread in clock ticks.
-all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-
 # Leaves screen $1 alone for the idle time, pointer still inside the window,
 # and checks what it cost; then the screenshot of the screen at rest.
 rest_on() {

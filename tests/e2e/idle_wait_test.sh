@@ -20,9 +20,8 @@ sleep 0.5
 
 # Each sleep and wake of a thread is one voluntary context switch: the main
 # thread's, and those of every thread of the process (the audio thread's
-# among them).
+# among them, all_switches).
 switches() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/task/$pid/status"; }
-all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 before=$(switches)
 before_all=$(all_switches)
 sleep "$idle_s"

@@ -72,6 +72,12 @@ wait_drawn() {
   return 1
 }
 
+# The processor time of every thread of the program started by launch, in
+# clock ticks, and the voluntary context switches of every thread (each
+# sleep and wake of one).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+
 # Waits up to $2 seconds for pid $1 to end; sets code to its exit code, or
 # to "timeout" (the program is then killed). It runs in the shell that
 # started the program: a subshell, as in $(...), is not the program's parent

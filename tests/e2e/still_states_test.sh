@@ -16,11 +16,6 @@ export SDL_AUDIODRIVER=dummy
 start_program
 hz=$(getconf CLK_TCK)
 
-# Processor time of the whole process (every thread) in clock ticks, and
-# the voluntary context switches of every thread (each sleep and wake).
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
-
 # Leaves the program alone in state $1 and checks what it cost. A program
 # that rests is charged nothing; the time is kept in nanoseconds and shown
 # in whole ticks, so a rest can still read one tick more, and a stray event

@@ -32,7 +32,9 @@
 #include "shell/platform/event_layer.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/tick_timer.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/pencil_drawing.h"
 
 namespace {
 
@@ -76,6 +78,10 @@ Step Press(u32 at, int x, int y) {
                 s.MouseButton(SDL_BUTTON_LEFT, true, x, y);
             },
             "press"};
+}
+// The pointer moves with the button held.
+Step DragTo(u32 at, int x, int y) {
+    return {at, [=](harness::Session& s) { s.MouseMove(x, y, true); }, "drag"};
 }
 Step Lift(u32 at, int x, int y) {
     return {at, [=](harness::Session& s) { s.MouseButton(SDL_BUTTON_LEFT, false, x, y); }, "lift"};
@@ -196,9 +202,14 @@ struct Runner {
     static bool FakeWait(i32 limit) { return running->Wait(limit); }
 
     RunResult Go() {
+        // The layer panel's state lives outside the program: both runs start
+        // from the same.
+        ResetLayerPanel();
         sheetWidth = 720;
         sheetHeight = 576;
         harness::SetClock(kStartClock);
+        // The clock's ticks count from the start in both runs.
+        theTickTimer.Start(100);
         testing::internal::CaptureStdout();
         const bool started = vel->Init() == 1;
         result.output = testing::internal::GetCapturedStdout();
@@ -696,6 +707,191 @@ TEST_F(RestRule, HeldColumnArrowsRepeatOnTheClock) {
     Hold(s.steps, up, 1600, 1625, 2205);
     s.end = 2600;
     EXPECT_EQ(Compare(s), "");
+}
+
+// ---- the layer cards
+// Layers A, B, ... hold one frame for each seed: a pencil drawing of its own
+// for each seed, the same drawing (in an object of its own) for the same
+// seed, blank paper for seed 0.
+void LayersOf(CVEL& v, const std::vector<std::vector<u32>>& seeds) {
+    for (u32 L = 0; L < seeds.size(); L++) {
+        const u32 n = u32(seeds[L].size());
+        ASSERT_TRUE(v.InsertFrameSlots(L, 1, n - 1));
+        LayerRecord& r = v.layers[L];
+        for (u32 f = 0; f < n; f++) {
+            std::vector<u8> img(size_t(sheetWidth) * sheetHeight, BlankPaper);
+            if (seeds[L][f]) img = PencilDrawing(sheetWidth, sheetHeight, seeds[L][f]);
+            u8 thumb[kThumbBytes];
+            BuildThumbnail(img.data(), sheetWidth, sheetHeight, thumb);
+            r.frames[f] = FrameRef::Make();
+            r.thumbs[f] = FrameRef::Make();
+            ASSERT_TRUE(r.frames[f] && r.thumbs[f]);
+            ASSERT_TRUE(r.frames[f]->Pack(img.data(), u32(img.size())));
+            ASSERT_TRUE(r.thumbs[f]->Pack(thumb, kThumbBytes));
+            r.isClone[f] = 0;
+        }
+        r.visible = 1;
+    }
+    v.UnpackCurrentFrame();
+    redrawAll = 1;
+}
+
+// Layer A plays four different drawings and layer B three, so every card
+// frame shows another picture on some card.
+void PlayingLayers(CVEL& v) {
+    LayersOf(v, {{11, 12, 13, 14}, {18, 19, 20}});
+}
+
+// Looks every `every` ms from `from` to before `to`.
+void Looks(std::vector<Step>& steps, u32 from, u32 to, u32 every) {
+    for (u32 t = from; t < to; t += every)
+        steps.push_back(Look(t));
+}
+
+// With the pointer resting on the layer buttons the cards play the layers'
+// frames at the frame rate: the same pictures at the same moments. A drag
+// from there glides the cards along their paths at the pace of the clock,
+// however the loop slept before it; the drop moves the layer. The clock
+// starts on a multiple of 40 ms, so a frame (every 80 ms, 12.5 a second)
+// and a glide step (every 40 ms) fall on multiples of 40 ms. The resting
+// loop wakes on a frame's moment, and the looks come 5 and 25 ms after one;
+// while the cards glide it wakes up to a tick late, and the looks come
+// 25 ms after.
+TEST_F(RestRule, LayerCardsPlayAndGlideOnTheClock) {
+    static_assert(kStartClock % 40 == 0, "the looks fall between the cards' moments");
+    const harness::Session session; // the screen's size for the buttons
+    const i32 W = i32(screenWidth);
+    const ScreenControl b = LayerButton(W, 1, false), e = LayerButton(W, 4, false);
+    std::vector<Script> scripts;
+    {
+        Script s;
+        s.name = "layer cards playing, the pointer resting on the buttons";
+        s.prepare = PlayingLayers;
+        s.steps.push_back(MoveTo(300, b.CentreX(), b.CentreY()));
+        Looks(s.steps, 345, 1500, 20);
+        s.steps.push_back(MoveTo(1500, b.CentreX() + 3, b.CentreY() + 2));
+        Looks(s.steps, 1545, 2400, 20);
+        s.end = 2425;
+        scripts.push_back(s);
+    }
+    {
+        Script s;
+        s.name = "layer cards gliding, B dragged over E";
+        s.prepare = PlayingLayers;
+        s.steps.push_back(MoveTo(300, b.CentreX(), b.CentreY()));
+        Looks(s.steps, 345, 1000, 40);
+        s.steps.push_back(Press(1013, b.CentreX(), b.CentreY()));
+        s.steps.push_back(DragTo(1100, b.CentreX(), e.top));
+        Looks(s.steps, 1145, 2200, 40);
+        s.steps.push_back(Lift(2225, b.CentreX(), e.top));
+        Looks(s.steps, 2265, 2700, 40);
+        s.end = 2825;
+        scripts.push_back(s);
+    }
+    std::string failures;
+    for (const Script& s : scripts)
+        failures += Compare(s);
+    EXPECT_EQ(failures, "");
+}
+
+// The cards playing, the pointer resting on the buttons: over 2 s, one
+// sleep of the loop per change of a card's picture, each wake showing the
+// next frame, when it is due at 12.5 frames a second. Frames that show the
+// same picture on every card wake nothing.
+TEST_F(RestRule, PlayingCardsWakeTheLoopOncePerChangeOfAPicture) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<u32>> seeds;
+        u32 apart; // ms from one wake to the next; 0: the loop rests
+    };
+    const Case cases[] = {
+        {"another drawing on every frame", {{11, 12, 13, 14}, {18, 19, 20}}, 80},
+        {"each drawing twice", {{11, 11, 12, 12}}, 160},
+        {"the same drawing on two layers' frames", {{0, 0, 0}, {15, 15, 15, 15, 15}}, 0},
+        {"four blank frames", {{0, 0, 0, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Still p;
+        ASSERT_TRUE(p.started);
+        LayersOf(*p.vel, c.seeds);
+        const ScreenControl b = LayerButton(i32(screenWidth), 1, false);
+        p.Move(b.CentreX(), b.CentreY());
+        ASSERT_EQ(LayerPanelOpen, 1);
+        p.Ticks(30);
+        static u32 until, sleeps, rests, lastWake, offTime, framesNotShown, frameAtSleep, apart;
+        apart = c.apart;
+        until = harness::Clock() + 2000;
+        sleeps = rests = lastWake = offTime = framesNotShown = 0;
+        frameAtSleep = LayerCardFrame;
+        bool (*realWait)(i32) = events::waitForInput;
+        events::waitForInput = [](i32 limit) {
+            if (limit < 0) rests++;
+            if (limit < 0 || harness::Clock() + u32(limit) > until) {
+                harness::SetClock(until);
+                events::SetWaitingAllowed(false);
+                return false;
+            }
+            if (sleeps++ && LayerCardFrame != frameAtSleep + apart / 80) framesNotShown++;
+            frameAtSleep = LayerCardFrame;
+            harness::AdvanceClock(u32(limit));
+            if (lastWake && harness::Clock() != lastWake + apart) offTime++;
+            lastWake = harness::Clock();
+            return false;
+        };
+        events::SetWaitingAllowed(true);
+        int passes = 0;
+        while (harness::Clock() < until && passes++ < 10000)
+            p.session.Pass(*p.vel);
+        events::waitForInput = realWait;
+        events::SetWaitingAllowed(false);
+        if (c.apart) {
+            EXPECT_GE(sleeps, 2000 / c.apart - 1);
+            EXPECT_LE(sleeps, 2000 / c.apart);
+            EXPECT_EQ(rests, 0u);
+        } else {
+            EXPECT_EQ(sleeps, 0u);
+            EXPECT_EQ(rests, 1u) << "the loop does not rest";
+        }
+        EXPECT_EQ(offTime, 0u) << "wakes other than when a picture is due";
+        EXPECT_EQ(framesNotShown, 0u) << "wakes that showed another frame than the one due";
+        EXPECT_LT(passes, 100);
+    }
+}
+
+// A stroke drawn on the sheet, then the pointer on the layer buttons: the
+// active layer's card shows the new drawing, resting or not.
+TEST_F(RestRule, TheCardShowsAStrokeJustDrawn) {
+    const harness::Session session;
+    const i32 W = i32(screenWidth);
+    const ScreenControl a = LayerButton(W, 0, false);
+    Script s;
+    s.name = "a stroke, then the layer cards";
+    s.steps.push_back(MoveTo(300, a.CentreX(), a.CentreY()));
+    s.steps.push_back(Look(600)); // shot 1: the blank card
+    s.steps.push_back(Press(800, 200, 250));
+    for (int i = 1; i <= 12; i++)
+        s.steps.push_back(DragTo(800 + 20 * u32(i), 200 + 25 * i, 250 + 8 * (i % 3)));
+    s.steps.push_back(Lift(1100, 500, 250));
+    s.steps.push_back(MoveTo(1300, a.CentreX(), a.CentreY()));
+    s.steps.push_back(Look(1700));
+    s.end = 2000; // the last shot: the card after the stroke
+    SharedInstallation installation;
+    const RunResult rested = RunScript(s, true);
+    installation.Restore();
+    const RunResult ticked = RunScript(s, false);
+    EXPECT_EQ(Compare(s, rested, ticked), "");
+    ASSERT_EQ(rested.shots.size(), s.steps.size() + 1);
+    // Layer A's card: 51 x 42 at the top of the cards.
+    const i32 cardX = W - 146, cardY = 17, cardW = 51, cardH = 42;
+    auto card = [&](const Shot& shot) {
+        std::vector<u8> px;
+        for (i32 y = cardY; y < cardY + cardH; y++)
+            for (i32 x = cardX; x < cardX + cardW; x++)
+                px.push_back(shot.pixels[size_t(y) * screenWidth + size_t(x)]);
+        return px;
+    };
+    EXPECT_NE(card(rested.shots[1]), card(rested.shots.back())) << "the card shows no stroke";
 }
 
 // Where a function's icon lies on the panels, with that panel open alone.
