@@ -34,7 +34,7 @@ const u8 kRequesterColours[19][3] = {
 struct KindInfo {
     u32 kind, start;
     const char* suffix; // null: the requester opens in the projects folder
-    const char* title;  // null: the title line keeps the previous text
+    const char* title;
 };
 // The kinds whose states this build has; the others do not open.
 const KindInfo kKinds[] = {
@@ -46,7 +46,7 @@ const KindInfo kKinds[] = {
     {74, 1000, "", "Set Project"}, // opens on the project folder itself
     {75, 500, "/layouts/", "Save Layout"},
     {76, 600, "/misc/", "Load Configuration"}, // configurations live in "misc"
-    {94, 1050, nullptr, nullptr},              // opens on the projects folder, title kept
+    {94, 1050, nullptr, "New Project"},        // opens on the projects folder
     {95, 700, "/misc/", "Save Configuration"}, // also opened from the setup screen
     {96, 400, "/layouts/", "Load Layout"},
 };
@@ -175,7 +175,7 @@ void CFileReq::FirstTick() {
         else
             base = Owner->ProjectsPath;
         if (k->kind == 95) std::snprintf(FileName, sizeof FileName, "%s", "Untitled.CFG");
-        if (k->title) std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
+        std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", k->title);
     }
     std::snprintf(Folder, sizeof Folder, "%s", base.c_str());
     SetPathField(Folder);

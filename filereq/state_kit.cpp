@@ -216,12 +216,12 @@ void FileErrorState::ShowError(const char* heading) {
     // of the screen left of OK, in lines under the warning sign.
     auto width = [&r](const char* text) { return r.TextWidth(text); };
     const i32 okLeft = W() - 72;
-    std::vector<std::string> lines;
-    if (i32(width(reasonSource->c_str())) <= okLeft - 350)
-        lines = {*reasonSource};
-    else
-        lines = WrapReason(*reasonSource, u32(okLeft - 16), kReasonLines, width);
-    const bool wide = lines.size() != 1 || lines[0] != *reasonSource;
+    // A reason that takes the wide place keeps it also when it then fits
+    // in one line: under the message it would run under OK.
+    const bool wide = i32(width(reasonSource->c_str())) > okLeft - 350;
+    const std::vector<std::string> lines =
+        wide ? WrapReason(*reasonSource, u32(okLeft - 16), kReasonLines, width)
+             : std::vector<std::string>{*reasonSource};
     for (size_t i = 0; i < kReasonLines; i++) {
         std::snprintf(reason[i], sizeof reason[i], "%s", i < lines.size() ? lines[i].c_str() : "");
         if (reason[i][0])

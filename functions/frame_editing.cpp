@@ -81,12 +81,14 @@ void PutCopy(LayerRecord& r, u32 at, RangeCopy& copy, u32 i) {
 }
 
 // Asks for the sheet to be packed into the current frame whether it changed
-// or not, unless that frame is a clone (whose sheet is then dropped).
+// or not, unless that frame is a clone (whose sheet is then dropped). Out of
+// memory the notice of a refused frame change shows and the drawing stays on
+// the sheet.
 bool CommitUnlessClone(CVEL& v) {
     v.sheetChanged = 0;
     if (v.Active().isClone[v.currentFrame]) return true;
     v.sheetChanged = 1;
-    return v.StoreCurrentFrame();
+    return v.StoreBeforeFrameChange();
 }
 
 } // namespace
@@ -96,7 +98,7 @@ bool CommitUnlessClone(CVEL& v) {
 void AddCloneFrame(CVEL& v) {
     LayerRecord& r = v.Active();
     if (v.layoutEditing || v.FrameCount() >= MaxFramesPerLayer) return;
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     const u32 c = v.currentFrame;
     OpenEntries(r, c + 1, 1);
     r.MakeClone(c + 1);
@@ -114,13 +116,15 @@ void AddCloneFrame(CVEL& v) {
 void AddBlankFrame(CVEL& v, u32 arg) {
     LayerRecord& r = v.Active();
     if (v.layoutEditing || v.FrameCount() >= MaxFramesPerLayer) return;
+    // The drawing is stored first: where memory runs short, that is what
+    // is refused, and the notice says so.
+    if (!v.StoreBeforeFrameChange()) return;
     FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
     const u32 n = v.SheetBytes();
     const PixelBuffer& paper = v.BlankSheet();
     if (!frame || !thumb || paper.size() < n || !frame->Pack(paper, n) ||
         !thumb->Pack(paper, kThumbBytes))
         return;
-    if (!v.StoreCurrentFrame()) return;
     if (arg == 1) {
         // After the last clone of the current drawing.
         u32 j = v.currentFrame;
@@ -157,7 +161,7 @@ void DeleteFrame(CVEL& v, u32 arg) {
     LayerRecord& r = v.Active();
     const u32 n = v.FrameCount();
     if (arg == 0) {
-        if (n <= 1 || !v.StoreCurrentFrame()) return;
+        if (n <= 1 || !v.StoreBeforeFrameChange()) return;
         const u32 c = v.currentFrame, oldLast = r.lastFrame;
         // Shifts the entries and the key marks down; a clone that loses its
         // original keeps the drawing as an original of its own.
@@ -217,17 +221,19 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
     const Job& job = jobs[function - 31];
     LayerRecord& r = v.Active();
     v.sheetChanged = 1;
+    // The job ends by loading the current frame onto the sheet: a drawing
+    // that cannot be stored first refuses the job.
     if (arg == 1) {
-        v.StartLongJob(job.range, job.rangeTitle);
-        JobCursor = r.rangeStart;
         // No frame outside the range may share a drawing with one inside.
         v.UncloneFrame(r.rangeStart);
         v.UncloneFrame(r.rangeEnd + 1);
-        CommitUnlessClone(v);
+        if (!CommitUnlessClone(v)) return;
+        v.StartLongJob(job.range, job.rangeTitle);
+        JobCursor = r.rangeStart;
     } else if (arg == 2) {
+        if (!CommitUnlessClone(v)) return;
         v.StartLongJob(job.all, job.allTitle);
         JobCursor = r.firstFrame;
-        CommitUnlessClone(v);
     } else if (arg == 0) {
         // The conversion changes the sheet, also while the layout sheet is
         // edited, so the undo copy is of the sheet.
@@ -247,7 +253,7 @@ void ClearFrames(CVEL& v, u32 arg) {
         (v.layoutEditing ? v.layoutSheet : v.sheet).Fill(BlankPaper);
         v.StoreCurrentFrame();
     } else if (arg == 1) {
-        if (!v.StoreCurrentFrame()) return;
+        if (!v.StoreBeforeFrameChange()) return;
         v.StartLongJob(ClearRangeStep, "Clearing frames");
         JobCursor = r.rangeStart;
         v.UncloneFrame(r.rangeStart);
@@ -267,7 +273,7 @@ void CycleRange(CVEL& v) {
     LayerRecord& r = v.Active();
     const u32 e = r.rangeEnd, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     if (!v.UncloneFrame(r.rangeStart)) return;
     if (r.lastFrame > e && !v.UncloneFrame(e + 1)) return;
     RangeCopy copy;
@@ -287,7 +293,7 @@ void CopyRangeToCurrent(CVEL& v) {
     LayerRecord& r = v.Active();
     const u32 c = v.currentFrame, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     if (!v.UncloneFrame(r.rangeStart)) return;
     if (c < r.lastFrame && !v.UncloneFrame(c + 1)) return;
     RangeCopy copy;
@@ -308,7 +314,7 @@ void StretchRange(CVEL& v, u32 arg) {
     const u64 hold = u64(arg) + 2, d64 = (u64(arg) + 1) * L;
     if (v.layoutEditing || v.FrameCount() + d64 > MaxFramesPerLayer - 1) return;
     const u32 d = u32(d64);
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     // The new range is built before anything is written: each drawing held
     // for `hold` frames, its first frame as it was (an original, or a clone
     // of the drawing before it) and the repetitions clones of it. The old
@@ -342,7 +348,7 @@ void StretchRange(CVEL& v, u32 arg) {
 
 void ForceClone(CVEL& v) {
     LayerRecord& r = v.Active();
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     const u32 c = v.currentFrame;
     if (c == r.firstFrame || c > r.lastFrame || r.isClone[c]) return;
     for (u32 g = c + 1; g <= r.lastFrame && r.isClone[g]; g++) {
@@ -357,7 +363,7 @@ void ForceClone(CVEL& v) {
 
 void ForceOriginal(CVEL& v) {
     LayerRecord& r = v.Active();
-    if (!v.StoreCurrentFrame()) return;
+    if (!v.StoreBeforeFrameChange()) return;
     if (!r.isClone[v.currentFrame]) return;
     if (!v.UncloneFrame(v.currentFrame)) return;
     v.FreeUndoLists();

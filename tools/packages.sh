@@ -12,11 +12,16 @@ PACKAGES=(
   xvfb xauth xdotool x11-apps sox imagemagick python3-pil
 )
 
+# One query for all of them: a package dpkg does not know is left out of its
+# answer (and makes it fail), which counts as missing too.
+installed=" $(dpkg-query -W -f='${Package}=${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  sed -n 's/=install ok installed$//p' | tr '\n' ' ')" || true
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  case "$installed" in
+  *" $p "*) ;;
+  *) missing+=("$p") ;;
+  esac
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -521,15 +521,16 @@ void CVEL::ShowNotice(const char* heading, const char* text) {
         width(saveFailureText) + 22 <= widest
             ? std::vector<std::string>{saveFailureText}
             : WrapReason(saveFailureText, dialogWidth - 22, kSaveFailureLines, width);
-    OpenDialog(AppModeSaveFailed, dialogWidth, 150, heading);
+    // Each line after the first moves OK down, and the box grows with it.
+    const i32 below = 12 * i32(lines.size() > 1 ? lines.size() - 1 : 0);
+    OpenDialog(AppModeSaveFailed, dialogWidth, 150 + u32(below), heading);
     for (size_t i = 0; i < kSaveFailureLines; i++) {
         std::snprintf(saveFailureLines[i], sizeof saveFailureLines[i], "%s",
                       i < lines.size() ? lines[i].c_str() : "");
         if (saveFailureLines[i][0])
             AddLabel(6 + u32(i), dialogX + 11, dialogY + 35 + 12 * i32(i), saveFailureLines[i]);
     }
-    AddButton(4, dialogX + 5, dialogY + 64 + 12 * i32(lines.size() > 1 ? lines.size() - 1 : 0),
-              "OK");
+    AddButton(4, dialogX + 5, dialogY + 64 + below, "OK");
 }
 
 void CVEL::AnswerSaveFailed(u32 event) {

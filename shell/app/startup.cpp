@@ -140,6 +140,19 @@ bool SizesAccepted(const ResolutionConfig& c) {
            c.screenHeight >= kMinScreenHeight && c.screenHeight <= kMaxScreenHeight;
 }
 
+std::string SizesRefused(const char* path, const ResolutionConfig& c) {
+    char line[1400];
+    std::snprintf(
+        line, sizeof line,
+        "Invalid params in %.1000s: a screen of %i x %i and a sheet of %i x %i were read; "
+        "a screen may be %u to %u wide and %u to %u high, a sheet %u to %u wide and "
+        "%u to %u high.",
+        path, int(c.screenWidth), int(c.screenHeight), int(c.sheetWidth), int(c.sheetHeight),
+        kMinScreenWidth, kMaxScreenWidth, kMinScreenHeight, kMaxScreenHeight, kMinSheetWidth,
+        kMaxSheetWidth, kMinSheetHeight, kMaxSheetHeight);
+    return line;
+}
+
 bool FindInstallFolder(const char* argv0) {
     std::string folder = FolderFromSelf();
     if (folder.empty()) folder = FolderFromArgv(argv0);
@@ -187,12 +200,12 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
     CreateProjectFolders();
 
     ResolutionConfig cfg = {800, 600, 720, 576, 0};
-    std::string cfgPath = std::string(settingsFolder) + "/resolution.cfg";
+    // The settings folder ends in '/'.
+    std::string cfgPath = std::string(settingsFolder) + "resolution.cfg";
     ReadResolutionFile(cfgPath.c_str(), &cfg);
     if (argc > 1 && std::strcmp(argv[1], "fullscreen") == 0) cfg.fullScreen = 1;
     if (!SizesAccepted(cfg)) {
-        std::printf("Invalid params: %i,%i,%i,%i\n", int(cfg.screenWidth), int(cfg.screenHeight),
-                    int(cfg.sheetWidth), int(cfg.sheetHeight));
+        std::fprintf(stderr, "%s\n", SizesRefused(cfgPath.c_str(), cfg).c_str());
         return kExitInvalidParams;
     }
     fullScreen = cfg.fullScreen;

@@ -1,6 +1,8 @@
 // Start-up and exit: the program's whole life from the command line to the
 // exit code.
 #pragma once
+#include <string>
+
 #include "shell/app/program.h"
 
 // The central object's factory; null when it cannot be created.
@@ -29,6 +31,9 @@ void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
 // and the error output names the file and the reason.
 void ReadResolutionFile(const char* path, ResolutionConfig* cfg);
 bool SizesAccepted(const ResolutionConfig& cfg);
+// The line that ends a start whose sizes are refused: the file they were
+// read from, the sizes read and the sizes accepted.
+std::string SizesRefused(const char* path, const ResolutionConfig& cfg);
 
 // Exit code for sizes outside their limits: a failure, not a normal end.
 constexpr int kExitInvalidParams = 2;

@@ -54,7 +54,9 @@ wait_exit "$pid" 20
 echo "799 600 720 576 0" >"$install/resolution.cfg"
 run_to_end
 [ "$code" = "2" ] || fail "invalid params exit $code"
-grep -q "Invalid params: 799,600,720,576" "$E2E_TMP/out.txt" || fail "invalid params line"
+grep -qF "/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read; a screen may be 800 to 3000 wide" "$E2E_TMP/out.txt" ||
+  fail "invalid params line: $(cat "$E2E_TMP/out.txt")"
+grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes"
 rm "$install/resolution.cfg"
 
 # --- a folder in place of resolution.cfg: named with what is wrong, the

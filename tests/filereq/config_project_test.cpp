@@ -314,7 +314,7 @@ TEST_F(ConfigRequester, NewProjectMakesItsFoldersInTheFolderOnShowAndSetsIt) {
     std::snprintf(RequesterTitle, sizeof RequesterTitle, "%s", "Load Layout");
     OpenRequester(FnNewProject);
     EXPECT_EQ(StateId(), 1050u);
-    EXPECT_STREQ(RequesterTitle, "Load Layout") << "the title line is kept";
+    EXPECT_STREQ(RequesterTitle, "New Project") << "not the title of the requester before";
     EXPECT_EQ(Shown(), Projects()) << "it opens in the projects folder";
     EXPECT_EQ(Field(4), Projects());
     EXPECT_EQ(Action(), "New");

@@ -146,4 +146,62 @@ TEST_F(Refusals, AFrameFlipThatCannotStoreTheDrawingSaysWhy) {
     EXPECT_EQ(vel->sheetChanged, 0u);
 }
 
+TEST_F(Refusals, FrameEditingThatCannotStoreTheDrawingSaysWhy) {
+    // Every frame-editing function that stores the sheet before it changes
+    // the frames.
+    struct Case {
+        u32 function, arg;
+        const char* name;
+    };
+    const Case cases[] = {
+        {FnAddCloneFrame, 0, "add clone frame"},
+        {FnAddBlankFrame, 0, "insert (add blank frame)"},
+        {FnAddBlankFrame, 1, "add blank frame after the clones"},
+        {FnDeleteFrame, 0, "delete frame"},
+        {FnDeleteFrame, 1, "delete the range"},
+        {FnDeleteFrame, 2, "delete all frames"},
+        {FnBlueToBlack, 1, "blue to black in the range"},
+        {FnBlueToBlack, 2, "blue to black in all frames"},
+        {FnBlackToBlue, 1, "black to blue in the range"},
+        {FnBlackToBlue, 2, "black to blue in all frames"},
+        {FnClearBlue, 1, "clear blue in the range"},
+        {FnClearBlue, 2, "clear blue in all frames"},
+        {FnClear, 1, "clear the range"},
+        {FnCycleRange, 0, "cycle the range"},
+        {FnCopyRangeToCurrent, 0, "copy the range"},
+        {FnStretchRange, 0, "stretch the range"},
+        {FnForceClone, 0, "force clone"},
+        {FnForceOriginal, 0, "force original"},
+    };
+    Draw();
+    const LayerRecord& r = vel->Active();
+    const auto entries = [&r] {
+        std::vector<std::pair<const void*, u32>> e;
+        for (u32 f = r.firstFrame; f <= r.lastFrame; f++)
+            e.push_back({r.frames[f].get(), r.isClone[f]});
+        return e;
+    };
+    const auto before = entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            vel->ExecuteFunction(c.function, c.arg);
+            Tick();
+        }
+        EXPECT_EQ(entries(), before) << "the frames are as they were";
+        EXPECT_EQ(r.rangeStart, 0u);
+        EXPECT_EQ(r.rangeEnd, 4u);
+        ExpectNotice("Frame not changed", "the frame was not changed.");
+    }
+    // With the memory back Insert stores the drawing and adds the frame.
+    vel->ExecuteFunction(FnAddBlankFrame, 0);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_EQ(r.lastFrame, 5u);
+    EXPECT_EQ(vel->currentFrame, 3u);
+    std::vector<u8> stored(vel->SheetBytes());
+    ASSERT_TRUE(r.frames[2]->Unpack(stored.data(), vel->SheetBytes()));
+    EXPECT_EQ(stored, drawn) << "the stroke was stored in its frame";
+}
+
 } // namespace

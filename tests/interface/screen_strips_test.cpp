@@ -18,34 +18,13 @@
 #include "shell/app/globals.h"
 #include "shell/platform/pen_input.h"
 #include "shell/screen/raw.h"
-#include "tests/harness/harness.h"
+#include "tests/harness/started_program.h"
 
 namespace {
 
-struct Size {
-    u32 w, h;
-};
-const Size kSizes[] = {{800, 600},   {1024, 768},  {1800, 1000}, {1920, 1080},
-                       {1280, 1304}, {2560, 1440}, {1600, 2000}, {3000, 2500}};
-
-struct Started {
-    harness::Session session;
-    harness::Installation installation;
-    std::unique_ptr<CVEL> vel{new CVEL};
-    explicit Started(Size s) : session(s.w, s.h) {
-        sheetWidth = 720;
-        sheetHeight = 576;
-        testing::internal::CaptureStdout();
-        const bool ok = vel->Init() == 1;
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(ok) << out;
-    }
-    ~Started() {
-        pointerX = pointerY = 0;
-        penDown = 0;
-        vel->Shutdown();
-    }
-};
+using Size = harness::ScreenSize;
+using Started = harness::StartedProgram;
+using harness::kScreenSizes;
 
 // A band of a picture: columns x0..x1 - 1 of rows y..y + h - 1, or (for a
 // column band) rows y0..y1 - 1 of columns x..x + w - 1.
@@ -93,12 +72,22 @@ void ExpectStripFromBand(Started& s, const Band& b) {
         }
 }
 
-i32 Zero(i32, i32) { return 0; }
-i32 Twelve(i32, i32) { return 12; }
-i32 Width(i32 W, i32) { return W; }
+i32 Zero(i32, i32) {
+    return 0;
+}
+i32 Twelve(i32, i32) {
+    return 12;
+}
+i32 Width(i32 W, i32) {
+    return W;
+}
 
-i32 Four100(i32, i32) { return 400; }
-i32 WidthLess400(i32 W, i32) { return W - 400; }
+i32 Four100(i32, i32) {
+    return 400;
+}
+i32 WidthLess400(i32 W, i32) {
+    return W - 400;
+}
 
 struct Screen {
     const char* name;
@@ -145,7 +134,7 @@ TEST(ScreenStrips, EveryStripLineComesFromItsBand) {
          [](CVEL& v, i32 W, i32 H) { Whole(v.lightSetupScreen, W, H); },
          {{"title bar", &CVEL::light, false, 0, 800, 0, 12, Zero, Width, Zero}}},
     };
-    for (const Size& size : kSizes) {
+    for (const Size& size : kScreenSizes) {
         SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
         Started s(size);
         for (const Screen& screen : screens) {

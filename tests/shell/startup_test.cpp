@@ -98,6 +98,37 @@ TEST(ResolutionFile, WhatCannotBeReadIsNamedWithItsReason) {
     EXPECT_EQ(cfg.fullScreen, 1);
 }
 
+// Refused sizes are named with the file they came from, each size as read
+// and the sizes accepted, whichever of them is out of range.
+TEST(ResolutionFile, RefusedSizesNameTheFileTheSizesAndTheRanges) {
+    const char* path = "/home/someone/Velloma/resolution.cfg";
+    const char* ranges = "a screen may be 800 to 3000 wide and 600 to 2500 high, a sheet 32 to "
+                         "4096 wide and 32 to 1744 high.";
+    struct Case {
+        const char* line;
+        const char* read;
+    } cases[] = {
+        {"700 600 720 576 0", "a screen of 700 x 600 and a sheet of 720 x 576 were read"},
+        {"800 2501 720 576 0", "a screen of 800 x 2501 and a sheet of 720 x 576 were read"},
+        {"3001 600 720 576 0", "a screen of 3001 x 600 and a sheet of 720 x 576 were read"},
+        {"800 600 4097 576 0", "a screen of 800 x 600 and a sheet of 4097 x 576 were read"},
+        {"800 600 720 31 0", "a screen of 800 x 600 and a sheet of 720 x 31 were read"},
+        {"-800 600 720 576 0", "a screen of -800 x 600 and a sheet of 720 x 576 were read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ResolutionConfig cfg = {800, 600, 720, 576, 0};
+        ParseResolutionLine(c.line, &cfg);
+        ASSERT_FALSE(SizesAccepted(cfg));
+        EXPECT_EQ(SizesRefused(path, cfg),
+                  std::string("Invalid params in ") + path + ": " + c.read + "; " + ranges);
+    }
+    // The ranges given are the ones accepted: their ends pass, one past fails.
+    for (const ResolutionConfig& ok :
+         {ResolutionConfig{800, 600, 32, 32, 0}, ResolutionConfig{3000, 2500, 4096, 1744, 0}})
+        EXPECT_TRUE(SizesAccepted(ok));
+}
+
 TEST(JoinPathTest, JoinsOrRefusesWhatDoesNotFit) {
     EXPECT_STREQ(JoinPath("/a/b/", "c.cfg"), "/a/b/c.cfg");
     std::string longName(2000, 'x');
