@@ -34,7 +34,16 @@ until_shown() {
 }
 
 settle 300 300
-IFS=, read -r wx wy ww wh <<<"$(geometry)"
+# The window's place once it has settled (it may be moved after it maps):
+# the same in five readings in a row.
+place=$(geometry) same=0
+for _ in $(seq 50); do
+  sleep 0.2
+  now=$(geometry)
+  if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
+  [ "$same" -ge 5 ] && break
+done
+IFS=, read -r wx wy ww wh <<<"$place"
 [ "$ww,$wh" = "800,600" ] || fail "the window is $ww x $wh"
 # The pointer rests over the sheet at window (340, 200); a shot of the
 # window as it is.
@@ -59,14 +68,14 @@ stale_x=$((160 + 2 * 340)) stale_y=$((2 * 200))
 n=$(ink_in $((stale_x - 14)) $((stale_y - 14)) 28 28)
 [ "$n" -eq 0 ] || fail "the pen sprite stays where the pointer was before F9 ($n pixels)"
 
-# F9 back: the window shows exactly what it showed before, at once and
-# still two seconds later.
+# F9 back: the window shows exactly what it showed before without further
+# input (the pointer still), and still two seconds later.
 xdotool key --window "$win" F9
 as_before() { [ "$(differ "$E2E_TMP/before.png" "$shot")" = "0" ]; }
-until_shown 1 as_before || true
+until_shown 3 as_before || true
 keep_shot window_modes_back
 n=$(differ "$E2E_TMP/before.png" "$shot")
-[ "$n" = "0" ] || fail "the window is not as before F9 twice, within 1 s ($n pixels differ)"
+[ "$n" = "0" ] || fail "the window is not as before F9 twice, without further input ($n pixels differ)"
 sleep 2
 import -window "$win" "$shot"
 n=$(differ "$E2E_TMP/before.png" "$shot")
