@@ -11,13 +11,6 @@ start_x 800x600
 start_program
 anims="$install/Scratch/anims"
 
-# A click at ($1, $2); the pointer then stays where it is.
-click_still() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.3
-}
 caption_is() { case "$(xdotool getwindowname "$win")" in "$1"*) return 0 ;; esac; return 1; }
 wait_caption() {
   for _ in $(seq 100); do caption_is "$1" && return 0; sleep 0.1; done
@@ -58,7 +51,7 @@ xdotool type --window "$win" --delay 40 "walk.KEL"
 xdotool key --window "$win" Return
 sleep 1
 caption_is walk && fail "the name typed before the click loaded"
-click_still 200 589 # the name field
+click_field 200 589 # the name field
 sleep 1.5
 caption_is walk && fail "the keys typed before the click were typed at the click"
 import -window "$win" "$shot"

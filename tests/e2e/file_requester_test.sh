@@ -26,7 +26,7 @@ until_drawing || fail "the requester did not close after saving"
 key ctrl+o
 until_tree || fail "Ctrl+O did not show the requester again"
 keep_shot requester_listed
-click 200 589
+click_field 200 589
 type_text "e2ewalk"
 key Return
 # The caption shows the loaded file's name (the save showed it without

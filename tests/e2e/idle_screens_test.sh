@@ -16,11 +16,12 @@ lay_out_install "$VEL_SETUP_E2E"
 export VEL_CUE="$E2E_TMP/cue"
 hz=$(getconf CLK_TCK)
 
-# Leaves screen $1 alone for the idle time, pointer still inside the window,
-# and checks what it cost; then the screenshot of the screen at rest.
+# Leaves screen $1 alone for the idle time, pointer still inside the window
+# (at ($2, $3), the middle of an 800 x 600 screen when not given), and
+# checks what it cost; then the screenshot of the screen at rest.
 rest_on() {
   local before_s before_t wakes ticks
-  xdotool mousemove --window "$win" 400 300
+  xdotool mousemove --window "$win" "${2:-400}" "${3:-300}"
   sleep 1
   before_s=$(all_switches)
   before_t=$(cpu_ticks)
@@ -68,11 +69,14 @@ for size in ${VEL_E2E_SIZES:-800x600 1920x1080}; do
   W=${size%x*} H=${size#*x}
   echo "$W $H 720 576 0" >"$install/resolution.cfg"
 
-  # The requester (Load): the hovered row of the project folder lights up.
+  # The requester (Load): the row of the folder it opened in, found on the
+  # screen, lights up under the pointer. The pointer rests below the tree,
+  # over no row.
   launch
   cue 1
-  rest_on requester
-  wakes_for_pointer requester 200 40 300 40
+  rest_on requester $((W / 2)) $((H - 130))
+  row=$(folder_row_y "$W" 0) || fail "no current folder in the requester at $W x $H"
+  wakes_for_pointer requester $((W / 2)) "$row" $((W - 20)) "$row"
   quit_program F12 requester
 
   # The setup screens, open from the start.

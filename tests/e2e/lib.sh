@@ -150,6 +150,17 @@ shot_until() {
   return 1
 }
 
+# The same until pixel ($3,$4) shows another colour than $5.
+shot_until_not() {
+  local i
+  for i in $(seq 150); do
+    import -window "$1" "$2" 2>/dev/null || true
+    [ -s "$2" ] && [ "$(pixel "$2" "$3" "$4")" != "$5" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The window's place and size on the display, as x,y,w,h.
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
 # Count of pixels that are not paper white in the box ($2, $3, $4, $5) of
@@ -392,11 +403,95 @@ until_tree() { tree_shots -gt; }
 # emptied name field.
 vel_save_name() {
   click 535 497 # the "VEL" type box
-  click 200 589 # the name field
+  click_field 200 589 # the name field
   for _ in $(seq 12); do key BackSpace; done
   type_text "$1"
 }
 until_drawing() { tree_shots -lt; }
+
+# The rows of the requester's tree in the last shot, top to bottom, one a
+# line as "top bottom r,g,b": the bands of one colour at least 10 pixels
+# high down the column at x $1 (right of every row's texts, left of the
+# scroll bar); the one-pixel gaps between rows are left out. The tree ends
+# 148 pixels above the window's bottom.
+tree_rows() {
+  local h
+  h=$(identify -format %h "$shot")
+  convert "$shot" -crop "1x$((h - 148))+$1+0" +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 {
+        c = $3 "," $4 "," $5
+        if (c != last) { if (n >= 10) print top, top + n - 1, last; top = $2; n = 0; last = c }
+        n++
+      }
+      END { if (n >= 10) print top, top + n - 1, last }'
+}
+
+# Where the row of colour $3 whose top line is at height $2 begins, in the
+# last shot of a window $1 pixels wide: a row is filled from its indent to
+# the scroll bar, and its top line holds nothing else.
+row_left() {
+  convert "$shot" -crop "$(($1 - 20))x1+0+$2" +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' -v c="$3" 'NR > 1 && $3 "," $4 "," $5 != c { other = $1 + 1 } END { print other + 0 }'
+}
+
+# The requester's current folder (the row of the folder it opened in, in
+# its own colour, or lit up under the pointer) in the last shot of a window
+# $1 pixels wide: its row as "top bottom", and after it the rows of what it
+# holds (indented further), top to bottom. Fails when the shot shows none.
+current_folder_rows() {
+  local top bottom colour left folder_left=""
+  while read -r top bottom colour; do
+    left=$(row_left "$1" "$top" "$colour")
+    if [ -z "$folder_left" ]; then
+      case $colour in 99,122,168 | 111,134,179) folder_left=$left ;; *) continue ;; esac
+    elif [ "$left" -le "$folder_left" ]; then
+      break
+    fi
+    echo "$top $bottom"
+  done < <(tree_rows $(($1 - 20)))
+  [ -n "$folder_left" ]
+}
+
+# The middle height of row $2 under the current folder (0: the folder's own
+# row, 1: the first row in it) in the last shot of a window $1 pixels wide;
+# when the folder holds files only, row n is its n-th file in the order
+# the requester sorts them. Fails when there is no such row.
+folder_row_y() {
+  current_folder_rows "$1" | awk -v n="$2" 'NR == n + 1 { print int(($1 + $2) / 2); found = 1 }
+    END { exit !found }'
+}
+
+# Whether the last shot shows a text field's caret, a black bar 2 pixels
+# wide and 8 high, in the 24 rows round height $1.
+caret_near() {
+  convert "$shot" -crop "x24+0+$(($1 - 12))" +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 0 { black[$1, $2] = 1 }
+      END {
+        for (k in black) {
+          split(k, at, SUBSEP)
+          bar = 1
+          for (dx = 0; dx < 2 && bar; dx++)
+            for (dy = 0; dy < 8 && bar; dy++)
+              if (!((at[1] + dx, at[2] + dy) in black)) bar = 0
+          if (bar) exit 0
+        }
+        exit 1
+      }'
+}
+
+# Clicks the text field at ($1, $2) and waits, the pointer still, until the
+# field shows its caret: only keys typed after that are the field's.
+click_field() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+  for _ in $(seq 150); do
+    import -window "$win" "$shot" 2>/dev/null || true
+    [ -s "$shot" ] && caret_near "$2" && return 0
+    sleep 0.1
+  done
+  fail "the field at ($1, $2) shows no caret"
+}
 
 # A sound track for the disk audio driver: a square wave at half of full
 # scale (its two levels survive the device's resampling, so they can be
@@ -432,7 +527,7 @@ frames_and_tone() {
   click 224 44
   until_tree || fail "Load Sound did not open the requester"
   keep_shot load_sound
-  click 200 589
+  click_field 200 589
   type_text "tone.wav"
   key Return
   until_drawing || { cat "$E2E_TMP/out.txt"; fail "the requester did not close after loading"; }

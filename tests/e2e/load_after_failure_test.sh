@@ -65,23 +65,26 @@ PY
 lay_out_install
 launch
 
-# Opens the load requester in the project's anims folder, where bad.KEL
-# and good.KEL are its first two rows, clicks the row at height $1 and Load.
+# Opens the load requester, which opens in the project's anims folder, and
+# clicks the folder's file number $1 (in the requester's order: bad.KEL,
+# then good.KEL), found on the screen under the folder's row, then Load.
 load_row() {
+  local y
   key ctrl+o
   until_tree || fail "Ctrl+O did not show the requester"
-  click 200 "$1"
+  y=$(folder_row_y 800 "$1") || { keep_shot no_row; fail "no row $1 under the anims folder"; }
+  click 200 "$y"
   click 32 568 # Load
 }
 
-load_row 63 # bad.KEL
+load_row 1 # bad.KEL
 # The error screen's warning sign.
 shot_until "$win" "$shot" 272 530 "255,222,0" || fail "bad.KEL was not refused"
 keep_shot load_refused
 click 768 568 # OK
 until_drawing || fail "the error screen did not close"
 
-load_row 102 # good.KEL
+load_row 2 # good.KEL
 loaded() { case "$(xdotool getwindowname "$win")" in good.KEL*) return 0 ;; esac; return 1; }
 for _ in $(seq 50); do loaded && break; nudge; done
 loaded || fail "good.KEL not loaded: $(xdotool getwindowname "$win")"

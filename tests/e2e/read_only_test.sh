@@ -47,15 +47,22 @@ mkfifo "$install/resolution.cfg"
 (run_read_only "$install/Scratch/anims") &
 pid=$!
 win=$(wait_window "Velloma") || { cat "$E2E_TMP/out.txt" "$E2E_TMP/err.txt"; fail "no window"; }
-sleep 0.5
+wait_drawn "$win" || fail "the window stayed blank"
 key ctrl+s
 until_tree || fail "Ctrl+S did not open the requester"
-click 200 589 # the name field
+click_field 200 589 # the name field
 xdotool key --window "$win" --repeat 12 --delay 5 BackSpace
 nudge
 type_text "walk"
 key Return
-click 150 515 # Yes, replace it
+# The question whether to replace it, in the bottom panel, its warning
+# sign at (270, 545); Yes.
+shot_until "$win" "$shot" 270 545 "255,222,0" || fail "no question whether to replace the file"
+keep_shot replace_question
+# The Yes button's top edge, lighter than the panel.
+yes_edge=$(pixel "$shot" 160 506)
+click 150 515
+shot_until_not "$win" "$shot" 160 506 "$yes_edge" || fail "the question stayed after Yes"
 shot_until "$win" "$shot" 270 545 "255,222,0" || fail "no error screen"
 keep_shot save_read_only
 key Escape

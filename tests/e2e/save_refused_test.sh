@@ -13,12 +13,18 @@ mkfifo "$install/Scratch/anims/$name.KEL"
 
 key ctrl+s
 until_tree || fail "Ctrl+S did not open the requester"
-click 200 589            # the name field
+click_field 200 589 # the name field
 xdotool key --window "$win" --repeat 20 --delay 5 BackSpace; nudge
 type_text "$name"
 key Return
-# It is there: the question whether to replace it; Yes.
+# It is there: the question whether to replace it (in the bottom panel,
+# its warning sign at (270, 545)); Yes.
+shot_until "$win" "$shot" 270 545 "255,222,0" || fail "no question whether to replace the file"
+keep_shot replace_question
+# The Yes button's top edge, lighter than the panel.
+yes_edge=$(pixel "$shot" 160 506)
 click 150 515
+shot_until_not "$win" "$shot" 160 506 "$yes_edge" || fail "the question stayed after Yes"
 # The error screen: the warning sign's yellow at (270, 545).
 shot_until "$win" "$shot" 270 545 "255,222,0" || fail "no error screen"
 keep_shot save_refused

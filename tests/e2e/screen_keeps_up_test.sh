@@ -17,11 +17,18 @@ middle="400x300+150+100"
 differing() {
   compare -metric AE -crop "$middle" "$1" "$2" null: 2>&1 >/dev/null | cut -d' ' -f1 || true
 }
-# A shot taken while the pointer rests, about half a second after the action
-# ended; kept as $1.png.
+# Shots taken while the pointer rests, for up to a second after the action
+# ended, until one shows the middle area of picture $2; the last is kept as
+# $1.png.
 still_shot() {
-  sleep 0.5
-  import -window "$win" "$shot"
+  local t0
+  t0=$(date +%s%N)
+  while :; do
+    sleep 0.1
+    import -window "$win" "$shot"
+    [ "$(differing "$2" "$shot")" = "0" ] && break
+    [ $(($(date +%s%N) - t0)) -lt 1000000000 ] || break
+  done
   keep_shot "$1"
 }
 # The last shot shows the same middle area as picture $1; $2 names the
@@ -32,6 +39,16 @@ expect_as() {
   n=$(differing "$1" "$shot")
   [ "$n" = "0" ] || failures="$failures
   $2: $n pixels differ from the expected screen"
+}
+# Shots, the pointer still, until the middle area no longer shows the
+# drawing (a screen or a dialog opened over it); $1 names it.
+until_over_drawing() {
+  for _ in $(seq 150); do
+    import -window "$win" "$shot"
+    [ "$(differing "$drawing" "$shot")" != "0" ] && return 0
+    sleep 0.1
+  done
+  fail "$1 did not show"
 }
 # Clicks at ($1, $2) and leaves the pointer there.
 click_still() {
@@ -58,42 +75,50 @@ click_still 32 $((H - 32)) # Save
 saved="$install/Scratch/anims/keepsup.VEL"
 for _ in $(seq 100); do [ -f "$saved" ] && break; sleep 0.05; done
 [ -f "$saved" ] || fail "nothing saved"
-still_shot saved
+still_shot saved "$drawing"
 expect_as "$drawing" "save as"
 
 # --- Load: the saved file comes back in place of a cleared sheet.
 key ctrl+o
 until_tree || fail "Ctrl+O did not open the requester"
-click 200 589
+click_field 200 589
 type_text "keepsup"
 click_still 32 $((H - 32)) # Load
 loaded() { case "$(xdotool getwindowname "$win")" in keepsup.VEL*) return 0 ;; esac; return 1; }
 for _ in $(seq 100); do loaded && break; sleep 0.05; done
 loaded || fail "not loaded: $(xdotool getwindowname "$win")"
-still_shot loaded
+still_shot loaded "$drawing"
 expect_as "$drawing" "load"
 
 # --- The requester's Cancel.
 key ctrl+o
 until_tree || fail "Ctrl+O did not open the requester"
 click_still $((W - 32)) $((H - 32))
-still_shot requester_cancel
+still_shot requester_cancel "$drawing"
 expect_as "$drawing" "requester Cancel"
 
 # --- "No" in the quit dialog.
 xdotool key --window "$win" F12
 nudge
+until_over_drawing "the quit dialog"
 click_still $(((W - 220) / 2 + 183)) $(((H - 150) / 2 + 96))
-still_shot quit_no
+still_shot quit_no "$drawing"
 expect_as "$drawing" "quit dialog No"
 
 # --- The setup screen: Save As and Cancel in its own requester bring the
 # setup screen back whole; its Cancel brings the drawing back.
 xdotool key --window "$win" F10
 nudge
-sleep 0.3
+# The setup screen as it shows at rest: two shots in a row alike, and not
+# the drawing.
 setup="$E2E_TMP/setup.png"
 import -window "$win" "$setup"
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$win" "$shot"
+  [ "$(differing "$drawing" "$shot")" != "0" ] && [ "$(differing "$setup" "$shot")" = "0" ] && break
+  cp "$shot" "$setup"
+done
 cp "$setup" "$shot"
 keep_shot setup
 [ "$(differing "$drawing" "$setup")" != "0" ] || fail "F10 did not show the setup screen"
@@ -104,26 +129,26 @@ until_tree || fail "Save As did not open the requester"
 click_still $((W - 32)) $((H - 32))
 xdotool mousemove --window "$win" 700 300
 sleep 0.3
-still_shot setup_back
+still_shot setup_back "$setup"
 expect_as "$setup" "setup requester Cancel"
 click_still $((W / 6 * 5 + 60)) 5 # "Cancel"
-still_shot setup_cancel
+still_shot setup_cancel "$drawing"
 expect_as "$drawing" "setup Cancel"
 
 # --- OK on the light-table setup screen.
 xdotool key --window "$win" shift+space
 nudge
-sleep 0.3
+until_over_drawing "the light-table setup screen"
 click_still 32 $((H - 32))
-still_shot light_ok
+still_shot light_ok "$drawing"
 expect_as "$drawing" "light-table setup OK"
 
 # --- "Sure!" on the about screen.
 xdotool key --window "$win" F11
 nudge
-sleep 0.3
+until_over_drawing "the about screen"
 click_still $((W - 32)) $((H - 32))
-still_shot about_sure
+still_shot about_sure "$drawing"
 expect_as "$drawing" "about Sure!"
 
 # --- A held press on "Clear Blue" opens its option pop-up while the pen
@@ -132,9 +157,13 @@ xdotool mousemove --window "$win" 528 540
 sleep 0.2
 xdotool mousedown --window "$win" 1
 sleep 1
-import -window "$win" "$shot"
+for _ in $(seq 30); do
+  import -window "$win" "$shot"
+  captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
+  [ "$captions" -gt 2 ] && break
+  sleep 0.1
+done
 keep_shot popup
-captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
 xdotool mousemove --window "$win" 528 545
 sleep 0.1
 xdotool mouseup --window "$win" 1

@@ -27,11 +27,19 @@ tour_names=(load_cutout load_config save_config load_layout save_layout
 
 # Takes the window's screenshot as $1 at this size (a plain pixel map, quick
 # to write and to read) and queues its checks: its size, and more than a
-# few colours.
+# few colours. Each screen of the tour differs from the one before, so the
+# shot is taken again (for up to 5 s) while it shows the last shot's
+# screen: the screen has not changed yet.
+last_shot=""
 take() {
+  local i
   shot="$E2E_TMP/$1_$tag.ppm"
-  sleep 0.1
-  import -window "$win" -depth 8 "$shot" 2>/dev/null || fail "$tag: no screenshot of $1"
+  for i in $(seq 50); do
+    sleep 0.1
+    import -window "$win" -depth 8 "$shot" 2>/dev/null || fail "$tag: no screenshot of $1"
+    [ -n "$last_shot" ] && cmp -s "$shot" "$last_shot" || break
+  done
+  last_shot=$shot
   echo "shot $shot $W $H" >>"$checks"
 }
 
@@ -113,6 +121,7 @@ tour_at() {
   # Factory settings at every size: the last run's quit saved its own.
   rm -f "$install/vel_pro.cfg"
   run_name=$tag
+  last_shot=""
   launch
   settle 600 300
   # (W - 800) columns of fill, the two 400-column ends kept in place.

@@ -55,11 +55,16 @@ before="$E2E_TMP/before.png"
 import -window "$win" "$before"
 press_at 611 50
 after="$E2E_TMP/after.png"
-sleep 0.3
-import -window "$win" "$after"
 box() { convert "$1" -crop 16x16+604+43 +repage -format "%#" info:; }
+for _ in $(seq 50); do
+  import -window "$win" "$after"
+  [ "$(box "$before")" != "$(box "$after")" ] && break
+  sleep 0.1
+done
 [ "$(box "$before")" != "$(box "$after")" ] || fail "the switch box did not change"
 press_at 600 5 # "Save & Use"
+# The file written as far as the bytes read below.
+for _ in $(seq 50); do [ "$(stat -c %s "$cfg" 2>/dev/null || echo 0)" -gt 3780 ] && break; sleep 0.1; done
 [ -s "$cfg" ] || fail "Save & Use wrote no settings file"
 [ "$(byte_at 3768)" = "1" ] || fail "the side-button switch was not saved"
 [ "$(byte_at 3780)" = "0" ] || fail "the marking menu stayed on beside the side buttons"

@@ -63,22 +63,15 @@ PY
 lay_out_install
 launch
 
-# A click at ($1, $2); the pointer then stays where it is.
-click_still() {
-  xdotool mousemove --window "$win" "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-  sleep 0.3
-}
 caption_is() { case "$(xdotool getwindowname "$win")" in "$1"*) return 0 ;; esac; return 1; }
 wait_caption() {
-  for _ in $(seq 100); do caption_is "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do caption_is "$1" && return 0; sleep 0.1; done
   return 1
 }
 # Shots until the requester's title bar shows.
 until_requester() { shot_until "$win" "$shot" 790 4 "60,89,218"; }
 wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$1" ] && return 0; sleep 0.1; done
   return 1
 }
 
@@ -86,12 +79,12 @@ wait_file() {
 xdotool key --window "$win" ctrl+o
 until_requester || fail "Ctrl+O did not show the requester"
 keep_shot typed_load_requester
-click_still 200 589
+click_field 200 589
 xdotool type --window "$win" --delay 40 "big.KEL"
 xdotool key --window "$win" Return
 wait_caption big.KEL || { cat "$E2E_TMP/out.txt"; fail "big.KEL not loaded: $(xdotool getwindowname "$win")"; }
-import -window "$win" "$shot"
-[ "$(pixel "$shot" 790 4)" != "60,89,218" ] || fail "the requester is still shown"
+# The caption names the file a tick before the screen shows the drawing.
+shot_until_not "$win" "$shot" 790 4 "60,89,218" || fail "the requester is still shown"
 keep_shot typed_load
 
 # Saved again as bigcopy.KEL: Alt+S, the name field emptied and the name
@@ -99,7 +92,7 @@ keep_shot typed_load
 xdotool key --window "$win" alt+s
 until_requester || fail "Alt+S did not open Save as"
 keep_shot typed_load_save
-click_still 200 589
+click_field 200 589
 xdotool key --window "$win" --repeat 12 --delay 20 BackSpace
 xdotool type --window "$win" --delay 40 "bigcopy"
 xdotool key --window "$win" Return

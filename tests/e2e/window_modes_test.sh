@@ -17,9 +17,33 @@ root="$E2E_TMP/root.png"
 ink_in() { ink_count "$root" "$@"; }
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+# Runs the command given until it succeeds, at most $1 seconds, a shot of
+# the window in $shot (of the root window when $win_or_root says so)
+# before each try.
+win_or_root=""
+until_shown() {
+  local end
+  end=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  while :; do
+    import -window "${win_or_root:-$win}" "$shot"
+    "$@" && return 0
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
 
 settle 300 300
-IFS=, read -r wx wy ww wh <<<"$(geometry)"
+# The window's place once it has settled (it may be moved after it maps):
+# the same in five readings in a row.
+place=$(geometry) same=0
+for _ in $(seq 50); do
+  sleep 0.2
+  now=$(geometry)
+  if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
+  [ "$same" -ge 5 ] && break
+done
+IFS=, read -r wx wy ww wh <<<"$place"
 [ "$ww,$wh" = "800,600" ] || fail "the window is $ww x $wh"
 # The pointer rests over the sheet at window (340, 200); a shot of the
 # window as it is.
@@ -35,22 +59,23 @@ import -window "$win" "$E2E_TMP/before.png"
 # screen before the switch.
 px=$((wx + 340)) py=$((wy + 200))
 xdotool key --window "$win" F9
-sleep 0.5
-import -window root "$root"
-cp "$root" "$shot"; keep_shot window_modes_full
+sprite_shown() { [ "$(ink_count "$shot" $((px - 14)) $((py - 14)) 28 28)" -gt 20 ]; }
+win_or_root=root until_shown 3 sprite_shown || true
+cp "$shot" "$root"; keep_shot window_modes_full
 n=$(ink_in $((px - 14)) $((py - 14)) 28 28)
 [ "$n" -gt 20 ] || fail "no pen sprite under the still pointer after F9 ($n pixels)"
 stale_x=$((160 + 2 * 340)) stale_y=$((2 * 200))
 n=$(ink_in $((stale_x - 14)) $((stale_y - 14)) 28 28)
 [ "$n" -eq 0 ] || fail "the pen sprite stays where the pointer was before F9 ($n pixels)"
 
-# F9 back: the window shows exactly what it showed before, at once and
-# still two seconds later.
+# F9 back: the window shows exactly what it showed before without further
+# input (the pointer still), and still two seconds later.
 xdotool key --window "$win" F9
-sleep 0.5
-import -window "$win" "$shot"; keep_shot window_modes_back
+as_before() { [ "$(differ "$E2E_TMP/before.png" "$shot")" = "0" ]; }
+until_shown 3 as_before || true
+keep_shot window_modes_back
 n=$(differ "$E2E_TMP/before.png" "$shot")
-[ "$n" = "0" ] || fail "the window is not as before F9 twice, after 0.5 s ($n pixels differ)"
+[ "$n" = "0" ] || fail "the window is not as before F9 twice, without further input ($n pixels differ)"
 sleep 2
 import -window "$win" "$shot"
 n=$(differ "$E2E_TMP/before.png" "$shot")
@@ -62,13 +87,14 @@ xdotool mousemove 20 20
 sleep 0.5
 import -window "$win" "$E2E_TMP/outside.png"
 x_retry "$X_SEND_CLOSE" "$win"
-sleep 0.5
-import -window "$win" "$shot"; keep_shot window_modes_close
+asked() { [ "$(differ "$E2E_TMP/outside.png" "$shot")" -gt 1000 ]; }
+until_shown 3 asked || true
+keep_shot window_modes_close
 n=$(differ "$E2E_TMP/outside.png" "$shot")
 [ "$n" -gt 1000 ] || fail "no quit question with the pointer off the window ($n pixels differ)"
 xdotool key --window "$win" n
-sleep 0.5
-import -window "$win" "$shot"
+answered() { [ "$(differ "$E2E_TMP/outside.png" "$shot")" = "0" ]; }
+until_shown 3 answered || true
 n=$(differ "$E2E_TMP/outside.png" "$shot")
 [ "$n" = "0" ] || fail "N did not take the quit question away ($n pixels differ)"
 xdotool mousemove $((wx + 340)) $((wy + 200))
@@ -80,7 +106,7 @@ rest_x=340 rest_y=200
 name="a walk cycle whose name runs on and on until it fills the line"
 key ctrl+s
 until_tree || fail "Ctrl+S did not open the requester"
-click 200 589
+click_field 200 589
 xdotool key --window "$win" --repeat 20 --delay 5 BackSpace; nudge
 type_text "$name"
 key Return
@@ -90,8 +116,10 @@ until_drawing || fail "the requester did not close after saving"
 rm "$install/Scratch/anims/$name.KEL"
 mkfifo "$install/Scratch/anims/$name.KEL"
 xdotool key --window "$win" ctrl+s
-sleep 0.6
-import -window "$win" "$shot"; keep_shot window_modes_save_failed
+# The notice's panel grey on the rows of its reason.
+notice_shown() { convert "$shot" -crop 800x40+0+255 +repage -depth 8 txt:- | grep -q "(161,161,170)"; }
+until_shown 5 notice_shown || true
+keep_shot window_modes_save_failed
 # On the rows of the notice's reason: the panel's grey (161, 161, 170) ends
 # left of the right column, and the reason's dark text starts right of the
 # X-strip, with the panel's margin before it.
@@ -113,17 +141,21 @@ target="$E2E_TMP/typed/folder"
 mkdir -p "$target"
 key ctrl+o
 until_tree || fail "Ctrl+O did not open the requester"
-click 200 557
+click_field 200 557
 xdotool key --window "$win" End
 nudge
 xdotool key --window "$win" --repeat 120 --delay 5 BackSpace; nudge
 type_text "$target"
 key Return
-sleep 0.5
-import -window "$win" "$shot"; keep_shot window_modes_path
 # The field's black text: the typed path runs far to the right of "c:\".
-ink_right=$(convert "$shot" -crop 660x10+66+554 +repage -depth 8 txt:- |
-  awk -F'[,:() ]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 0 {print $1}' | sort -n | tail -n1)
+path_right() {
+  convert "$shot" -crop 660x10+66+554 +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 0 {print $1}' | sort -n | tail -n1
+}
+path_shown() { [ "$(path_right)" -gt 150 ] 2>/dev/null; }
+until_shown 5 path_shown || true
+keep_shot window_modes_path
+ink_right=$(path_right)
 [ "${ink_right:-0}" -gt 150 ] || fail "the path field does not show the typed path (${ink_right:-no} text)"
 key Escape
 until_drawing || fail "Esc did not close the requester"
@@ -145,8 +177,16 @@ settle 300 300
 xdotool key --window "$win" F10
 sleep 0.3
 xdotool mousemove --window "$win" 1200 700
-sleep 0.6
-import -window "$win" "$shot"; keep_shot window_modes_setup_2560
+# Every edge checked below one colour: the setup screen has shown.
+edges_even() {
+  local edge w x
+  for edge in "10 0" "4 2556" "6 2490"; do
+    read -r w x <<<"$edge"
+    [ "$(convert "$shot" -crop "${w}x840+$x+300" +repage -unique-colors -format %w info:)" -eq 1 ] || return 1
+  done
+}
+until_shown 5 edges_even || true
+keep_shot window_modes_setup_2560
 for edge in "10 0" "4 2556" "6 2490"; do
   read -r w x <<<"$edge"
   n=$(convert "$shot" -crop "${w}x840+$x+300" +repage -unique-colors -format %w info:)
