@@ -11,17 +11,6 @@ start_x 800x600
 start_program
 anims="$install/Scratch/anims"
 
-caption_is() { case "$(xdotool getwindowname "$win")" in "$1"*) return 0 ;; esac; return 1; }
-wait_caption() {
-  for _ in $(seq 100); do caption_is "$1" && return 0; sleep 0.1; done
-  return 1
-}
-# Shots until the requester's title bar shows.
-until_requester() { shot_until "$win" "$shot" 790 4 "60,89,218"; }
-wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
 
 # The pointer over the sheet, where it stays until the load's click.
 xdotool mousemove --window "$win" 400 300

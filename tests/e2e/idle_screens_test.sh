@@ -20,14 +20,9 @@ hz=$(getconf CLK_TCK)
 # (at ($2, $3), the middle of an 800 x 600 screen when not given), and
 # checks what it cost; then the screenshot of the screen at rest.
 rest_on() {
-  local before_s before_t wakes ticks
+  local wakes ticks
   xdotool mousemove --window "$win" "${2:-400}" "${3:-300}"
-  sleep 1
-  before_s=$(all_switches)
-  before_t=$(cpu_ticks)
-  sleep "$idle_s"
-  wakes=$(($(all_switches) - before_s))
-  ticks=$(($(cpu_ticks) - before_t))
+  cost_left_alone "$idle_s"
   echo "$1 at $W x $H: $wakes wake-ups, $ticks clock ticks of $hz a second in $idle_s s"
   [ "$wakes" -lt $((5 * idle_s)) ] || fail "$1 at $W x $H woke $wakes times in $idle_s s"
   # A tick or two of a clock that another busy process shares is noise;

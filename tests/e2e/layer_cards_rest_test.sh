@@ -49,12 +49,7 @@ xdotool mousemove --window "$win" $((W - 25)) 44
 until_changed cards "$E2E_TMP/no_cards.png" || fail "the layer cards did not show"
 keep_shot layer_cards_shown
 
-sleep 1
-before_t=$(cpu_ticks)
-before_s=$(all_switches)
-sleep "$idle_s"
-ticks=$(($(cpu_ticks) - before_t))
-wakes=$(($(all_switches) - before_s))
+cost_left_alone "$idle_s"
 echo "layer cards of four frames: $ticks clock ticks of $hz a second, $wakes wake-ups in $idle_s s"
 [ "$ticks" -le $((hz * idle_s / 50)) ] ||
   fail "the layer cards used $ticks clock ticks of $hz a second in $idle_s s (more than 2 % of a core)"

@@ -77,6 +77,32 @@ wait_drawn() {
 # sleep and wake of one).
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 all_switches() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
+# What the program costs left alone for $1 seconds, after a second for it
+# to settle: sets ticks (processor time in clock ticks) and wakes.
+cost_left_alone() {
+  local before_t before_s
+  sleep 1
+  before_t=$(cpu_ticks)
+  before_s=$(all_switches)
+  sleep "$1"
+  ticks=$(($(cpu_ticks) - before_t))
+  wakes=$(($(all_switches) - before_s))
+}
+
+# Whether the window's caption begins with $1, and the wait (30 s at most)
+# until it does.
+caption_is() { case "$(xdotool getwindowname "$win")" in "$1"*) return 0 ;; esac; return 1; }
+wait_caption() {
+  for _ in $(seq 300); do caption_is "$1" && return 0; sleep 0.1; done
+  return 1
+}
+# Shots until the requester's title bar shows.
+until_requester() { shot_until "$win" "$shot" 790 4 "60,89,218"; }
+# Waits (30 s at most) until file $1 is there and not empty.
+wait_file() {
+  for _ in $(seq 300); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
 
 # Waits up to $2 seconds for pid $1 to end; sets code to its exit code, or
 # to "timeout" (the program is then killed). It runs in the shell that

@@ -23,13 +23,8 @@ hz=$(getconf CLK_TCK)
 # ticks in 5 s (7 % of a core is 35 at 100 a second), even on a busy
 # machine, where it only gets slower.
 rests_in() {
-  local before_t before_s ticks wakes
-  sleep 1
-  before_t=$(cpu_ticks)
-  before_s=$(all_switches)
-  sleep "$idle_s"
-  ticks=$(($(cpu_ticks) - before_t))
-  wakes=$(($(all_switches) - before_s))
+  local ticks wakes
+  cost_left_alone "$idle_s"
   echo "$1: $ticks clock ticks of $hz a second, $wakes wake-ups in $idle_s s"
   [ "$ticks" -le 2 ] || fail "$1: $ticks clock ticks of processor time in $idle_s s untouched"
   import -window "$win" "$shot"

@@ -63,17 +63,6 @@ PY
 lay_out_install
 launch
 
-caption_is() { case "$(xdotool getwindowname "$win")" in "$1"*) return 0 ;; esac; return 1; }
-wait_caption() {
-  for _ in $(seq 300); do caption_is "$1" && return 0; sleep 0.1; done
-  return 1
-}
-# Shots until the requester's title bar shows.
-until_requester() { shot_until "$win" "$shot" 790 4 "60,89,218"; }
-wait_file() {
-  for _ in $(seq 300); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
 
 # Ctrl+O, the name typed into the name field, Return.
 xdotool key --window "$win" ctrl+o
