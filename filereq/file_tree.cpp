@@ -38,18 +38,26 @@ bool ExtensionIs(const char* name, const char* ext) {
 const char* const kImageExtensions[] = {"TGA", "PNG",  "GIF", "JPEG", "JPG",
                                         "TIF", "TIFF", "PSD", "BMP"};
 
+// Names that differ only in case sort by their bytes, so a folder lists in
+// the same order, and keeps the same one of them, whatever order its file
+// system reads it in.
+int CompareNames(const char* a, const char* b) {
+    const int c = strcasecmp(a, b);
+    return c != 0 ? c : std::strcmp(a, b);
+}
+
 // Files sort by extension, then by the whole name, both without regard to
 // case; compared in place, so no name is too long for a key buffer.
 bool FileLess(const FileEntry* a, const FileEntry* b) {
     const char* ea = ExtensionOf(a->name);
     const char* eb = ExtensionOf(b->name);
     int c = strcasecmp(ea ? ea : "   ", eb ? eb : "   ");
-    if (c == 0) c = strcasecmp(a->name, b->name);
+    if (c == 0) c = CompareNames(a->name, b->name);
     return c < 0;
 }
 
 bool FolderLess(const FileEntry* a, const FileEntry* b) {
-    return strcasecmp(a->name, b->name) < 0;
+    return CompareNames(a->name, b->name) < 0;
 }
 
 std::string Lower(const char* s) {

@@ -54,6 +54,27 @@ TEST_F(Tree, FoldersFirstThenFilesByExtensionAndNameWithoutRegardToCase) {
     EXPECT_EQ(Names(theFileReq->CurrentFolder)[6], "a.VEL") << "re-read in sorted order";
 }
 
+// A folder lists one entry for names that differ only in case, and the
+// same one whatever order the file system reads them in: the first by its
+// bytes. Half the pairs are made in each order.
+TEST_F(Tree, NamesThatDifferOnlyInCaseListTheSameEntryOnAnyFileSystem) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; i++) {
+        const std::string upper = "P" + std::to_string(i), lower = "p" + std::to_string(i);
+        for (const std::string& name : i % 2 ? std::vector{upper, lower} : std::vector{lower, upper})
+            mkdir(dir.File(name).c_str(), 0755);
+        expected.push_back(upper);
+    }
+    for (int i = 0; i < 8; i++) {
+        const std::string upper = "plan" + std::to_string(i) + ".TGA";
+        const std::string lower = "plan" + std::to_string(i) + ".tga";
+        for (const std::string& name : i % 2 ? std::vector{upper, lower} : std::vector{lower, upper})
+            Touch(name);
+        expected.push_back(upper);
+    }
+    EXPECT_EQ(Names(Show()), expected);
+}
+
 // A folder's path typed into the path field, Return: the tree opens there
 // and the field shows it. The slashes come from both slash keys.
 TEST_F(Tree, ATypedPathAndReturnOpenTheTreeThere) {
