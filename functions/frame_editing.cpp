@@ -8,6 +8,7 @@
 // frames by number) and keeps the current frame on the drawing the sheet
 // shows, or reloads the sheet.
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,27 @@ bool CommitUnlessClone(CVEL& v) {
     return v.StoreBeforeFrameChange();
 }
 
+// The notice of a change refused before any frame changed, because memory
+// ran out for what it needed first: what could not be done, then "the frames
+// were not changed".
+void TellFramesNotChanged(CVEL& v, const char* couldNot) {
+    const std::string text =
+        std::string("Not enough memory to ") + couldNot + "; the frames were not changed.";
+    v.ShowNotice("Frame not changed", text.c_str());
+}
+
+// A range job's frames must not share a drawing with a frame outside the
+// range: the range's first frame and the frame after it become originals.
+// false, after the notice, when memory ran out for their copies.
+bool UncloneRangeEnds(CVEL& v, bool start) {
+    LayerRecord& r = v.Active();
+    if ((start && !v.UncloneFrame(r.rangeStart)) || !v.UncloneFrame(r.rangeEnd + 1)) {
+        TellFramesNotChanged(v, "copy a drawing the range shares with a frame outside it");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ one frame
@@ -157,15 +179,21 @@ void AddBlankFrame(CVEL& v, u32 arg) {
 
 void DeleteFrame(CVEL& v, u32 arg) {
     if (v.layoutEditing) return;
-    v.FreeUndoLists();
     LayerRecord& r = v.Active();
     const u32 n = v.FrameCount();
+    // Every delete frees the undo lists, but one refused for lack of memory
+    // keeps them: they go only once the frames are sure to be renumbered.
+    if (n <= 1) {
+        v.FreeUndoLists();
+        return;
+    }
     if (arg == 0) {
-        if (n <= 1 || !v.StoreBeforeFrameChange()) return;
+        if (!v.StoreBeforeFrameChange()) return;
         const u32 c = v.currentFrame, oldLast = r.lastFrame;
         // Shifts the entries and the key marks down; a clone that loses its
         // original keeps the drawing as an original of its own.
         if (!v.RemoveFrameSlots(v.activeLayer, c, 1)) return;
+        v.FreeUndoLists();
         if (c < r.rangeStart) r.rangeStart--;
         if (c <= r.rangeEnd && r.rangeEnd > 0) r.rangeEnd--;
         if (r.rangeEnd < r.rangeStart) r.rangeStart = r.rangeEnd;
@@ -175,13 +203,13 @@ void DeleteFrame(CVEL& v, u32 arg) {
         InvalidateLightTable(v);
         return;
     }
-    if (n == 1) return;
     if (arg == 1) {
         u32 from = r.rangeStart;
         if (r.rangeStart == r.firstFrame && r.rangeEnd == r.lastFrame) from++;
         // The frame after the block must not share a drawing with it.
-        if (!v.UncloneFrame(r.rangeEnd + 1)) return;
+        if (!UncloneRangeEnds(v, false)) return;
         if (!CommitUnlessClone(v)) return;
+        v.FreeUndoLists();
         ShiftKeysLeft(v.activeLayer, i32(from), i32(r.rangeEnd - from + 1));
         v.StartLongJob(DeleteFramesStep, "Deleting frames in range");
         JobCursor = JobBegin = from;
@@ -191,9 +219,14 @@ void DeleteFrame(CVEL& v, u32 arg) {
         // Frame 0 takes the current drawing in objects of its own, so the
         // frames still waiting to go keep showing theirs.
         FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
-        if (!frame || !thumb || !frame->Pack(v.sheet, v.SheetBytes())) return;
-        if (r.thumbs[v.currentFrame]) r.thumbs[v.currentFrame]->Unpack(v.liveThumb, kThumbBytes);
-        if (!thumb->Pack(v.liveThumb, kThumbBytes)) return;
+        bool made = frame && thumb && frame->Pack(v.sheet, v.SheetBytes());
+        if (made && r.thumbs[v.currentFrame])
+            r.thumbs[v.currentFrame]->Unpack(v.liveThumb, kThumbBytes);
+        if (!made || !thumb->Pack(v.liveThumb, kThumbBytes)) {
+            v.ShowNotice("Frame not changed", DrawingNotStored("the frame was not changed.").c_str());
+            return;
+        }
+        v.FreeUndoLists();
         ClearKeys(v.activeLayer);
         v.StartLongJob(DeleteFramesStep, "Deleting all frames");
         r.frames[r.firstFrame] = frame;
@@ -225,9 +258,7 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
     // that cannot be stored first refuses the job.
     if (arg == 1) {
         // No frame outside the range may share a drawing with one inside.
-        v.UncloneFrame(r.rangeStart);
-        v.UncloneFrame(r.rangeEnd + 1);
-        if (!CommitUnlessClone(v)) return;
+        if (!UncloneRangeEnds(v, true) || !CommitUnlessClone(v)) return;
         v.StartLongJob(job.range, job.rangeTitle);
         JobCursor = r.rangeStart;
     } else if (arg == 2) {
@@ -252,16 +283,25 @@ void ClearFrames(CVEL& v, u32 arg) {
         v.PushUndo();
         (v.layoutEditing ? v.layoutSheet : v.sheet).Fill(BlankPaper);
         v.StoreCurrentFrame();
-    } else if (arg == 1) {
+    } else if (arg == 1 || arg == 2) {
+        // Everything the job needs before its first tick is had first: the
+        // drawing stored (a job that stops early leaves the frames it did
+        // not reach as they are, this one included), no frame outside the
+        // range sharing a drawing with one inside, and the blank frame. Out
+        // of memory nothing is changed and the notice says so.
         if (!v.StoreBeforeFrameChange()) return;
-        v.StartLongJob(ClearRangeStep, "Clearing frames");
-        JobCursor = r.rangeStart;
-        v.UncloneFrame(r.rangeStart);
-        v.UncloneFrame(r.rangeEnd + 1);
-        v.sheetChanged = 0;
-    } else if (arg == 2) {
-        v.StartLongJob(ClearAllStep, "Clearing frames");
-        JobCursor = r.firstFrame;
+        if (!PrepareClearJob(v)) {
+            TellFramesNotChanged(v, "make a blank frame");
+            return;
+        }
+        if (arg == 1 && !UncloneRangeEnds(v, true)) return;
+        if (arg == 1) {
+            v.StartLongJob(ClearRangeStep, "Clearing frames");
+            JobCursor = r.rangeStart;
+        } else {
+            v.StartLongJob(ClearAllStep, "Clearing frames");
+            JobCursor = r.firstFrame;
+        }
         v.sheetChanged = 0;
     }
     v.RedrawView();

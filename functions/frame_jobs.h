@@ -46,6 +46,9 @@ u32 ClearBlueRangeStep();
 u32 ClearBlueAllStep();
 u32 ClearRangeStep();
 u32 ClearAllStep();
+// Packs the blank template a clear job copies its frames from and makes one
+// blank frame of it: false when memory ran out, and no clear job can run.
+bool PrepareClearJob(CVEL& v);
 // Removes JobBegin..JobEnd, one frame per tick from JobCursor.
 u32 DeleteFramesStep();
 // The quick save of function 105: the animation as a six-layer file to

@@ -154,35 +154,63 @@ u32 InkStep(u32 function, bool range) {
     return 1;
 }
 
-// One frame of a clear job. The job's first frame is cleared in its own
-// objects (which the starter made an original); every other frame, clone or
-// not, gets new blank objects of its own. The blank comes from the blank
-// template, never from a scratch buffer that the tick's drawing may use.
+// Clears frame c of a clear job into objects made beforehand, so a frame is
+// either wholly cleared or left as it was. The job's first frame is cleared
+// in its own objects (which the starter made an original); every other
+// frame, clone or not, gets new blank objects of its own. The blank comes
+// from the blank template, never from a scratch buffer that the tick's
+// drawing may use. false, with the frame as it was, when memory ran out.
+bool ClearFrame(CVEL& v, u32 c, bool firstOfJob) {
+    LayerRecord& r = v.Active();
+    FrameRef frame, thumb;
+    if (!MakeBlankObjects(v, frame, thumb, false)) return false;
+    if (firstOfJob && !r.isClone[c] && r.frames[c] && r.thumbs[c]) {
+        // Its thumbnail is rebuilt from the blank sheet.
+        const PixelBuffer& paper = v.BlankSheet();
+        if (paper.size() < v.SheetBytes()) return false;
+        BuildThumbnail(paper, sheetWidth, sheetHeight, v.thumbBuild);
+        if (!thumb->Pack(v.thumbBuild, kThumbBytes)) return false;
+        r.frames[c]->TakePicture(*frame);
+        r.thumbs[c]->TakePicture(*thumb);
+        return true;
+    }
+    // The old objects stay alive while a clone still holds them.
+    r.frames[c] = frame;
+    r.thumbs[c] = thumb;
+    r.isClone[c] = 0;
+    return true;
+}
+
+// A clear job that ran out of memory at frame c: it stops there, the frames
+// from c on keep their drawings, and the notice says how many were cleared.
+void StopClearJob(CVEL& v, bool range, u32 c) {
+    LayerRecord& r = v.Active();
+    const u32 first = range ? r.rangeStart : r.firstFrame;
+    const u32 last = range ? r.rangeEnd : r.lastFrame;
+    // A clone of a cleared frame keeps the drawing it showed, now as an
+    // original.
+    if (c > first && r.isClone[c] && r.frames[c] != r.frames[c - 1]) r.isClone[c] = 0;
+    // The sheet shows what the current frame now holds, cleared or not: the
+    // starter stored the drawing before the job began.
+    EndFrameJob(v, range, false);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Not enough memory to clear every frame; %u of %u frames were cleared, "
+                  "the others keep their drawings.",
+                  unsigned(c - first), unsigned(last - first + 1));
+    v.ShowNotice("Clearing stopped", text);
+}
+
+// One frame of a clear job.
 u32 ClearStep(bool range) {
     CVEL& v = *theProgram;
     LayerRecord& r = v.Active();
     const u32 c = JobCursor;
     const u32 first = range ? r.rangeStart : r.firstFrame;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
-    const u32 n = v.SheetBytes();
-    if (c <= last && c <= r.lastFrame) {
-        const PixelBuffer& paper = v.BlankSheet();
-        if (c == first && !r.isClone[c] && r.frames[c] && paper.size() >= n) {
-            if (r.frames[c]->Pack(paper, n)) {
-                StoreThumbnailOf(v, c, paper);
-                // The job's later frames are copies of this one's bytes.
-                blankFrame.CopyFrom(*r.frames[c]);
-                blankThumb.Pack(paper, kThumbBytes);
-            }
-        } else {
-            FrameRef frame, thumb;
-            if (MakeBlankObjects(v, frame, thumb, c == first)) {
-                // The old objects stay alive while a clone still holds them.
-                r.frames[c] = frame;
-                r.thumbs[c] = thumb;
-                r.isClone[c] = 0;
-            }
-        }
+    if (c <= last && c <= r.lastFrame && !ClearFrame(v, c, c == first)) {
+        StopClearJob(v, range, c);
+        return 1;
     }
     JobCursor = c + 1;
     if (JobCursor > last) EndFrameJob(v, range, true);
@@ -229,6 +257,11 @@ void CloseDeletedBlock(CVEL& v) {
 }
 
 } // namespace
+
+bool PrepareClearJob(CVEL& v) {
+    FrameRef frame, thumb;
+    return MakeBlankObjects(v, frame, thumb, true);
+}
 
 // ------------------------------------------------------------------ steps
 

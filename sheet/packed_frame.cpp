@@ -340,6 +340,24 @@ u32 CPackedFrame::CopyFrom(const CPackedFrame& other) {
     return 1;
 }
 
+void CPackedFrame::TakePicture(CPackedFrame& other) {
+    if (&other == this) return;
+    // The block's reference moves with the bytes: other's is handed over,
+    // not taken again.
+    if (block)
+        block->Release();
+    else
+        delete[] data;
+    data = other.data;
+    block = other.block;
+    packedSize = other.packedSize;
+    rawSize = other.rawSize;
+    reserved = 0;
+    other.data = nullptr;
+    other.block = nullptr;
+    other.packedSize = other.rawSize = 0;
+}
+
 u8* CPackedFrame::UnpackToTemporary(u32 width, u32 height) const {
     size_t n = size_t(width) * height;
     u8* temp = new (std::nothrow) u8[n ? n : 1];

@@ -33,6 +33,10 @@ class CPackedFrame {
 
     // Makes this object a copy of other's packed bytes. 0 when memory ran out.
     u32 CopyFrom(const CPackedFrame& other);
+    // Takes other's picture without copying it: this object lets go of its
+    // own bytes and holds other's, and other is left empty. Never fails, so
+    // a picture made beforehand replaces one in place all at once.
+    void TakePicture(CPackedFrame& other);
 
     // One "FRME" chunk: tag, u32 packedSize (little-endian), packed bytes.
     // 1 when everything was written, 0 otherwise (also for no stream).

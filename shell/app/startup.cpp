@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 #include "interface/message_box.h"
@@ -105,10 +106,15 @@ bool ReadField(const char*& p, int width, long long* out) {
 void ParseResolutionLine(const char* text, ResolutionConfig* cfg) {
     const char* p = text;
     u32* sizes[4] = {&cfg->screenWidth, &cfg->screenHeight, &cfg->sheetWidth, &cfg->sheetHeight};
+    // The file's words in order, whole: a number longer than a field is
+    // split among the fields, but a refusal names the sizes as written.
+    std::istringstream words(text);
     long long v;
-    for (u32* field : sizes) {
+    for (size_t i = 0; i < 4; i++) {
         if (!ReadField(p, 4, &v)) return;
-        *field = u32(v);
+        *sizes[i] = u32(v);
+        std::string word;
+        cfg->written[i] = words >> word ? word : std::to_string(*sizes[i]);
     }
     if (ReadField(p, 0, &v)) cfg->fullScreen = v != 0;
 }
@@ -141,16 +147,21 @@ bool SizesAccepted(const ResolutionConfig& c) {
 }
 
 std::string SizesRefused(const char* path, const ResolutionConfig& c) {
-    char line[1400];
-    std::snprintf(
-        line, sizeof line,
-        "Invalid params in %.1000s: a screen of %i x %i and a sheet of %i x %i were read; "
-        "a screen may be %u to %u wide and %u to %u high, a sheet %u to %u wide and "
-        "%u to %u high.",
-        path, int(c.screenWidth), int(c.screenHeight), int(c.sheetWidth), int(c.sheetHeight),
-        kMinScreenWidth, kMaxScreenWidth, kMinScreenHeight, kMaxScreenHeight, kMinSheetWidth,
-        kMaxSheetWidth, kMinSheetHeight, kMaxSheetHeight);
-    return line;
+    // Each size as the file wrote it, whatever its length; a size the file
+    // did not set, as it stands.
+    const u32 inForce[4] = {c.screenWidth, c.screenHeight, c.sheetWidth, c.sheetHeight};
+    std::string size[4];
+    for (size_t i = 0; i < 4; i++)
+        size[i] = c.written[i].empty() ? std::to_string(i32(inForce[i])) : c.written[i];
+    char ranges[200];
+    std::snprintf(ranges, sizeof ranges,
+                  "a screen may be %u to %u wide and %u to %u high, a sheet %u to %u wide and "
+                  "%u to %u high.",
+                  kMinScreenWidth, kMaxScreenWidth, kMinScreenHeight, kMaxScreenHeight,
+                  kMinSheetWidth, kMaxSheetWidth, kMinSheetHeight, kMaxSheetHeight);
+    return "Invalid params in " + std::string(path).substr(0, 1000) + ": a screen of " + size[0] +
+           " x " + size[1] + " and a sheet of " + size[2] + " x " + size[3] + " were read; " +
+           ranges;
 }
 
 bool FindInstallFolder(const char* argv0) {

@@ -23,6 +23,9 @@ void CreateProjectFolders();
 struct ResolutionConfig {
     u32 screenWidth, screenHeight, sheetWidth, sheetHeight;
     u8 fullScreen;
+    // The four sizes as the file wrote them, each the whole number, for a
+    // refusal to name; empty for a size the file did not set.
+    std::string written[4] = {};
 };
 void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
 // Reads the file at path into cfg. Without the file the defaults stay and

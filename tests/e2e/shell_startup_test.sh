@@ -57,6 +57,13 @@ run_to_end
 grep -qF "/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read; a screen may be 800 to 3000 wide" "$E2E_TMP/out.txt" ||
   fail "invalid params line: $(cat "$E2E_TMP/out.txt")"
 grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes"
+# Five-digit sizes are named as written, though a field reads four digits.
+echo "800 600 20000 20000 0" >"$install/resolution.cfg"
+run_to_end
+[ "$code" = "2" ] || fail "five-digit sizes exit $code"
+grep -qF "a screen of 800 x 600 and a sheet of 20000 x 20000 were read" "$E2E_TMP/out.txt" ||
+  fail "five-digit sizes line: $(cat "$E2E_TMP/out.txt")"
+grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past five-digit sizes"
 rm "$install/resolution.cfg"
 
 # --- a folder in place of resolution.cfg: named with what is wrong, the

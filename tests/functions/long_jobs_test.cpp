@@ -1,6 +1,8 @@
 // The long jobs: one frame per tick of the long-job mode, the progress the
 // top bar shows, Esc where the job allows it, and the end of a job.
 #include "tests/functions/frame_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace {
 
@@ -215,6 +217,64 @@ TEST_F(LongJobs, ClearAllDropsTheSheetAndIsProgressive) {
     EXPECT_EQ(Pattern(), "____");
     EXPECT_EQ(vel->sheetChanged, 0u);
     EXPECT_EQ(vel->sheet[0], BlankPaper);
+}
+
+TEST_F(LongJobs, AClearThatRunsOutOfMemoryStopsThereAndSaysHowManyFramesItCleared) {
+    // Memory runs out before the tick of the frame at which the job stops:
+    // the frames before it are blank, it and the rest keep their drawings,
+    // and a clone of a cleared frame keeps the drawing it showed, now as an
+    // original.
+    struct Case {
+        const char* name;
+        u32 arg, rs, re, current;
+        int ticks; // run with memory
+        const char* after;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"all, at the clone of a cleared frame", 2, 0, 0, 3, 2, "__BCD",
+         "2 of 5 frames were cleared"},
+        {"all, at the first frame", 2, 0, 0, 1, 0, "ABbCD", "0 of 5 frames were cleared"},
+        {"all, at the last frame", 2, 0, 0, 4, 4, "____D", "4 of 5 frames were cleared"},
+        {"the range, past its cleared clone", 1, 1, 3, 4, 2, "A__CD",
+         "2 of 3 frames were cleared"},
+        {"the range, with the first frame's clone showing it", 1, 1, 3, 4, 1, "A__CD",
+         "1 of 3 frames were cleared"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lay("ABbCD");
+        Layer().rangeStart = c.rs;
+        Layer().rangeEnd = c.re;
+        GoTo(c.current);
+        vel->ExecuteFunction(FnClear, c.arg);
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+        for (int t = 0; t < c.ticks; t++)
+            vel->Run();
+        {
+            harness::MemoryShortage shortage(1);
+            vel->Run();
+        }
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
+        ASSERT_NE(heading, nullptr);
+        EXPECT_STREQ(heading->text, "Clearing stopped");
+        EXPECT_EQ(std::string(vel->saveFailureText),
+                  std::string("Not enough memory to clear every frame; ") + c.text +
+                      ", the others keep their drawings.");
+        EXPECT_EQ(Pattern(), c.after);
+        ExpectSoundSharing();
+        // The sheet shows what the current frame holds now.
+        EXPECT_EQ(SheetMarks(), MarksOf(Layer().frames[c.current]));
+        EXPECT_EQ(vel->sheetChanged, 0u);
+        session.Tap(SDLK_SPACE);
+        session.Pass(*vel);
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
+    // With the memory back the same clear runs to its end.
+    vel->ExecuteFunction(FnClear, 2);
+    RunJob();
+    EXPECT_EQ(Pattern(), "_____");
 }
 
 TEST_F(LongJobs, DeletingTheRange) {

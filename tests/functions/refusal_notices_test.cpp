@@ -167,6 +167,7 @@ TEST_F(Refusals, FrameEditingThatCannotStoreTheDrawingSaysWhy) {
         {FnClearBlue, 1, "clear blue in the range"},
         {FnClearBlue, 2, "clear blue in all frames"},
         {FnClear, 1, "clear the range"},
+        {FnClear, 2, "clear all frames"},
         {FnCycleRange, 0, "cycle the range"},
         {FnCopyRangeToCurrent, 0, "copy the range"},
         {FnStretchRange, 0, "stretch the range"},
@@ -202,6 +203,111 @@ TEST_F(Refusals, FrameEditingThatCannotStoreTheDrawingSaysWhy) {
     std::vector<u8> stored(vel->SheetBytes());
     ASSERT_TRUE(r.frames[2]->Unpack(stored.data(), vel->SheetBytes()));
     EXPECT_EQ(stored, drawn) << "the stroke was stored in its frame";
+}
+
+TEST_F(Refusals, ARefusedClearOrDeleteKeepsEveryFrameAndTheUndoHistory) {
+    // Two strokes on frame 1, the second not yet stored: whatever is
+    // refused, every frame keeps its drawing and U still takes back the
+    // last stroke.
+    struct Case {
+        u32 function, arg;
+        const char* name;
+    };
+    const Case cases[] = {
+        {FnClear, 2, "clear all frames"},
+        {FnClear, 1, "clear the range"},
+        {FnDeleteFrame, 0, "delete frame"},
+        {FnDeleteFrame, 1, "delete the range"},
+        {FnDeleteFrame, 2, "delete all frames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vel->FreeUndoLists();
+        Layer("ooco");
+        Current(1);
+        Stroke(100, 70);
+        ASSERT_TRUE(vel->StoreCurrentFrame());
+        Stroke(200, 71);
+        std::vector<std::vector<u8>> before;
+        const LayerRecord& r = vel->Active();
+        for (u32 f = 0; f <= r.lastFrame; f++)
+            before.push_back(std::vector<u8>(vel->SheetBytes()));
+        for (u32 f = 0; f <= r.lastFrame; f++)
+            ASSERT_TRUE(r.frames[f]->Unpack(before[f].data(), vel->SheetBytes()));
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            vel->ExecuteFunction(c.function, c.arg);
+            Tick();
+        }
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        EXPECT_EQ(Heading(), "Frame not changed");
+        session.Tap(SDLK_SPACE);
+        Tick();
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        EXPECT_EQ(r.lastFrame, 3u);
+        std::vector<u8> now(vel->SheetBytes());
+        for (u32 f = 0; f <= r.lastFrame; f++) {
+            ASSERT_TRUE(r.frames[f]->Unpack(now.data(), now.size()));
+            EXPECT_TRUE(now == before[f]) << "frame " << f << " keeps its drawing";
+        }
+        EXPECT_EQ(vel->sheet[100], 70);
+        EXPECT_EQ(vel->sheet[200], 71);
+        session.Tap(SDLK_u);
+        Tick();
+        EXPECT_EQ(vel->sheet[200], BlankPaper) << "U takes back the last stroke";
+        EXPECT_EQ(vel->sheet[100], 70) << "and only that one";
+    }
+}
+
+// A range job whose frames share a drawing with a frame outside the range,
+// or a clear whose blank frame cannot be made, changes nothing and says why.
+TEST_F(Refusals, AJobThatCannotGetWhatItNeedsFirstSaysWhy) {
+    struct Case {
+        u32 function, arg;
+        size_t from, servedFirst; // the shortage
+        const char* name;
+        const char* couldNot;
+    };
+    const char* kShared = "copy a drawing the range shares with a frame outside it";
+    const Case cases[] = {
+        {FnDeleteFrame, 1, 1, 0, "delete the range", kShared},
+        {FnBlueToBlack, 1, 1, 0, "blue to black in the range", kShared},
+        {FnBlackToBlue, 1, 1, 0, "black to blue in the range", kShared},
+        {FnClearBlue, 1, 1, 0, "clear blue in the range", kShared},
+        // The drawing is stored; the blank frame is the next sheet-sized
+        // allocation.
+        {FnClear, 1, 720 * 576, 1, "clear the range", "make a blank frame"},
+        {FnClear, 2, 720 * 576, 1, "clear all frames", "make a blank frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Frame 2 is a clone of frame 1, the range.
+        Layer("ooco");
+        vel->Active().rangeStart = vel->Active().rangeEnd = 1;
+        Current(3);
+        const LayerRecord& r = vel->Active();
+        std::vector<std::pair<const void*, u32>> before;
+        for (u32 f = 0; f <= r.lastFrame; f++)
+            before.push_back({r.frames[f].get(), r.isClone[f]});
+        {
+            harness::MemoryShortage shortage(c.from, c.servedFirst);
+            vel->ExecuteFunction(c.function, c.arg);
+            Tick();
+        }
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        EXPECT_EQ(Heading(), "Frame not changed");
+        EXPECT_EQ(std::string(vel->saveFailureText),
+                  std::string("Not enough memory to ") + c.couldNot +
+                      "; the frames were not changed.");
+        for (u32 f = 0; f <= r.lastFrame; f++) {
+            EXPECT_EQ(r.isClone[f], before[f].second) << "frame " << f;
+            EXPECT_EQ(StoredPixel(f), functions_test::Mark(f == 2 ? 1 : f)) << "frame " << f;
+        }
+        EXPECT_EQ(r.lastFrame, 3u);
+        session.Tap(SDLK_SPACE);
+        Tick();
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@ namespace {
 // 0: no shortage.
 std::atomic<size_t> refuseFrom{0};
 std::atomic<size_t> refused{0};
+// Allocations of the shortage's size still to be served before it begins.
+std::atomic<size_t> served{0};
 } // namespace
 
 // The program asks for its large buffers with nothrow new[]; this one is
@@ -15,8 +17,13 @@ std::atomic<size_t> refused{0};
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     const size_t from = refuseFrom.load();
     if (from && n >= from) {
-        refused++;
-        return nullptr;
+        size_t left = served.load();
+        while (left && !served.compare_exchange_weak(left, left - 1)) {
+        }
+        if (!left) {
+            refused++;
+            return nullptr;
+        }
     }
     try {
         return ::operator new[](n);
@@ -27,12 +34,14 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 
 namespace harness {
 
-MemoryShortage::MemoryShortage(size_t from) {
+MemoryShortage::MemoryShortage(size_t from, size_t servedFirst) {
+    served = servedFirst;
     refuseFrom = from ? from : 1;
 }
 
 MemoryShortage::~MemoryShortage() {
     refuseFrom = 0;
+    served = 0;
 }
 
 size_t MemoryShortage::Refused() {

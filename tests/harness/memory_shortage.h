@@ -1,6 +1,8 @@
 // Memory that runs out on purpose: while a MemoryShortage lives, every
 // nothrow array allocation of at least its size answers null, as a full
-// memory would, and everything smaller is served as usual.
+// memory would, and everything smaller is served as usual. Given a number of
+// allocations to serve first, it runs out only after that many of that size:
+// a shortage that begins partway through an action.
 #pragma once
 #include <cstddef>
 
@@ -8,7 +10,7 @@ namespace harness {
 
 class MemoryShortage {
   public:
-    explicit MemoryShortage(size_t from);
+    explicit MemoryShortage(size_t from, size_t servedFirst = 0);
     ~MemoryShortage();
     MemoryShortage(const MemoryShortage&) = delete;
     MemoryShortage& operator=(const MemoryShortage&) = delete;

@@ -114,6 +114,17 @@ TEST(ResolutionFile, RefusedSizesNameTheFileTheSizesAndTheRanges) {
         {"800 600 4097 576 0", "a screen of 800 x 600 and a sheet of 4097 x 576 were read"},
         {"800 600 720 31 0", "a screen of 800 x 600 and a sheet of 720 x 31 were read"},
         {"-800 600 720 576 0", "a screen of -800 x 600 and a sheet of 720 x 576 were read"},
+        // A number longer than a field is split among the fields, but the
+        // sizes are named as the file wrote them.
+        {"800 600 20000 20000 0", "a screen of 800 x 600 and a sheet of 20000 x 20000 were read"},
+        {"20000 20000 720 576 0", "a screen of 20000 x 20000 and a sheet of 720 x 576 were read"},
+        {"123456789012 600 720 576",
+         "a screen of 123456789012 x 600 and a sheet of 720 x 576 were read"},
+        {"0x320 600 720 576 0", "a screen of 0x320 x 600 and a sheet of 720 x 576 were read"},
+        // Its digits fill the fields the file left out.
+        {"800 600 20000", "a screen of 800 x 600 and a sheet of 20000 x 0 were read"},
+        // Fields the file does not set keep their sizes.
+        {"700", "a screen of 700 x 600 and a sheet of 720 x 576 were read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -122,6 +133,16 @@ TEST(ResolutionFile, RefusedSizesNameTheFileTheSizesAndTheRanges) {
         ASSERT_FALSE(SizesAccepted(cfg));
         EXPECT_EQ(SizesRefused(path, cfg),
                   std::string("Invalid params in ") + path + ": " + c.read + "; " + ranges);
+    }
+    // A size of any length is named whole.
+    {
+        const std::string longSize(400, '9');
+        ResolutionConfig cfg = {800, 600, 720, 576, 0};
+        ParseResolutionLine(("800 600 720 " + longSize + " 0").c_str(), &cfg);
+        ASSERT_FALSE(SizesAccepted(cfg));
+        EXPECT_EQ(SizesRefused(path, cfg), std::string("Invalid params in ") + path +
+                                               ": a screen of 800 x 600 and a sheet of 720 x " +
+                                               longSize + " were read; " + ranges);
     }
     // The ranges given are the ones accepted: their ends pass, one past fails.
     for (const ResolutionConfig& ok :
