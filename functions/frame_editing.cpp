@@ -145,8 +145,10 @@ void AddBlankFrame(CVEL& v, u32 arg) {
     const u32 n = v.SheetBytes();
     const PixelBuffer& paper = v.BlankSheet();
     if (!frame || !thumb || paper.size() < n || !frame->Pack(paper, n) ||
-        !thumb->Pack(paper, kThumbBytes))
+        !thumb->Pack(paper, kThumbBytes)) {
+        TellFramesNotChanged(v, "make a blank frame");
         return;
+    }
     if (arg == 1) {
         // After the last clone of the current drawing.
         u32 j = v.currentFrame;
@@ -314,10 +316,12 @@ void CycleRange(CVEL& v) {
     const u32 e = r.rangeEnd, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
     if (!v.StoreBeforeFrameChange()) return;
-    if (!v.UncloneFrame(r.rangeStart)) return;
-    if (r.lastFrame > e && !v.UncloneFrame(e + 1)) return;
     RangeCopy copy;
-    if (!CopyRange(r, copy)) return;
+    if (!v.UncloneFrame(r.rangeStart) || (r.lastFrame > e && !v.UncloneFrame(e + 1)) ||
+        !CopyRange(r, copy)) {
+        TellFramesNotChanged(v, "copy the range");
+        return;
+    }
     OpenEntries(r, e + 1, L);
     for (u32 i = 0; i < L; i++)
         PutCopy(r, e + 1 + i, copy, i);
@@ -334,10 +338,12 @@ void CopyRangeToCurrent(CVEL& v) {
     const u32 c = v.currentFrame, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
     if (!v.StoreBeforeFrameChange()) return;
-    if (!v.UncloneFrame(r.rangeStart)) return;
-    if (c < r.lastFrame && !v.UncloneFrame(c + 1)) return;
     RangeCopy copy;
-    if (!CopyRange(r, copy)) return;
+    if (!v.UncloneFrame(r.rangeStart) || (c < r.lastFrame && !v.UncloneFrame(c + 1)) ||
+        !CopyRange(r, copy)) {
+        TellFramesNotChanged(v, "copy the range");
+        return;
+    }
     OpenEntries(r, c + 1, L);
     for (u32 i = 0; i < L; i++) {
         PutCopy(r, c + 1 + i, copy, i);
@@ -405,7 +411,10 @@ void ForceOriginal(CVEL& v) {
     LayerRecord& r = v.Active();
     if (!v.StoreBeforeFrameChange()) return;
     if (!r.isClone[v.currentFrame]) return;
-    if (!v.UncloneFrame(v.currentFrame)) return;
+    if (!v.UncloneFrame(v.currentFrame)) {
+        TellFramesNotChanged(v, "copy the drawing");
+        return;
+    }
     v.FreeUndoLists();
     v.RedrawView();
     InvalidateLightTable(v);

@@ -259,9 +259,10 @@ TEST_F(Refusals, ARefusedClearOrDeleteKeepsEveryFrameAndTheUndoHistory) {
     }
 }
 
-// A range job whose frames share a drawing with a frame outside the range,
-// or a clear whose blank frame cannot be made, changes nothing and says why.
-TEST_F(Refusals, AJobThatCannotGetWhatItNeedsFirstSaysWhy) {
+// A frame change that cannot get what it needs once the drawing is stored
+// (a blank frame, copies of drawings shared across the range's ends or of
+// the range itself) changes nothing and says why.
+TEST_F(Refusals, AFrameChangeThatCannotGetWhatItNeedsSaysWhy) {
     struct Case {
         u32 function, arg;
         size_t from, servedFirst; // the shortage
@@ -278,13 +279,23 @@ TEST_F(Refusals, AJobThatCannotGetWhatItNeedsFirstSaysWhy) {
         // allocation.
         {FnClear, 1, 720 * 576, 1, "clear the range", "make a blank frame"},
         {FnClear, 2, 720 * 576, 1, "clear all frames", "make a blank frame"},
+        {FnAddBlankFrame, 0, 720 * 576, 1, "insert", "make a blank frame"},
+        {FnAddBlankFrame, 1, 720 * 576, 1, "add blank frame after the clones",
+         "make a blank frame"},
+        // The drawing needs no storing; the copies are refused.
+        {FnCycleRange, 0, 1, 0, "cycle the range", "copy the range"},
+        {FnCopyRangeToCurrent, 0, 1, 0, "copy the range", "copy the range"},
+        {FnForceOriginal, 0, 1, 0, "force original", "copy the drawing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Frame 2 is a clone of frame 1, the range.
+        // Frame 2 is a clone of frame 1, the range; frame 2 is current for
+        // Force Original, 3 for the rest.
         Layer("ooco");
         vel->Active().rangeStart = vel->Active().rangeEnd = 1;
-        Current(3);
+        Current(c.function == FnForceOriginal ? 2 : 3);
+        // An insert stores a drawing that changed.
+        vel->sheetChanged = c.function == FnAddBlankFrame;
         const LayerRecord& r = vel->Active();
         std::vector<std::pair<const void*, u32>> before;
         for (u32 f = 0; f <= r.lastFrame; f++)
