@@ -701,16 +701,19 @@ TEST_F(SoundTest, PlayingWritesTheSamplesFromTheStartSampleOn) {
     s->Play(false, start);
     ASSERT_TRUE(WaitFor([] { return Slot().position == Slot().length; }, kNeverMs));
     // The device has written the sound out once the file holds a frame after
-    // the last of the second step.
+    // a run of the second step (a run: the resampler's ramp between the
+    // steps may pass the second's value for a frame or two).
     auto drained = [&] {
         const std::string w = harness::ReadFile(out);
-        bool inSecond = false;
+        u32 run = 0;
         for (size_t f = 0; f + 4 <= w.size(); f += 4) {
             const int l = int16_t(u8(w[f]) | u8(w[f + 1]) << 8);
             if (std::abs(l - second) < 200)
-                inSecond = true;
-            else if (inSecond)
+                run++;
+            else if (run >= secondFrames / 2)
                 return true;
+            else
+                run = 0;
         }
         return false;
     };
