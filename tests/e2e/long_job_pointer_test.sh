@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The real program under Xvfb runs a long job the user started at the same
-# speed wherever the pointer is: Clear All of 1000 frames, chosen in the
-# option pop-up of the Clear icon, takes at most 1.2 times as long when the
-# pointer leaves the window at once as when it stays still inside. The job's
-# first and last ticks are timed by the program itself (VEL_REPORT_JOBS);
-# each way is timed five times, alternately, and the fastest of each
-# counts, as a busy machine only makes a run slower.
+# The real program under Xvfb runs a long job the user started the same way
+# wherever the pointer is: Clear All of 1000 frames, chosen in the option
+# pop-up of the Clear icon, ends without further input when the pointer
+# leaves the window at once as when it stays still inside, in as many
+# ticks, and the loop never rests while the job runs. The program reports
+# the job's ticks and the loop's rests itself (VEL_REPORT_JOBS); the job's
+# time each way is printed, not judged.
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -15,15 +15,17 @@ launch
 jobs_file="$E2E_TMP/out.txt"
 
 # Waits for the end of job number $1 (counted from the start) and prints
-# how long it ran, in milliseconds.
-job_ms() {
+# how long it ran in milliseconds, its ticks and the milliseconds the loop
+# rested meanwhile, or "none" when it did not end. The limit only ends a
+# wait for a job that never ends.
+job_report() {
   local i
   for i in $(seq 600); do
     [ "$(grep -c "^job ended" "$jobs_file")" -ge "$1" ] && break
     sleep 0.1
   done
   awk -v n="$1" '/^job began/ {b++; if (b == n) t0 = $4}
-    /^job ended/ {e++; if (e == n) {print int(($4 - t0) / 1000); found = 1}}
+    /^job ended/ {e++; if (e == n) {print int(($4 - t0) / 1000), $6, $9; found = 1}}
     END {if (!found) print "none"}' "$jobs_file"
 }
 
@@ -35,7 +37,7 @@ sleep 0.3
 xdotool type --window "$win" --delay 50 1000
 sleep 0.2
 xdotool key --window "$win" Return
-[ "$(job_ms 1)" != none ] || fail "no frames were added"
+[ "$(job_report 1)" != none ] || fail "no frames were added"
 jobs_done=1
 
 # A point of the display outside the window.
@@ -47,7 +49,7 @@ out_y=$((wy + wh + 100))
 # Clear All: the Clear icon (the bottom panel's red cross) held until its
 # pop-up opens, the pen down and to the left onto "All", and lifted there;
 # then the pointer stays ($1 = inside) or leaves the window (outside). Sets
-# ms to the job's time.
+# report to the job's report.
 clear_all() {
   xdotool mousemove --window "$win" 560 540
   sleep 0.1
@@ -63,25 +65,21 @@ clear_all() {
     xdotool mouseup 1 mousemove "$out_x" "$out_y"
   fi
   jobs_done=$((jobs_done + 1))
-  ms=$(job_ms "$jobs_done")
+  report=$(job_report "$jobs_done")
 }
 
-best_inside=""
-best_outside=""
-for way in inside outside inside outside inside outside inside outside inside outside; do
+ticks_each=""
+for way in inside outside inside outside; do
   clear_all "$way"
-  [ "$ms" != none ] || fail "Clear All with the pointer $way did not end"
-  echo "Clear All of 1000 frames, pointer $way: $ms ms"
-  if [ "$way" = inside ]; then
-    [ -z "$best_inside" ] || [ "$ms" -lt "$best_inside" ] && best_inside=$ms
-  else
-    [ -z "$best_outside" ] || [ "$ms" -lt "$best_outside" ] && best_outside=$ms
-  fi
+  [ "$report" != none ] || fail "Clear All with the pointer $way did not end"
+  read -r ms ticks rested <<<"$report"
+  echo "Clear All of 1000 frames, pointer $way: $ms ms, $ticks ticks, rested $rested ms"
+  [ "$rested" = 0 ] || fail "the loop rested $rested ms during Clear All with the pointer $way"
+  [ -n "$ticks_each" ] || ticks_each=$ticks
+  [ "$ticks" = "$ticks_each" ] ||
+    fail "Clear All took $ticks ticks with the pointer $way, $ticks_each before"
   sleep 0.3
 done
-echo "fastest: inside $best_inside ms, outside $best_outside ms"
-[ $((best_outside * 10)) -le $((best_inside * 12)) ] ||
-  fail "Clear All took $best_outside ms with the pointer outside, $best_inside ms inside"
 
 xdotool mousemove --window "$win" 600 300
 quit_program

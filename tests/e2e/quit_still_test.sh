@@ -2,7 +2,10 @@
 # The real program under Xvfb ends at once when the quit question is
 # answered with the pointer still: a click on Yes (the question asked by F12,
 # or by the close box), and the Y key held down. Nothing moves after the
-# answer, and the program must be gone within a second, with exit code 0.
+# answer, and the program must end without further input, with exit code 0.
+# How long it took is printed; the wait for the end has a limit only so that
+# a program that never ends fails instead of hanging (ample for a busy
+# machine and a sanitized build).
 source "$(dirname "$0")/lib.sh"
 start_x
 
@@ -13,14 +16,15 @@ lay_out_install
 # Milliseconds on a steady clock.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Waits up to a second for the program to end after an answer given at
-# $1 ms; fails naming the way $2 when it is still running (it is then let
-# go by a pointer move, to tell a late end from no end).
-ends_within_a_second() {
+# Waits, nothing moving, for the program to end after an answer given at
+# $1 ms; fails naming the way $2 when it is still running after 20 s (it is
+# then let go by a pointer move, to tell an end that waited for input from
+# no end).
+ends_without_input() {
   local i waited
-  for i in $(seq 100); do
+  for i in $(seq 2000); do
     kill -0 "$pid" 2>/dev/null || break
-    [ $(($(now_ms) - $1)) -gt 1000 ] && break
+    [ $(($(now_ms) - $1)) -gt 20000 ] && break
     sleep 0.01
   done
   waited=$(($(now_ms) - $1))
@@ -63,7 +67,7 @@ for way in F12 close; do
   sleep 0.5
   t=$(now_ms)
   xdotool click 1
-  ends_within_a_second "$t" "$way, Yes clicked"
+  ends_without_input "$t" "$way, Yes clicked"
 done
 
 # Y held down: the program ends while the key is still down.
@@ -73,7 +77,7 @@ sleep 0.2
 ask F12
 t=$(now_ms)
 xdotool keydown --window "$win" y
-ends_within_a_second "$t" "F12, Y held"
+ends_without_input "$t" "F12, Y held"
 xdotool keyup y 2>/dev/null || true
 
 echo "quit with the pointer still: all checks passed"

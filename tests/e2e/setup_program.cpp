@@ -6,7 +6,9 @@
 // question that merges layer B into layer A) and removes the file, so a
 // script reaches every requester and dialog without the panels' icons that
 // open them. With VEL_REPORT_JOBS set it prints, on a steady clock, the tick
-// on which a long job began and the tick on which it ended.
+// on which a long job began and the tick on which it ended, and with the end
+// how many ticks the job ran and how many milliseconds the loop rested
+// meanwhile.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +19,29 @@
 
 #include "functions/function_table.h"
 #include "shell/app/cvel.h"
+#include "shell/app/main_loop.h"
 #include "shell/app/startup.h"
 
 namespace {
+
+// The loop's rests while a long job runs, counted on their way to the real
+// rest.
+bool jobRunning = false;
+u32 restedMs = 0;
+void (*realDelay)(u32 ms) = nullptr;
+void CountedDelay(u32 ms) {
+    if (jobRunning) restedMs += ms;
+    realDelay(ms);
+}
 
 class OpeningProgram : public CVEL {
   public:
     u32 Init() override {
         u32 ok = CVEL::Init();
+        if (std::getenv("VEL_REPORT_JOBS") && loopDelay != CountedDelay) {
+            realDelay = loopDelay;
+            loopDelay = CountedDelay;
+        }
         const char* screen = std::getenv("VEL_OPEN_SCREEN");
         if (ok && screen && !std::strcmp(screen, "setup")) ExecuteFunction(FnSetup, 0);
         if (ok && screen && !std::strcmp(screen, "light")) ExecuteFunction(FnLightSetup, 0);
@@ -53,15 +70,20 @@ class OpeningProgram : public CVEL {
     void ReportJob() {
         static const bool report = std::getenv("VEL_REPORT_JOBS") != nullptr;
         const bool running = AppMode == AppModeLongJob;
+        if (report && running) jobTicks++;
         if (!report || running == jobRunning) return;
         jobRunning = running;
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
-        std::printf("job %s at %lld us\n", running ? "began" : "ended",
-                    static_cast<long long>(us.count()));
+        if (running)
+            std::printf("job began at %lld us\n", static_cast<long long>(us.count()));
+        else
+            std::printf("job ended at %lld us, %u ticks, rested %u ms\n",
+                        static_cast<long long>(us.count()), jobTicks, restedMs);
         std::fflush(stdout);
+        if (!running) jobTicks = restedMs = 0;
     }
-    bool jobRunning = false;
+    u32 jobTicks = 0;
 };
 
 CAbstractProgram* MakeOpeningProgram() {

@@ -15,9 +15,10 @@ anims="$install/Scratch/anims"
 name="Fast_Name_A1"
 
 # Shots, with the pointer left where it is, until the requester's rows are
-# there (-gt) or gone (-lt); at most 8 seconds.
+# there (-gt) or gone (-lt); the limit of 30 seconds only ends a wait for
+# rows that never come or go.
 rows_still() {
-  local end=$((SECONDS + 8))
+  local end=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$end" ]; do
     import -window "$win" "$shot" 2>/dev/null || true
     [ "$(tree_pixels)" "$1" 100 ] && return 0

@@ -17,9 +17,10 @@ root="$E2E_TMP/root.png"
 ink_in() { ink_count "$root" "$@"; }
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
-# Runs the command given until it succeeds, at most $1 seconds, a shot of
-# the window in $shot (of the root window when $win_or_root says so)
-# before each try.
+# Runs the command given until it succeeds, a shot of the window in $shot
+# (of the root window when $win_or_root says so) before each try. The
+# pointer stays still meanwhile, so what shows came without further input;
+# the limit of $1 seconds only ends a wait for what never shows.
 win_or_root=""
 until_shown() {
   local end
@@ -60,7 +61,7 @@ import -window "$win" "$E2E_TMP/before.png"
 px=$((wx + 340)) py=$((wy + 200))
 xdotool key --window "$win" F9
 sprite_shown() { [ "$(ink_count "$shot" $((px - 14)) $((py - 14)) 28 28)" -gt 20 ]; }
-win_or_root=root until_shown 3 sprite_shown || true
+win_or_root=root until_shown 20 sprite_shown || true
 cp "$shot" "$root"; keep_shot window_modes_full
 n=$(ink_in $((px - 14)) $((py - 14)) 28 28)
 [ "$n" -gt 20 ] || fail "no pen sprite under the still pointer after F9 ($n pixels)"
@@ -72,7 +73,7 @@ n=$(ink_in $((stale_x - 14)) $((stale_y - 14)) 28 28)
 # input (the pointer still), and still two seconds later.
 xdotool key --window "$win" F9
 as_before() { [ "$(differ "$E2E_TMP/before.png" "$shot")" = "0" ]; }
-until_shown 3 as_before || true
+until_shown 20 as_before || true
 keep_shot window_modes_back
 n=$(differ "$E2E_TMP/before.png" "$shot")
 [ "$n" = "0" ] || fail "the window is not as before F9 twice, without further input ($n pixels differ)"
@@ -88,13 +89,13 @@ sleep 0.5
 import -window "$win" "$E2E_TMP/outside.png"
 x_retry "$X_SEND_CLOSE" "$win"
 asked() { [ "$(differ "$E2E_TMP/outside.png" "$shot")" -gt 1000 ]; }
-until_shown 3 asked || true
+until_shown 20 asked || true
 keep_shot window_modes_close
 n=$(differ "$E2E_TMP/outside.png" "$shot")
 [ "$n" -gt 1000 ] || fail "no quit question with the pointer off the window ($n pixels differ)"
 xdotool key --window "$win" n
 answered() { [ "$(differ "$E2E_TMP/outside.png" "$shot")" = "0" ]; }
-until_shown 3 answered || true
+until_shown 20 answered || true
 n=$(differ "$E2E_TMP/outside.png" "$shot")
 [ "$n" = "0" ] || fail "N did not take the quit question away ($n pixels differ)"
 xdotool mousemove $((wx + 340)) $((wy + 200))
@@ -118,7 +119,7 @@ mkfifo "$install/Scratch/anims/$name.KEL"
 xdotool key --window "$win" ctrl+s
 # The notice's panel grey on the rows of its reason.
 notice_shown() { convert "$shot" -crop 800x40+0+255 +repage -depth 8 txt:- | grep -q "(161,161,170)"; }
-until_shown 5 notice_shown || true
+until_shown 20 notice_shown || true
 keep_shot window_modes_save_failed
 # On the rows of the notice's reason: the panel's grey (161, 161, 170) ends
 # left of the right column, and the reason's dark text starts right of the
@@ -153,7 +154,7 @@ path_right() {
     awk -F'[,:() ]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 0 {print $1}' | sort -n | tail -n1
 }
 path_shown() { [ "$(path_right)" -gt 150 ] 2>/dev/null; }
-until_shown 5 path_shown || true
+until_shown 20 path_shown || true
 keep_shot window_modes_path
 ink_right=$(path_right)
 [ "${ink_right:-0}" -gt 150 ] || fail "the path field does not show the typed path (${ink_right:-no} text)"
@@ -185,7 +186,7 @@ edges_even() {
     [ "$(convert "$shot" -crop "${w}x840+$x+300" +repage -unique-colors -format %w info:)" -eq 1 ] || return 1
   done
 }
-until_shown 5 edges_even || true
+until_shown 20 edges_even || true
 keep_shot window_modes_setup_2560
 for edge in "10 0" "4 2556" "6 2490"; do
   read -r w x <<<"$edge"

@@ -1,13 +1,16 @@
 // Jobs over the largest animation a layer holds, 9999 frames of the largest
-// sheet: every tick must stay short, so the interface keeps running while
-// the job goes on. Prints the longest and the typical tick of each job.
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
+// sheet: the interface keeps running while the job goes on because each
+// tick does one frame's work, however long the layer. The test watches the
+// layer from outside, tick by tick: which entries were given other objects
+// and which hold pictures packed anew. How long the ticks take is measured
+// in bench/frame_jobs_bench.cpp.
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/functions/frame_fixture.h"
-#include "tests/harness/pencil_drawing.h"
+#include "tests/functions/long_layer.h"
 
 namespace {
 
@@ -23,6 +26,72 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// One entry of the layer as seen from outside: the objects it holds, and
+// where each one's packed bytes lie and how many there are. A picture packed
+// again lies in new bytes (the packer stores them before it lets the old
+// ones go), so a pack shows even when it packs the same pixels.
+struct EntryLook {
+    const CPackedFrame* frame = nullptr;
+    const CPackedFrame* thumb = nullptr;
+    u32 isClone = 0;
+    const u8* frameBytes = nullptr;
+    const u8* thumbBytes = nullptr;
+    u32 frameSize = 0, thumbSize = 0;
+};
+
+void LookAt(const LayerRecord& r, std::vector<EntryLook>& out) {
+    out.resize(MaxFramesPerLayer);
+    for (u32 i = 0; i < MaxFramesPerLayer; i++) {
+        EntryLook& e = out[i];
+        e.frame = r.frames[i].get();
+        e.thumb = r.thumbs[i].get();
+        e.isClone = r.isClone[i];
+        e.frameBytes = e.frame ? e.frame->data : nullptr;
+        e.frameSize = e.frame ? e.frame->packedSize : 0;
+        e.thumbBytes = e.thumb ? e.thumb->data : nullptr;
+        e.thumbSize = e.thumb ? e.thumb->packedSize : 0;
+    }
+}
+
+// What one tick did to the layer. Repointed: the entries given another
+// frame or thumbnail object or another clone flag. Packed: the entries whose
+// picture or thumbnail is new or holds new bytes, each object counted once,
+// at the first of the adjacent entries that share it (an original, not its
+// clones).
+struct TickWork {
+    std::vector<u32> repointed, packed;
+    bool operator==(const TickWork& o) const {
+        return repointed == o.repointed && packed == o.packed;
+    }
+};
+
+TickWork Compare(const std::vector<EntryLook>& before, const std::vector<EntryLook>& after) {
+    TickWork w;
+    for (u32 i = 0; i < MaxFramesPerLayer; i++) {
+        const EntryLook &b = before[i], &a = after[i];
+        if (a.frame != b.frame || a.thumb != b.thumb || a.isClone != b.isClone)
+            w.repointed.push_back(i);
+        const bool firstFrame = a.frame && (i == 0 || after[i - 1].frame != a.frame);
+        const bool firstThumb = a.thumb && (i == 0 || after[i - 1].thumb != a.thumb);
+        const bool newFrame = firstFrame && (a.frame != b.frame || a.frameBytes != b.frameBytes ||
+                                             a.frameSize != b.frameSize);
+        const bool newThumb = firstThumb && (a.thumb != b.thumb || a.thumbBytes != b.thumbBytes ||
+                                             a.thumbSize != b.thumbSize);
+        if (newFrame || newThumb) w.packed.push_back(i);
+    }
+    return w;
+}
+
+std::string Describe(const std::vector<u32>& entries) {
+    std::ostringstream s;
+    s << entries.size() << " {";
+    for (size_t k = 0; k < entries.size() && k < 6; k++)
+        s << (k ? " " : "") << entries[k];
+    if (entries.size() > 6) s << " ... " << entries.back();
+    s << "}";
+    return s.str();
+}
+
 struct LargeJobs : ::testing::Test {
     harness::Session session;
     harness::Installation installation;
@@ -35,104 +104,96 @@ struct LargeJobs : ::testing::Test {
         bool ok = vel->Init() == 1;
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ok);
-        penInWindow = 0; // no flip: the ticks below measure the job alone
+        penInWindow = 0; // no flip: the ticks do the job alone
     }
     void TearDown() override {
         if (vel) vel->Shutdown();
     }
 
-    // 9999 frames: every `every`-th an original pencil drawing (black and
-    // blue ink), the frames between them its clones.
-    void LayLongLayer(u32 every) {
-        LayerRecord& r = vel->Active();
-        const u32 n = sheetWidth * sheetHeight;
-        std::vector<u8> thumb(kThumbBytes);
-        for (u32 i = 0; i < MaxFramesPerLayer; i++) {
-            if (i % every) {
-                r.MakeClone(i);
-                continue;
-            }
-            auto img = PencilDrawingOfDensity(sheetWidth, sheetHeight, 20000, 7 + i);
-            r.frames[i] = FrameRef::Make();
-            r.thumbs[i] = FrameRef::Make();
-            r.frames[i]->Pack(img.data(), n);
-            BuildThumbnail(img.data(), sheetWidth, sheetHeight, thumb.data());
-            r.thumbs[i]->Pack(thumb.data(), kThumbBytes);
-            r.isClone[i] = 0;
-        }
-        r.lastFrame = MaxFramesPerLayer - 1;
-        r.rangeStart = 0;
-        r.rangeEnd = r.lastFrame;
-        vel->SetCurrentFrame(5000);
-        LoadCurrentFrame(*vel, true);
-    }
-
-    struct Timing {
-        int ticks = 0;
-        double maxMs = 0, medianMs = 0;
-    };
-    Timing RunTimed(const char* what) {
-        // A tick's time is the shorter of its wall time and the processor
-        // time of this thread: a tick that the system set aside for another
-        // process on a busy machine is not a long tick.
-        auto threadMs = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-            return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-        };
-        std::vector<double> ms;
-        while (vel->AppMode == AppModeLongJob && ms.size() < 20000) {
-            auto t0 = std::chrono::steady_clock::now();
-            const double c0 = threadMs();
+    // Runs the job to its end, comparing each tick's work with what
+    // `expected` says tick t does; the number of ticks it took. A failure
+    // names the first tick that did otherwise and how many did.
+    int RunWatched(const char* what, const std::function<TickWork(int)>& expected) {
+        std::vector<EntryLook> before, after;
+        LookAt(vel->Active(), before);
+        int ticks = 0, wrong = 0;
+        std::string first;
+        while (vel->AppMode == AppModeLongJob && ticks < 20000) {
             vel->Run();
-            const double wall =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
-            ms.push_back(std::min(wall, threadMs() - c0));
+            LookAt(vel->Active(), after);
+            const TickWork did = Compare(before, after), want = expected(ticks);
+            if (!(did == want) && wrong++ == 0)
+                first = "tick " + std::to_string(ticks) + " repointed " +
+                        Describe(did.repointed) + ", packed " + Describe(did.packed) +
+                        "; expected repointed " + Describe(want.repointed) + ", packed " +
+                        Describe(want.packed);
+            before.swap(after);
+            ticks++;
         }
-        Timing t;
-        t.ticks = int(ms.size());
-        if (!ms.empty()) {
-            t.maxMs = *std::max_element(ms.begin(), ms.end());
-            std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-            t.medianMs = ms[ms.size() / 2];
-        }
-        std::printf("  %-34s %5d ticks, longest %7.2f ms, median %6.3f ms\n", what, t.ticks,
-                    t.maxMs, t.medianMs);
-        return t;
+        EXPECT_EQ(wrong, 0) << what << ": " << wrong << " ticks did other work than one "
+                            << "frame's; the first: " << first;
+        return ticks;
     }
 };
 
-TEST_F(LargeJobs, EveryTickOfAJobOverTheLongestLayerStaysShort) {
+TEST_F(LargeJobs, EachTickOfAJobOverTheLongestLayerDoesOneFramesWork) {
     // Under the sanitizer only few originals: each costs a sanitized pass
     // over 7 MB.
-    LayLongLayer(kSanitized ? 2000 : 100);
-    // One frame per tick: the longest tick is one frame's unpack, convert,
-    // pack and thumbnail, however long the layer.
-    const double bound = kSanitized ? 2000.0 : 250.0;
-    vel->ExecuteFunction(FnBlueToBlack, 2);
-    Timing ink = RunTimed("blue to black, all 9999 frames");
-    EXPECT_EQ(ink.ticks, 9999);
-    EXPECT_LT(ink.maxMs, bound);
+    const u32 every = kSanitized ? 2000 : 100;
+    LayLongLayer(*vel, every);
+    const u32 last = MaxFramesPerLayer - 1;
+    auto only = [](u32 i) { return std::vector<u32>{i}; };
+    const std::vector<u32> none;
+    std::vector<u32> allButTheFirst;
+    for (u32 i = 1; i <= last; i++)
+        allButTheFirst.push_back(i);
 
-    vel->ExecuteFunction(FnClear, 2);
-    Timing clear = RunTimed("clear, all 9999 frames");
-    EXPECT_EQ(clear.ticks, 9999);
-    EXPECT_LT(clear.maxMs, bound);
-
-    vel->ExecuteFunction(FnDeleteFrame, 2);
-    Timing del = RunTimed("delete, all 9999 frames");
-    EXPECT_EQ(del.ticks, 9998);
-    EXPECT_LT(del.maxMs, bound);
-    EXPECT_EQ(vel->Active().lastFrame, 0u);
-
-    vel->StartLongJob(AddFramesStep, "Adding frames");
-    JobCursor = MaxFramesPerLayer;
-    JobEnd = 1;
-    Timing add = RunTimed("add frames up to 9999");
-    EXPECT_EQ(add.ticks, 9998);
-    EXPECT_LT(add.maxMs, bound);
-    EXPECT_EQ(vel->Active().lastFrame, MaxFramesPerLayer - 1);
+    const struct {
+        const char* what;
+        std::function<void()> start;
+        int ticks;
+        // What tick t does.
+        std::function<TickWork(int)> tick;
+        u32 lastFrameAfter;
+    } jobs[] = {
+        // The tick of an original packs its picture and thumbnail again in
+        // the same objects (its clones show them through it); the tick of a
+        // clone does nothing.
+        {"blue to black, all 9999 frames",
+         [&] { vel->ExecuteFunction(FnBlueToBlack, 2); },
+         9999,
+         [&](int t) { return TickWork{none, u32(t) % every ? none : only(u32(t))}; },
+         last},
+        // Frame 0 (an original) is cleared in its own objects; every other
+        // frame gets new blank objects of its own.
+        {"clear, all 9999 frames",
+         [&] { vel->ExecuteFunction(FnClear, 2); },
+         9999,
+         [&](int t) { return TickWork{t ? only(u32(t)) : none, only(u32(t))}; },
+         last},
+        // The entries stay until the last tick takes them all out at once,
+        // packing nothing.
+        {"delete, all 9999 frames",
+         [&] { vel->ExecuteFunction(FnDeleteFrame, 2); },
+         9998,
+         [&](int t) { return TickWork{t == 9997 ? allButTheFirst : none, none}; },
+         0},
+        // Each tick makes the next new blank frame.
+        {"add frames up to 9999",
+         [&] {
+             vel->StartLongJob(AddFramesStep, "Adding frames");
+             JobCursor = MaxFramesPerLayer;
+             JobEnd = 1;
+         },
+         9998,
+         [&](int t) { return TickWork{only(u32(t) + 1), only(u32(t) + 1)}; },
+         last},
+    };
+    for (const auto& job : jobs) {
+        job.start();
+        EXPECT_EQ(RunWatched(job.what, job.tick), job.ticks) << job.what;
+        EXPECT_EQ(vel->Active().lastFrame, job.lastFrameAfter) << job.what;
+    }
 }
 
 } // namespace

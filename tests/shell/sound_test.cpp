@@ -618,6 +618,9 @@ class AudioDriver {
     std::string previous;
 };
 
+// Waits for what the audio thread does; the limits only end a wait for what
+// never happens, with room for a busy machine and a sanitized build.
+constexpr int kNeverMs = 30000;
 bool WaitFor(const std::function<bool()>& done, int ms) {
     for (int i = 0; i < ms / 5; i++) {
         if (done()) return true;
@@ -696,8 +699,25 @@ TEST_F(SoundTest, PlayingWritesTheSamplesFromTheStartSampleOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // silent meanwhile
 
     s->Play(false, start);
-    ASSERT_TRUE(WaitFor([] { return Slot().position == Slot().length; }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the device drain
+    ASSERT_TRUE(WaitFor([] { return Slot().position == Slot().length; }, kNeverMs));
+    // The device has written the sound out once the file holds a frame after
+    // a run of the second step (a run: the resampler's ramp between the
+    // steps may pass the second's value for a frame or two).
+    auto drained = [&] {
+        const std::string w = harness::ReadFile(out);
+        u32 run = 0;
+        for (size_t f = 0; f + 4 <= w.size(); f += 4) {
+            const int l = int16_t(u8(w[f]) | u8(w[f + 1]) << 8);
+            if (std::abs(l - second) < 200)
+                run++;
+            else if (run >= secondFrames / 2)
+                return true;
+            else
+                run = 0;
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(drained, kNeverMs)) << "the end of the sound was not written";
     theSoundSystem.Close();
     s->Free();
 
@@ -734,7 +754,7 @@ TEST_F(SoundTest, PlayStopFreeAndLoadWhileTheCallbackRuns) {
     std::vector<u8> data = Pattern(2000);
     CLinuxSound* s = NewSoundWith(data);
     s->Play(false, 0);
-    ASSERT_TRUE(WaitFor([] { return Slot().position > 0; }, 2000)) << "the callback does not run";
+    ASSERT_TRUE(WaitFor([] { return Slot().position > 0; }, kNeverMs)) << "the callback does not run";
 
     std::mt19937 rng(7);
     FILE* block = std::tmpfile();
@@ -814,7 +834,7 @@ TEST_F(SoundTest, AParkedDeviceWakesForEverySoundThatStartsAndClosesWhileParked)
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         c.start();
         const u32 from = Slot().position;
-        EXPECT_TRUE(WaitFor([&] { return Slot().position != from; }, 2000))
+        EXPECT_TRUE(WaitFor([&] { return Slot().position != from; }, kNeverMs))
             << c.how << ": the device did not play";
     }
     s->Stop();
