@@ -15,6 +15,7 @@
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/pen_input.h"
 #include "tests/harness/fake_surface.h"
+#include "tests/harness/spiral_mask.h"
 
 namespace {
 
@@ -74,5 +75,35 @@ void BM_CutoutPreviewMemcpy(benchmark::State& state) {
     state.SetItemsProcessed(i64(state.iterations()) * i64(n));
 }
 BENCHMARK(BM_CutoutPreviewMemcpy)->Unit(benchmark::kMillisecond);
+
+// The lasso's fill from the border over the largest sheet's mask when the
+// mask is a spiral with a one-cell corridor to the middle, beside memcpy of
+// the mask's bytes (the copy that puts the spiral back before each fill is
+// left out of the time). Items are mask cells.
+void BM_SpiralFill(benchmark::State& state) {
+    const i32 W = 4098, H = 1746;
+    const std::vector<u8> spiral = harness::SpiralMask(W, H);
+    std::vector<u8> m(spiral.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(m.data(), spiral.data(), m.size());
+        state.ResumeTiming();
+        SheetTools::FillMaskFromBorder(m.data(), W, H, 0, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(i64(state.iterations()) * i64(m.size()));
+}
+BENCHMARK(BM_SpiralFill)->Unit(benchmark::kMillisecond);
+
+void BM_SpiralFillMemcpy(benchmark::State& state) {
+    const size_t n = size_t(4098) * 1746;
+    std::vector<u8> a(n, 1), b(n);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), n);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(i64(state.iterations()) * i64(n));
+}
+BENCHMARK(BM_SpiralFillMemcpy)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "sheet/cutout.h"
 #include "shell/platform/graphics_system.h"
 #include "tests/harness/fake_surface.h"
+#include "tests/harness/spiral_mask.h"
 #include "tests/sheet/pen_tools_fixture.h"
 #include "tests/sheet/sheet_fixture.h"
 
@@ -249,21 +250,10 @@ TEST_F(CutoutTest, ASpiralOnTheLargestSheetFillsToItsMiddle) {
     // A square spiral with a one-cell corridor: a sweep fill needs a pass
     // per turn of the corridor; the fill must not.
     const i32 W = 4098, H = 1746;
-    std::vector<u8> m(size_t(W) * H, 1);
-    i32 x0 = 2, y0 = 2, x1 = W - 3, y1 = H - 3;
-    while (x1 - x0 > 4 && y1 - y0 > 4) {
-        SheetTools::DrawMaskLine(m.data(), W, H, x0, y0, x1, y0, 3);
-        SheetTools::DrawMaskLine(m.data(), W, H, x1, y0, x1, y1, 3);
-        SheetTools::DrawMaskLine(m.data(), W, H, x1, y1, x0 + 2, y1, 3);
-        SheetTools::DrawMaskLine(m.data(), W, H, x0 + 2, y1, x0 + 2, y0 + 2, 3);
-        x0 += 2;
-        y0 += 2;
-        x1 -= 2;
-        y1 -= 2;
-    }
+    std::vector<u8> m = harness::SpiralMask(W, H);
     // The limit only ends a fill that goes on and on (a pass per turn of the
     // corridor is some 1700 passes over 7 MB); the fill's time is measured by
-    // bench/cutout_bench.cpp.
+    // BM_SpiralFill in bench/cutout_bench.cpp.
     const auto start = std::chrono::steady_clock::now();
     SheetTools::FillMaskFromBorder(m.data(), W, H, 0, 0, 0);
     const f64 s =
