@@ -112,22 +112,32 @@ struct LargeJobs : ::testing::Test {
 
     // Runs the job to its end, comparing each tick's work with what
     // `expected` says tick t does; the number of ticks it took. A failure
-    // names the first tick that did otherwise and how many did.
-    int RunWatched(const char* what, const std::function<TickWork(int)>& expected) {
+    // names the first tick that did otherwise and how many did. Each look
+    // is a pass over all 9999 entries, which the sanitizer makes some ten
+    // times dearer: there the ticks watched are the first and last 64 of
+    // the `planned` ones and every 16th between them; the plain build
+    // watches every tick.
+    int RunWatched(const char* what, int planned, const std::function<TickWork(int)>& expected) {
         std::vector<EntryLook> before, after;
-        LookAt(vel->Active(), before);
+        bool looked = false; // `before` shows the layer as it is now
         int ticks = 0, wrong = 0;
         std::string first;
         while (vel->AppMode == AppModeLongJob && ticks < 20000) {
+            const bool watch =
+                !kSanitized || ticks < 64 || ticks >= planned - 64 || ticks % 16 == 0;
+            if (watch && !looked) LookAt(vel->Active(), before);
             vel->Run();
-            LookAt(vel->Active(), after);
-            const TickWork did = Compare(before, after), want = expected(ticks);
-            if (!(did == want) && wrong++ == 0)
-                first = "tick " + std::to_string(ticks) + " repointed " +
-                        Describe(did.repointed) + ", packed " + Describe(did.packed) +
-                        "; expected repointed " + Describe(want.repointed) + ", packed " +
-                        Describe(want.packed);
-            before.swap(after);
+            looked = watch;
+            if (watch) {
+                LookAt(vel->Active(), after);
+                const TickWork did = Compare(before, after), want = expected(ticks);
+                if (!(did == want) && wrong++ == 0)
+                    first = "tick " + std::to_string(ticks) + " repointed " +
+                            Describe(did.repointed) + ", packed " + Describe(did.packed) +
+                            "; expected repointed " + Describe(want.repointed) + ", packed " +
+                            Describe(want.packed);
+                before.swap(after);
+            }
             ticks++;
         }
         EXPECT_EQ(wrong, 0) << what << ": " << wrong << " ticks did other work than one "
@@ -191,7 +201,7 @@ TEST_F(LargeJobs, EachTickOfAJobOverTheLongestLayerDoesOneFramesWork) {
     };
     for (const auto& job : jobs) {
         job.start();
-        EXPECT_EQ(RunWatched(job.what, job.tick), job.ticks) << job.what;
+        EXPECT_EQ(RunWatched(job.what, job.ticks, job.tick), job.ticks) << job.what;
         EXPECT_EQ(vel->Active().lastFrame, job.lastFrameAfter) << job.what;
     }
 }
