@@ -11,6 +11,12 @@
 
 namespace {
 
+#if defined(VEL_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using frametest::FrameFixture;
 using frametest::Pixels;
 
@@ -422,8 +428,11 @@ struct FrameModel : FrameFixture {
     }
 };
 
+// The plain build runs 2000 sequences; the sanitizer builds the first 500
+// of them, 12000 steps, where each of the 23 operations still comes some
+// five hundred times.
 TEST_F(FrameModel, RandomSequencesMatchTheModel) {
-    const u32 kSequences = 2000, kSteps = 24;
+    const u32 kSequences = kSanitized ? 500 : 2000, kSteps = 24;
     const u32 baseSeed = 20261214;
     for (u32 seq = 0; seq < kSequences; seq++) {
         const u32 seed = baseSeed + seq;

@@ -303,12 +303,15 @@ u8 Session::PixelAt(int x, int y) {
     return p ? p[y * Pitch() + x] : 0;
 }
 
+// Row by row from one lock of the surface: a whole screen is taken before
+// every input in some tests.
 std::vector<u8> Session::Area(int x, int y, int w, int h) {
-    std::vector<u8> area;
-    area.reserve(size_t(w) * size_t(h));
+    std::vector<u8> area(size_t(w) * size_t(h), 0);
+    const u8* p = Pixels();
+    if (!p) return area;
+    const int pitch = Pitch();
     for (int r = 0; r < h; r++)
-        for (int c = 0; c < w; c++)
-            area.push_back(PixelAt(x + c, y + r));
+        std::memcpy(area.data() + size_t(r) * size_t(w), p + (y + r) * pitch + x, size_t(w));
     return area;
 }
 

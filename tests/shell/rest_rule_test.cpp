@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,12 @@ namespace {
 
 constexpr u32 kStartClock = 500000;
 constexpr u32 kTickEveryMs = 10;
+
+#if defined(VEL_SANITIZED)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // What the user sees at a moment, and whether the program has ended.
 struct Shot {
@@ -398,7 +405,66 @@ struct Control {
     std::string name;
     int x, y;
     bool repeats;
+    // What the control does, whichever row or panel it lies on: the same
+    // button on each layer's row, the same function on two panels.
+    std::string kind;
 };
+
+// A control's name without the number that tells it from its siblings
+// ("panel tab 3", "store preset 2", "Use PenPreset1"): what it does.
+std::string WithoutNumber(std::string name) {
+    while (!name.empty() && (isdigit(u8(name.back())) || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+// Widgets that are one control repeated down a list, told apart by their
+// row alone: the light setup's layer switches and light slots, the sheet
+// size dialog's presets and resize methods.
+struct WidgetRow {
+    u32 mode, first, last;
+    const char* kind;
+};
+constexpr WidgetRow kWidgetRows[] = {
+    {AppModeLightSetup, 600, 605, "layer switch"},
+    {AppModeLightSetup, 100, 107, "light slot"},
+    {AppModeNewSizeDialog, 110, 116, "sheet size preset"},
+    {AppModeNewSizeDialog, 120, 123, "resize method"},
+};
+
+std::string WidgetKind(u32 mode, const Widget& w, const std::string& name) {
+    for (const WidgetRow& r : kWidgetRows)
+        if (r.mode == mode && w.id >= r.first && w.id <= r.last) return r.kind;
+    return name;
+}
+
+// Which of the controls the sanitizer builds click; the plain build clicks
+// them all. Of the controls of one kind one is clicked, and the kinds take
+// their places in turn: the n-th kind (in the order of the list) the one at
+// n modulo its count. So every kind is clicked, and the kinds that repeat
+// along rows reach different rows (the light setup's six buttons of a layer
+// each on another of the six layers).
+std::vector<bool> SanitizerShare(const std::vector<std::string>& kinds) {
+    std::vector<std::string> order;
+    std::vector<size_t> count;
+    for (const std::string& k : kinds) {
+        size_t i = 0;
+        while (i < order.size() && order[i] != k)
+            i++;
+        if (i == order.size()) order.push_back(k), count.push_back(0);
+        count[i]++;
+    }
+    std::vector<bool> keep(kinds.size(), !kSanitized);
+    if (!kSanitized) return keep;
+    std::vector<size_t> seen(order.size(), 0);
+    for (size_t c = 0; c < kinds.size(); c++) {
+        size_t i = 0;
+        while (order[i] != kinds[c])
+            i++;
+        keep[c] = seen[i]++ == i % count[i];
+    }
+    return keep;
+}
 
 bool Clickable(const Widget& w) {
     if (!w.visible || w.disabled) return false;
@@ -480,18 +546,29 @@ std::vector<Control> ControlsOf(const ScreenCase& screen) {
         for (u32 i = 0; i < r->widgetCount; i++) {
             const Widget& w = r->widgets[i];
             if (!Clickable(w)) continue;
-            list.push_back({"widget " + std::to_string(w.id) + " (" +
-                                (w.text ? std::string(w.text).substr(0, 24) : std::string()) + ")",
-                            w.x + 4, w.y + 4, false});
+            const std::string name =
+                "widget " + std::to_string(w.id) + " (" +
+                (w.text ? std::string(w.text).substr(0, 24) : std::string()) + ")";
+            list.push_back({name, w.x + 4, w.y + 4, false, WidgetKind(screen.mode, w, name)});
         }
     if (screen.mode == AppModeSetup)
         for (u32 id = 0; id < kSetupControlCount; id++) {
             const ScreenControl c = CSetup::Control(id);
-            list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
+            list.push_back(
+                {c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld, WithoutNumber(c.name)});
         }
-    if (screen.mode == AppModeLightSetup && vel->lightSetupScreen)
-        for (const ScreenControl& c : vel->lightSetupScreen->Controls())
-            list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld});
+    // The light setup lists its presets, then the six buttons of each
+    // layer's row: those keep their names as their kinds, so the sanitizer
+    // builds click each of the six on another layer.
+    if (screen.mode == AppModeLightSetup && vel->lightSetupScreen) {
+        const std::vector<ScreenControl> controls = vel->lightSetupScreen->Controls();
+        for (size_t i = 0; i < controls.size(); i++) {
+            const ScreenControl& c = controls[i];
+            const bool preset = i < CLightSetup::kPresetButtons;
+            list.push_back({c.name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld,
+                            preset ? WithoutNumber(c.name) : std::string(c.name)});
+        }
+    }
     return list;
 }
 
@@ -513,18 +590,29 @@ struct RestRule : ::testing::Test {
     void TearDown() override { AllowResting(true); }
 };
 
+// The plain build clicks every control; the sanitizer builds click one of
+// each kind (SanitizerShare).
 TEST_F(RestRule, EveryControlOfEveryScreenShowsItsClickWithThePointerStill) {
     std::string failures;
-    size_t count = 0;
+    size_t count = 0, clicked = 0;
     for (const ScreenCase& screen : Screens()) {
         const std::vector<Control> controls = ControlsOf(screen);
         EXPECT_FALSE(controls.empty()) << screen.name;
-        for (const Control& c : controls) {
-            failures += Compare(ClickScript(screen, c));
+        std::vector<std::string> kinds;
+        for (const Control& c : controls)
+            kinds.push_back(c.kind);
+        const std::vector<bool> keep = SanitizerShare(kinds);
+        for (size_t i = 0; i < controls.size(); i++) {
             count++;
+            if (!keep[i]) continue;
+            failures += Compare(ClickScript(screen, controls[i]));
+            clicked++;
         }
     }
     EXPECT_GT(count, 60u);
+    if (!kSanitized) {
+        EXPECT_EQ(clicked, count);
+    }
     EXPECT_EQ(failures, "");
 }
 
@@ -642,8 +730,8 @@ std::vector<DrawingControl> DrawingControls() {
     EXPECT_EQ(vel->AppMode, AppModeDrawing);
     const i32 W = i32(screenWidth), H = i32(screenHeight);
     auto add = [&](const std::string& name, const ScreenControl& c,
-                   std::function<void(CVEL&)> prepare) {
-        list.push_back({{name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld}, prepare});
+                   std::function<void(CVEL&)> prepare, const std::string& kind) {
+        list.push_back({{name, c.CentreX(), c.CentreY(), c.repeatsWhileHeld, kind}, prepare});
     };
     for (u32 p = 0; p < 4; p++) {
         const FunctionPanel& panel = vel->FunctionPanels[p];
@@ -654,40 +742,57 @@ std::vector<DrawingControl> DrawingControls() {
                 if (f == 0 || f >= kFunctionCount) continue;
                 const i32 x = panel.x - i32(viewX) + 32 * i32(c), y = panel.y + 16 + 32 * i32(r);
                 add("panel " + std::to_string(p) + ", " + FunctionTable[f].name,
-                    {"", x, y, x + 31, y + 31, false}, [p](CVEL& v) { OnlyPanelOpen(v, p); });
+                    {"", x, y, x + 31, y + 31, false}, [p](CVEL& v) { OnlyPanelOpen(v, p); },
+                    "function " + WithoutNumber(FunctionTable[f].name));
             }
     }
     for (u32 row = 0; row < kLayerCount; row++)
         for (bool toggle : {false, true}) {
             const ScreenControl c = LayerButton(W, row, toggle);
-            add(std::string(c.name) + " " + std::to_string(row), c, nullptr);
+            // The row is the kind: each row's button or its visibility
+            // switch, in turn.
+            add(std::string(c.name) + " " + std::to_string(row), c, nullptr,
+                "layer row " + std::to_string(row));
         }
     for (u32 row = 0; row < ColumnIconRows(*vel, u32(H)); row++) {
         const u32 f = ColumnEntry(*vel, row);
         if (f == 0 || f >= kFunctionCount) continue;
-        add(std::string("column, ") + FunctionTable[f].name, ColumnIcon(u32(W), row), nullptr);
+        add(std::string("column, ") + FunctionTable[f].name, ColumnIcon(u32(W), row), nullptr,
+            "function " + WithoutNumber(FunctionTable[f].name));
     }
     for (u32 i = 0; i < kBottomBarFields; i++) {
         const ScreenControl c = BottomBarField(i, W, H);
-        add(std::string("bottom bar, ") + c.name, c, nullptr);
+        add(std::string("bottom bar, ") + c.name, c, nullptr, c.name);
     }
-    add("top bar, setup button", TopBarSetupButton(W), nullptr);
+    add("top bar, setup button", TopBarSetupButton(W), nullptr, "setup button");
     for (u32 p = 0; p < 4; p++)
-        add("top bar, toggle of panel " + std::to_string(p), TopBarPanelToggle(p, W), nullptr);
+        add("top bar, toggle of panel " + std::to_string(p), TopBarPanelToggle(p, W), nullptr,
+            "panel toggle");
     return list;
 }
 
+// The plain build clicks every control; the sanitizer builds click one of
+// each kind: every function once, each layer row once.
 TEST_F(RestRule, EveryControlOfTheDrawingModeShowsItsClickWithThePointerStill) {
     const ScreenCase drawing{"drawing", nullptr, AppModeDrawing, nullptr};
     std::string failures;
-    size_t count = 0;
-    for (const DrawingControl& c : DrawingControls()) {
+    const std::vector<DrawingControl> controls = DrawingControls();
+    std::vector<std::string> kinds;
+    for (const DrawingControl& c : controls)
+        kinds.push_back(c.at.kind);
+    const std::vector<bool> keep = SanitizerShare(kinds);
+    size_t clicked = 0;
+    for (size_t i = 0; i < controls.size(); i++) {
+        if (!keep[i]) continue;
         ScreenCase screen = drawing;
-        screen.open = c.prepare;
-        failures += Compare(ClickScript(screen, c.at));
-        count++;
+        screen.open = controls[i].prepare;
+        failures += Compare(ClickScript(screen, controls[i].at));
+        clicked++;
     }
-    EXPECT_GT(count, 30u);
+    EXPECT_GT(controls.size(), 30u);
+    if (!kSanitized) {
+        EXPECT_EQ(clicked, controls.size());
+    }
     EXPECT_EQ(failures, "");
 }
 
