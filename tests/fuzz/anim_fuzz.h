@@ -120,9 +120,10 @@ inline FILE* Open(const uint8_t* data, size_t size) {
 // not 0. Returns what the read gave: the error, or "" for a document, which
 // stays in r.doc. A document the reader accepted must hold every frame and
 // thumbnail at exactly its size, each clone sharing the picture before it,
-// and a sound block within the file.
+// and a sound block within the file; with `pictures`, each of them
+// unpacking to exactly that size.
 inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimReadTarget& t,
-                            int steps = 0) {
+                            int steps = 0, bool pictures = true) {
     if (!f) return "no file";
     if (!r.Begin(f, kel, t)) return "error: " + r.Error();
     for (int guard = 0; !r.Finished(); guard++) {
@@ -138,7 +139,7 @@ inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimRead
     std::unordered_set<const CPackedFrame*> decoded;
     auto exact = [&](const FrameRef& p, u32 size) {
         if (!p || p->rawSize != size) __builtin_trap();
-        if (!decoded.insert(p.get()).second) return;
+        if (!pictures || !decoded.insert(p.get()).second) return;
         unpack_check::Exactly(*p, size);
     };
     const u32 bytes = d.frameWidth * d.frameHeight;
@@ -254,8 +255,10 @@ inline int Run(bool kel, const uint8_t* data, size_t size) {
     const AnimReadTarget t = Target(data[0]);
     const int stopAfter = (data[0] >> 2) % 4;
     const std::string byKept = ReadWith(kept, Open(data + 1, size - 1), kel, t);
+    // The pictures of the reader of its own are not unpacked: they must hold
+    // the very packed bytes of the kept reader's, which were.
     AnimFileReader alone;
-    const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t);
+    const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t, 0, false);
     if (byKept != byOwn || (byKept.empty() && !SameDocument(kept.doc, alone.doc))) __builtin_trap();
     if (stopAfter) ReadWith(kept, Open(data + 1, size - 1), kel, t, stopAfter);
     return 0;
