@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "filereq/anim_file.h"
+#include "tests/fuzz/unpack_check.h"
 #include "tests/harness/plain_runs.h"
 
 namespace anim_fuzz {
@@ -31,11 +33,27 @@ inline void Chunk(Bytes& b, const Bytes& raw) {
     StreamChunk(b, Bytes(p.data, p.data + p.packedSize));
 }
 
+// The stream of the k-th stored picture of raw bytes.
+using Pictures = std::function<Bytes(size_t k, uint32_t raw)>;
+
+// Pictures whose streams have the given lengths in turn (see
+// plain_runs::Stream).
+inline Pictures Lengths(std::vector<uint32_t> lengths) {
+    return [lengths](size_t k, uint32_t raw) {
+        return plain_runs::Stream(lengths[k % lengths.size()], raw, uint32_t(k));
+    };
+}
+
+// The given streams in turn.
+inline Pictures Streams(std::vector<Bytes> streams) {
+    return [streams](size_t k, uint32_t) { return streams[k % streams.size()]; };
+}
+
 // A file with `frames` frames per layer (frame 1 a clone when there are
 // more), pictures w x h, stored thumbnails, optional sound block. With
-// `lengths`, the frames' pictures are streams of those lengths in turn.
+// `pictures`, the frames' pictures are its streams.
 inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t frames, bool sound,
-                  const std::vector<uint32_t>& lengths = {}) {
+                  const Pictures& pictures = nullptr) {
     const uint32_t layers = kel ? 6 : 1;
     const bool flags = kel || version >= 939, thumbs = kel || version >= 929;
     const uint32_t stored = version < 920 && !kel ? 768 : w;
@@ -70,10 +88,8 @@ inline Bytes File(bool kel, uint32_t version, uint32_t w, uint32_t h, uint32_t f
     size_t picture = 0;
     for (uint32_t L = 0; L < layers; L++)
         for (uint32_t f = 0; f < frames; f++)
-            if (!clone(f) && !lengths.empty()) {
-                const size_t k = picture++;
-                StreamChunk(
-                    b, plain_runs::Stream(lengths[k % lengths.size()], stored * h, uint32_t(k)));
+            if (!clone(f) && pictures) {
+                StreamChunk(b, pictures(picture++, stored * h));
             } else if (!clone(f)) {
                 Bytes img(size_t(stored) * h, 127);
                 img[f % img.size()] = uint8_t(64 + L);
@@ -104,9 +120,10 @@ inline FILE* Open(const uint8_t* data, size_t size) {
 // not 0. Returns what the read gave: the error, or "" for a document, which
 // stays in r.doc. A document the reader accepted must hold every frame and
 // thumbnail at exactly its size, each clone sharing the picture before it,
-// and a sound block within the file.
+// and a sound block within the file; with `pictures`, each of them
+// unpacking to exactly that size.
 inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimReadTarget& t,
-                            int steps = 0) {
+                            int steps = 0, bool pictures = true) {
     if (!f) return "no file";
     if (!r.Begin(f, kel, t)) return "error: " + r.Error();
     for (int guard = 0; !r.Finished(); guard++) {
@@ -115,21 +132,15 @@ inline std::string ReadWith(AnimFileReader& r, FILE* f, bool kel, const AnimRead
         if (!r.Step(r.FramesPerTick())) return "error: " + r.Error();
     }
     const AnimDocument& d = r.doc;
-    // A picture's stream, decoded plainly into a buffer of exactly its
-    // size, fills it exactly, and the reader's own unpacking gives the same
-    // bytes. A picture shared by several entries is decoded once.
-    static std::vector<u8> plain, unpacked;
+    // A picture's stream decodes plainly to exactly its size, and the
+    // reader's own unpacking into exactly that size gives the same bytes
+    // and writes nothing past them (see unpack_check.h). A picture shared by
+    // several entries is checked once.
     std::unordered_set<const CPackedFrame*> decoded;
     auto exact = [&](const FrameRef& p, u32 size) {
         if (!p || p->rawSize != size) __builtin_trap();
-        if (!decoded.insert(p.get()).second) return;
-        plain.resize(size_t(size) + 1);
-        unpacked.resize(size_t(size) + 1);
-        const plain_runs::Decoded got =
-            plain_runs::Decode(p->data, p->packedSize, plain.data(), size);
-        if (!got.whole || got.produced != size || !p->Unpack(unpacked.data(), size) ||
-            std::memcmp(plain.data(), unpacked.data(), size) != 0)
-            __builtin_trap();
+        if (!pictures || !decoded.insert(p.get()).second) return;
+        unpack_check::Exactly(*p, size);
     };
     const u32 bytes = d.frameWidth * d.frameHeight;
     if (u64(d.frameWidth) * d.frameHeight != bytes) __builtin_trap();
@@ -208,6 +219,26 @@ inline void Seed(std::vector<Bytes>& seeds, bool kel, uint8_t fit, const Bytes& 
     seeds.back().insert(seeds.back().end(), file.begin(), file.end());
 }
 
+// Files whose pictures hold runs and literals of every length the
+// unpacking may write in its own way, in their middles and at their ends
+// (see plain_runs::Endings): the pictures that end in a run in one file,
+// those that end in a literal in another, every one of them a frame of its
+// own.
+inline void EdgeSeeds(std::vector<Bytes>& seeds, bool kel) {
+    std::vector<plain_runs::Ending> runs, literals;
+    for (const plain_runs::Ending& e : plain_runs::Endings())
+        (e.literal ? literals : runs).push_back(e);
+    uint32_t seed = 100;
+    for (const auto* endings : {&runs, &literals}) {
+        const size_t n = endings->size();
+        // A frame for each, frame 1 of each layer a clone.
+        const uint32_t frames = kel ? uint32_t((n + 5) / 6 + 1) : uint32_t(n + 1);
+        Seed(seeds, kel, 0,
+             File(kel, kel ? 969 : 949, 32, 32, frames, false,
+                  Streams(plain_runs::EdgePictures(32 * 32, *endings, seed++))));
+    }
+}
+
 // The first byte chooses how frames of another size are fitted (its low
 // two bits) and after how many steps the reader the requester keeps is
 // stopped, as a cancel stops it, once it has read the file (the next two);
@@ -224,8 +255,10 @@ inline int Run(bool kel, const uint8_t* data, size_t size) {
     const AnimReadTarget t = Target(data[0]);
     const int stopAfter = (data[0] >> 2) % 4;
     const std::string byKept = ReadWith(kept, Open(data + 1, size - 1), kel, t);
+    // The pictures of the reader of its own are not unpacked: they must hold
+    // the very packed bytes of the kept reader's, which were.
     AnimFileReader alone;
-    const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t);
+    const std::string byOwn = ReadWith(alone, Open(data + 1, size - 1), kel, t, 0, false);
     if (byKept != byOwn || (byKept.empty() && !SameDocument(kept.doc, alone.doc))) __builtin_trap();
     if (stopAfter) ReadWith(kept, Open(data + 1, size - 1), kel, t, stopAfter);
     return 0;

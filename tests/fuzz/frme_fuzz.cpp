@@ -1,14 +1,16 @@
 // The "FRME" chunk reader and the decoder behind it, fed damaged files: the
 // first two bytes choose the picture size the chunk must hold, the rest is
-// the file. Accepted chunks must unpack to exactly that size; every decode
-// is bounded by its destination, which is allocated to the byte so that the
-// sanitizer sees any write past it. Measuring a stream, alone or side by
-// side with others, gives what a plain decoding of it gives.
+// the file. Accepted chunks must unpack to exactly that size and to what a
+// plain decoding of their stream gives; so must any stream the decoder
+// takes whole, and no decode writes past the picture (see unpack_check.h).
+// Measuring a stream, alone or side by side with others, gives what a
+// plain decoding of it gives.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "sheet/packed_frame.h"
+#include "tests/fuzz/unpack_check.h"
 #include "tests/harness/plain_runs.h"
 
 namespace {
@@ -53,6 +55,14 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
     uint32_t seed = 0;
     for (uint32_t length : {127, 128, 129, 130, 131, 255, 256, 257, 700})
         seeds.push_back(StreamChunk(1000, plain_runs::Stream(length, 1000, seed++)));
+    // Runs and literals of every length the decoder may write in its own
+    // way, in the middle of a picture and at its end; the longest run and
+    // several of them in the largest picture.
+    for (auto& stream : plain_runs::EdgePictures(1024, plain_runs::Endings(), 1))
+        seeds.push_back(StreamChunk(1024, stream));
+    for (auto& stream :
+         plain_runs::EdgePictures(65535, {{false, 32767, 32767}, {false, 300, 301}}, 2))
+        seeds.push_back(StreamChunk(65535, stream));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,14 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPackedFrame frame;
     if (frame.ReadFRME(f, expected)) {
         if (frame.rawSize != expected) __builtin_trap();
-        // One byte more than the picture, never an empty vector's null.
-        std::vector<uint8_t> exact(size_t(expected) + 1);
-        if (!frame.Unpack(exact.data(), expected)) __builtin_trap();
+        unpack_check::Exactly(frame, expected);
         // Into a larger buffer: the bytes past the picture stay untouched.
-        std::vector<uint8_t> roomy(size_t(expected) + 40, 0xA5);
-        if (!frame.Unpack(roomy.data(), roomy.size())) __builtin_trap();
-        for (size_t i = expected; i < roomy.size(); i++)
-            if (roomy[i] != 0xA5) __builtin_trap();
+        if (!unpack_check::Unpack(frame, size_t(expected) + 40).unpacked) __builtin_trap();
         // A second chunk may follow in the same file.
         CPackedFrame next;
         next.ReadFRME(f, expected);
@@ -87,17 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(raw.data, data, size);
     raw.packedSize = uint32_t(size);
     raw.rawSize = expected; // what a frame would claim; the stream may lie
-    uint8_t* dest = new uint8_t[expected ? expected : 1];
-    const bool unpacked = raw.Unpack(dest, expected);
-    delete[] dest;
+    const unpack_check::Unpacked alone = unpack_check::Unpack(raw, expected);
     // Measuring the stream gives what decoding it plainly gives, and tells
     // what unpacking it does: it decodes whole within the destination
     // exactly when the measure says so.
     uint64_t produced = 0;
     const bool whole = CPackedFrame::MeasureStream(raw.data, raw.packedSize, &produced);
-    const plain_runs::Decoded plain = plain_runs::Decode(raw.data, size);
-    if (whole != plain.whole || produced != plain.produced) __builtin_trap();
-    if (unpacked != (whole && produced <= expected)) __builtin_trap();
+    if (whole != alone.plain.whole || produced != alone.plain.produced) __builtin_trap();
+    if (alone.unpacked != (whole && produced <= expected)) __builtin_trap();
 
     // Measured side by side: the stream and the streams that start a few
     // bytes into it or end a few bytes before its end, more than the lanes

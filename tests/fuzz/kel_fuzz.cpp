@@ -12,10 +12,12 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
     // frames enough for a step to read more pictures than there are lanes.
     anim_fuzz::Seed(seeds, true, 0,
                     anim_fuzz::File(true, 969, 32, 32, 3, true,
-                                    {127, 128, 129, 130, 131, 200, 255, 256, 257, 700, 1000}));
-    anim_fuzz::Seed(
-        seeds, true, 3,
-        anim_fuzz::File(true, 969, 32, 32, 4, false, {131, 132, 133, 383, 384, 385, 640}));
+                                    anim_fuzz::Lengths(
+                                        {127, 128, 129, 130, 131, 200, 255, 256, 257, 700, 1000})));
+    anim_fuzz::Seed(seeds, true, 3,
+                    anim_fuzz::File(true, 969, 32, 32, 4, false,
+                                    anim_fuzz::Lengths({131, 132, 133, 383, 384, 385, 640})));
+    anim_fuzz::EdgeSeeds(seeds, true);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,9 +12,11 @@ void VelFuzzSeeds(std::vector<std::vector<uint8_t>>& seeds) {
     // Pictures whose streams are long enough to be measured side by side
     // (128 bytes), lengths just below, on and above that, and long ones;
     // frames enough for a step to read more pictures than there are lanes.
-    anim_fuzz::Seed(seeds, false, 0,
-                    anim_fuzz::File(false, 949, 32, 32, 24, false,
-                                    {127, 128, 129, 130, 131, 255, 256, 257, 700, 1000}));
+    anim_fuzz::Seed(
+        seeds, false, 0,
+        anim_fuzz::File(false, 949, 32, 32, 24, false,
+                        anim_fuzz::Lengths({127, 128, 129, 130, 131, 255, 256, 257, 700, 1000})));
+    anim_fuzz::EdgeSeeds(seeds, false);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
