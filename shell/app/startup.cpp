@@ -114,7 +114,7 @@ void ParseResolutionLine(const char* text, ResolutionConfig* cfg) {
         if (!ReadField(p, 4, &v)) return;
         *sizes[i] = u32(v);
         std::string word;
-        cfg->written[i] = words >> word ? word : std::to_string(*sizes[i]);
+        cfg->written[i] = words >> word ? word : std::to_string(i32(*sizes[i]));
     }
     if (ReadField(p, 0, &v)) cfg->fullScreen = v != 0;
 }

@@ -50,20 +50,21 @@ wait_exit "$pid" 20
 [ "$code" = "0" ] || fail "exit code $code after resize"
 [ "$(cat "$install/resolution.cfg")" = "1000 700 720 576 0" ] || fail "after resize: $(cat "$install/resolution.cfg")"
 
-# --- sizes outside their limits end the start with a failure code
-echo "799 600 720 576 0" >"$install/resolution.cfg"
-run_to_end
-[ "$code" = "2" ] || fail "invalid params exit $code"
-grep -qF "/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read; a screen may be 800 to 3000 wide" "$E2E_TMP/out.txt" ||
-  fail "invalid params line: $(cat "$E2E_TMP/out.txt")"
-grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes"
-# Five-digit sizes are named as written, though a field reads four digits.
-echo "800 600 20000 20000 0" >"$install/resolution.cfg"
-run_to_end
-[ "$code" = "2" ] || fail "five-digit sizes exit $code"
-grep -qF "a screen of 800 x 600 and a sheet of 20000 x 20000 were read" "$E2E_TMP/out.txt" ||
-  fail "five-digit sizes line: $(cat "$E2E_TMP/out.txt")"
-grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past five-digit sizes"
+# --- sizes outside their limits end the start with a failure code, named
+# as the file wrote them (five digits too, though a field reads four)
+refused=(
+  "799 600 720 576 0|/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read; a screen may be 800 to 3000 wide"
+  "800 600 20000 20000 0|/install/resolution.cfg: a screen of 800 x 600 and a sheet of 20000 x 20000 were read;"
+)
+for row in "${refused[@]}"; do
+  sizes=${row%%|*}
+  echo "$sizes" >"$install/resolution.cfg"
+  run_to_end
+  [ "$code" = "2" ] || fail "invalid params $sizes: exit $code"
+  grep -qF "${row#*|}" "$E2E_TMP/out.txt" ||
+    fail "invalid params $sizes: $(cat "$E2E_TMP/out.txt")"
+  grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes $sizes"
+done
 rm "$install/resolution.cfg"
 
 # --- a folder in place of resolution.cfg: named with what is wrong, the
