@@ -94,6 +94,11 @@ const std::vector<std::string>& NoticeTexts() {
         "Not enough memory to store the drawing on the sheet; the frame was not changed.",
         "Not enough memory to store the drawing on the sheet; the requester was not opened.",
         "Not enough memory to store the drawing on the sheet; nothing was saved.",
+        "Not enough memory to make a blank frame; the frames were not changed.",
+        "Not enough memory to copy a drawing the range shares with a frame outside it; the "
+        "frames were not changed.",
+        "Not enough memory to clear every frame; 9998 of 9999 frames were cleared, the others "
+        "keep their drawings.",
         "Cannot save the animation.",
         "No file name.",
         "Cannot replace /home/someone/Velloma/vel_projects/Scratch/anims/walk cycle.KEL: "
