@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/memcpy_baseline.h"
 #include "sheet/sheet_tools.h"
 #include "sheet/view.h"
 #include "shell/app/globals.h"
@@ -79,7 +80,7 @@ BENCHMARK(BM_CutoutPreviewMemcpy)->Unit(benchmark::kMillisecond);
 // The lasso's fill from the border over the largest sheet's mask when the
 // mask is a spiral with a one-cell corridor to the middle, beside memcpy of
 // the mask's bytes (the copy that puts the spiral back before each fill is
-// left out of the time). Items are mask cells.
+// left out of the time).
 void BM_SpiralFill(benchmark::State& state) {
     const i32 W = 4098, H = 1746;
     const std::vector<u8> spiral = harness::SpiralMask(W, H);
@@ -91,18 +92,12 @@ void BM_SpiralFill(benchmark::State& state) {
         SheetTools::FillMaskFromBorder(m.data(), W, H, 0, 0, 0);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(i64(state.iterations()) * i64(m.size()));
+    state.SetBytesProcessed(i64(state.iterations()) * i64(m.size()));
 }
 BENCHMARK(BM_SpiralFill)->Unit(benchmark::kMillisecond);
 
 void BM_SpiralFillMemcpy(benchmark::State& state) {
-    const size_t n = size_t(4098) * 1746;
-    std::vector<u8> a(n, 1), b(n);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), n);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(i64(state.iterations()) * i64(n));
+    MeasureMemcpy(state, size_t(4098) * 1746);
 }
 BENCHMARK(BM_SpiralFillMemcpy)->Unit(benchmark::kMillisecond);
 
