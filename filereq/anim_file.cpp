@@ -12,6 +12,7 @@
 #include "shell/app/globals.h"
 #include "shell/app/shell_state.h"
 #include "shell/platform/files.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/sound.h"
 #include "shell/platform/wav.h"
 
@@ -546,7 +547,14 @@ void AnimFileReader::ReadSound() {
 }
 
 bool AnimFileReader::Step(u32 pieces) {
-    // Running out of memory refuses the load; the animation stays.
+    // Running out of memory refuses the load; the animation stays. The load
+    // stops before memory is gone altogether, so that the rest of the
+    // program still has some.
+    if (started && !memory_reserve::RoomToGoOn()) {
+        DropChecks();
+        fault = ReadFault::NoMemory;
+        return FailRead("");
+    }
     try {
         return StepPieces(pieces);
     } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include "filereq/image_frames.h"
 #include "sheet/packed_frame.h"
 #include "shell/app/globals.h"
+#include "shell/platform/memory_reserve.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ bool SequenceImport::FillTo(SheetState& s, u32 target) {
 
 bool SequenceImport::Step(SheetState& s) {
     if (Failed() || done >= files.size()) return false;
+    // Each picture takes memory: the import stops while the rest of the
+    // program still has some.
+    if (!memory_reserve::RoomToGoOn()) return Fail("Out of memory.");
     const u32 W = sheetWidth, H = sheetHeight, n = s.SheetBytes();
     if (!layer) {
         layer.reset(new (std::nothrow) LayerRecord());
@@ -84,7 +88,12 @@ bool SequenceImport::Step(SheetState& s) {
     const u8* p = theImageFile.Load(f.path.c_str());
     if (!p) return Fail(f.path + ": " + theImageFile.error);
     FitPictureToSheet(p, theImageFile.width, theImageFile.height, canvas.data(), W, H);
-    std::vector<u8> sheetPixels(n);
+    std::vector<u8> sheetPixels;
+    try {
+        sheetPixels.resize(n);
+    } catch (const std::bad_alloc&) {
+        return Fail("Out of memory.");
+    }
     BlueInkFromPicture(canvas.data(), n, sheetPixels.data());
 
     const u32 target = u32(index);

@@ -74,8 +74,9 @@ extern u32 MergeSourceLayer, MergeTargetLayer;
 extern MergeRecord MergeResult;
 
 u32 MaxU32(u32 a, u32 b);
-// Builds the thumbnail of table.frames[index] into table.thumbs[index].
-void MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index);
+// Builds the thumbnail of table.frames[index] into table.thumbs[index];
+// false when memory ran out.
+bool MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index);
 // Fits every frame of every layer, then the layout sheet, from the sheet
 // size to width x height by ResizeMethod (1 scale with quality, 2 scale
 // fast, 3 crop or centre). Every buffer takes the new size at once; false,

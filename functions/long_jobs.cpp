@@ -13,6 +13,7 @@
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/memory_reserve.h"
 
 u32 JobEnd = 0;
 u32 JobBegin = 0;
@@ -104,18 +105,6 @@ bool MakeBlankObjects(CVEL& v, FrameRef& frame, FrameRef& thumb, bool firstOfJob
     return true;
 }
 
-// Rebuilds the thumbnail of frame c from its picture, already unpacked, into
-// the frame's existing thumbnail object, so its clones show it too.
-void StoreThumbnailOf(CVEL& v, u32 c, const u8* image) {
-    LayerRecord& r = v.Active();
-    BuildThumbnail(image, sheetWidth, sheetHeight, v.thumbBuild);
-    if (!r.thumbs[c]) {
-        r.thumbs[c] = FrameRef::Make();
-        if (!r.thumbs[c]) return;
-    }
-    r.thumbs[c]->Pack(v.thumbBuild, kThumbBytes);
-}
-
 // The end of the ink and clear jobs: the sheet shows what its frame now
 // holds, the drawing mode returns and the whole view is redrawn.
 void EndFrameJob(CVEL& v, bool range, bool clear) {
@@ -132,6 +121,45 @@ void EndFrameJob(CVEL& v, bool range, bool clear) {
     QueueWholeView(v);
 }
 
+// An ink job that ran out of memory at frame c: it stops there, with the
+// frames before c converted and the others as they were.
+void StopInkJob(CVEL& v, bool range, u32 c) {
+    LayerRecord& r = v.Active();
+    const u32 first = range ? r.rangeStart : r.firstFrame;
+    const u32 last = range ? r.rangeEnd : r.lastFrame;
+    EndFrameJob(v, range, false);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Not enough memory to convert every frame; %u of %u frames were converted, "
+                  "the others are as they were.",
+                  unsigned(c - first), unsigned(last - first + 1));
+    v.ShowNotice("Converting stopped", text);
+}
+
+// Converts the original frame c into new packed objects first and hands
+// their pictures to the frame's own objects only once both are made, so its
+// clones show the result through them and the frame and its thumbnail change
+// together or not at all. false, with the frame as it was, when memory ran
+// out.
+bool ConvertFrame(CVEL& v, u32 c, u32 function) {
+    LayerRecord& r = v.Active();
+    const u32 n = v.SheetBytes();
+    // A damaged picture is left as it is rather than packed back broken.
+    if (r.frames[c]->rawSize != n || !r.frames[c]->Unpack(v.unpackBuffer, n)) return true;
+    ApplyInkFunction(v.unpackBuffer, n, function);
+    CPackedFrame frame, thumb;
+    if (!frame.Pack(v.unpackBuffer, n)) return false;
+    BuildThumbnail(v.unpackBuffer, sheetWidth, sheetHeight, v.thumbBuild);
+    if (!thumb.Pack(v.thumbBuild, kThumbBytes)) return false;
+    if (!r.thumbs[c]) {
+        r.thumbs[c] = FrameRef::Make();
+        if (!r.thumbs[c]) return false;
+    }
+    r.frames[c]->TakePicture(frame);
+    r.thumbs[c]->TakePicture(thumb);
+    return true;
+}
+
 // One frame of an ink job: originals are converted in place (their clones
 // show the result through them); a clone's tick does nothing.
 u32 InkStep(u32 function, bool range) {
@@ -139,13 +167,11 @@ u32 InkStep(u32 function, bool range) {
     LayerRecord& r = v.Active();
     const u32 c = JobCursor;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
-    const u32 n = v.SheetBytes();
     if (c <= last && c <= r.lastFrame && !r.isClone[c] && r.frames[c] &&
-        v.unpackBuffer.size() >= n) {
-        // A damaged picture is left as it is rather than packed back broken.
-        if (r.frames[c]->rawSize == n && r.frames[c]->Unpack(v.unpackBuffer, n)) {
-            ApplyInkFunction(v.unpackBuffer, n, function);
-            if (r.frames[c]->Pack(v.unpackBuffer, n)) StoreThumbnailOf(v, c, v.unpackBuffer);
+        v.unpackBuffer.size() >= v.SheetBytes()) {
+        if (!memory_reserve::RoomToGoOn() || !ConvertFrame(v, c, function)) {
+            StopInkJob(v, range, c);
+            return 1;
         }
     }
     JobCursor = c + 1;
@@ -154,26 +180,15 @@ u32 InkStep(u32 function, bool range) {
     return 1;
 }
 
-// Clears frame c of a clear job into objects made beforehand, so a frame is
-// either wholly cleared or left as it was. The job's first frame is cleared
-// in its own objects (which the starter made an original); every other
-// frame, clone or not, gets new blank objects of its own. The blank comes
-// from the blank template, never from a scratch buffer that the tick's
+// Clears frame c of a clear job into new blank objects of its own, clone or
+// not, so a frame is either wholly cleared or left as it was, and a clone of
+// it that the job has not reached yet keeps the drawing it showed. The blank
+// comes from the blank template, never from a scratch buffer that the tick's
 // drawing may use. false, with the frame as it was, when memory ran out.
-bool ClearFrame(CVEL& v, u32 c, bool firstOfJob) {
+bool ClearFrame(CVEL& v, u32 c) {
     LayerRecord& r = v.Active();
     FrameRef frame, thumb;
     if (!MakeBlankObjects(v, frame, thumb, false)) return false;
-    if (firstOfJob && !r.isClone[c] && r.frames[c] && r.thumbs[c]) {
-        // Its thumbnail is rebuilt from the blank sheet.
-        const PixelBuffer& paper = v.BlankSheet();
-        if (paper.size() < v.SheetBytes()) return false;
-        BuildThumbnail(paper, sheetWidth, sheetHeight, v.thumbBuild);
-        if (!thumb->Pack(v.thumbBuild, kThumbBytes)) return false;
-        r.frames[c]->TakePicture(*frame);
-        r.thumbs[c]->TakePicture(*thumb);
-        return true;
-    }
     // The old objects stay alive while a clone still holds them.
     r.frames[c] = frame;
     r.thumbs[c] = thumb;
@@ -206,9 +221,8 @@ u32 ClearStep(bool range) {
     CVEL& v = *theProgram;
     LayerRecord& r = v.Active();
     const u32 c = JobCursor;
-    const u32 first = range ? r.rangeStart : r.firstFrame;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
-    if (c <= last && c <= r.lastFrame && !ClearFrame(v, c, c == first)) {
+    if (c <= last && c <= r.lastFrame && (!memory_reserve::RoomToGoOn() || !ClearFrame(v, c))) {
         StopClearJob(v, range, c);
         return 1;
     }
@@ -305,27 +319,38 @@ u32 AddFramesStep() {
     // The new frames sit after lastFrame until the job ends; an index that
     // is not past the layer's frames, or past the limit, makes nothing.
     bool stop = i <= r.lastFrame || i >= MaxFramesPerLayer;
+    bool outOfMemory = false;
     if (!stop && i < JobCursor) {
         FrameRef frame, thumb;
-        if (MakeBlankObjects(v, frame, thumb, i == r.lastFrame + 1)) {
+        if (memory_reserve::RoomToGoOn() &&
+            MakeBlankObjects(v, frame, thumb, i == r.lastFrame + 1)) {
             r.frames[i] = frame;
             r.thumbs[i] = thumb;
             r.isClone[i] = 0;
             JobEnd = i + 1;
         } else {
-            stop = true; // out of memory: keep what was made
+            stop = outOfMemory = true; // keep what was made
         }
     }
     if (JobEnd >= JobCursor || keyState[kKeyEsc]) stop = true;
     if (stop) {
         KeyQueue::Consume(kKeyEsc);
-        if (JobEnd > r.lastFrame + 1) {
+        const u32 wanted = JobCursor > r.lastFrame + 1 ? JobCursor - (r.lastFrame + 1) : 0;
+        const u32 made = JobEnd > r.lastFrame + 1 ? JobEnd - (r.lastFrame + 1) : 0;
+        if (made) {
             if (r.rangeEnd == r.lastFrame) r.rangeEnd = JobEnd - 1;
             r.lastFrame = JobEnd - 1;
         }
         InvalidateLightTable(v);
         v.AppMode = AppModeDrawing;
         v.FreeUndoLists();
+        if (outOfMemory) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Not enough memory to add every frame; %u of %u frames were added.",
+                          unsigned(made), unsigned(wanted));
+            v.ShowNotice("Adding frames stopped", text);
+        }
     }
     v.jobPercent = JobCursor == 0 ? 100 : JobEnd * 100 / JobCursor;
     return 1;

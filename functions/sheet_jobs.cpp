@@ -18,6 +18,7 @@
 #include "shell/app/cvel.h"
 #include "shell/app/globals.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/memory_reserve.h"
 
 u32 MergeSourceLayer = 0, MergeTargetLayer = 0;
 MergeRecord MergeResult;
@@ -27,6 +28,11 @@ namespace {
 // The layout sheet at the old size, packed when a resize starts; fitted to
 // the new size and laid back when the job ends.
 FrameRef resizeLayout;
+// Blank paper of the new size, packed when a resize starts: a frame that
+// memory does not suffice to fit becomes a copy of its few bytes. The
+// frames so left blank are counted for the notice at the end.
+FrameRef resizeBlank;
+u32 resizeBlanked = 0;
 
 void QueueWholeView(CVEL& v) {
     v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
@@ -35,8 +41,9 @@ void QueueWholeView(CVEL& v) {
 // Fits object `old` (NewSheetWidth x NewSheetHeight) to the sheet by the
 // chosen method into a new object; the raw result is left in unpackBuffer.
 // When memory runs out the frame becomes blank paper of the new size, so no
-// frame of the old size is ever left behind.
-FrameRef FitToSheet(CVEL& v, const CPackedFrame& old) {
+// frame of the old size is ever left behind, and *leftBlank says so.
+FrameRef FitToSheet(CVEL& v, const CPackedFrame& old, bool* leftBlank) {
+    *leftBlank = false;
     const u32 w = u32(NewSheetWidth), h = u32(NewSheetHeight);
     FrameRef fresh = FrameRef::Make();
     u32 ok = 0;
@@ -50,7 +57,12 @@ FrameRef FitToSheet(CVEL& v, const CPackedFrame& old) {
     if (ok) return fresh;
     std::printf("resize: no memory for a frame, it is left blank\n");
     std::memset(v.unpackBuffer, BlankPaper, v.SheetBytes());
-    if (fresh && fresh->Pack(v.unpackBuffer, v.SheetBytes())) return fresh;
+    if (fresh &&
+        ((resizeBlank && resizeBlank->rawSize == v.SheetBytes() && fresh->CopyFrom(*resizeBlank)) ||
+         fresh->Pack(v.unpackBuffer, v.SheetBytes()))) {
+        *leftBlank = true;
+        return fresh;
+    }
     return FrameRef();
 }
 
@@ -67,13 +79,15 @@ void ReplaceShared(FrameRef (&table)[MaxFramesPerLayer], const LayerRecord& r, u
 void EndResize(CVEL& v) {
     const u32 n = v.SheetBytes();
     if (resizeLayout) {
-        FrameRef fitted = FitToSheet(v, *resizeLayout);
+        bool blank = false;
+        FrameRef fitted = FitToSheet(v, *resizeLayout, &blank);
         if (!fitted || !fitted->Unpack(v.layoutSheet, v.layoutSheet.size()))
             v.layoutSheet.Fill(BlankPaper);
     } else {
         v.layoutSheet.Fill(BlankPaper);
     }
     resizeLayout.reset();
+    resizeBlank.reset();
     // The rescaled layout keeps only red ink and paper.
     u8* layout = v.layoutSheet;
     for (u32 i = 0; i < n; i++)
@@ -89,6 +103,15 @@ void EndResize(CVEL& v) {
     if (c <= a.lastFrame && a.frames[c]) a.frames[c]->Unpack(v.sheet, v.sheet.size());
     if (c <= a.lastFrame && a.thumbs[c]) a.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
     v.sheetChanged = 0;
+    // Every frame takes the new size, so a resize short of memory cannot stop
+    // halfway: it says how many frames it could only leave blank.
+    if (resizeBlanked) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Not enough memory to fit every frame to the new size; %u %s left blank.",
+                      unsigned(resizeBlanked), resizeBlanked == 1 ? "frame was" : "frames were");
+        v.ShowNotice("Frames left blank", text);
+    }
 }
 
 } // namespace
@@ -99,6 +122,7 @@ u32 MaxU32(u32 a, u32 b) {
 
 bool StartSheetResize(CVEL& v, u32 width, u32 height) {
     if (ResizeMethod < 1 || ResizeMethod > 3) return false;
+    if (!memory_reserve::RoomToGoOn()) return false;
     const u32 oldW = sheetWidth, oldH = sheetHeight;
     FrameRef layout = FrameRef::Make();
     if (!layout || !layout->Pack(v.layoutSheet, v.SheetBytes())) return false;
@@ -115,6 +139,8 @@ bool StartSheetResize(CVEL& v, u32 width, u32 height) {
     v.sheet.Fill(BlankPaper);
     v.layoutSheet.Fill(BlankPaper);
     resizeLayout = layout;
+    resizeBlank = v.BlankFrame();
+    resizeBlanked = 0;
     NewSheetWidth = i32(oldW);
     NewSheetHeight = i32(oldH);
     v.sheetChanged = 0;
@@ -130,9 +156,19 @@ u32 ResizeSheetStep() {
         M = MaxU32(M, r.lastFrame + 1);
     for (LayerRecord& r : v.layers) {
         if (c > r.lastFrame || r.isClone[c] || !r.frames[c]) continue;
-        FrameRef fresh = FitToSheet(v, *r.frames[c]);
+        bool blank = false;
+        FrameRef fresh = FitToSheet(v, *r.frames[c], &blank);
         if (!fresh) continue;
         ReplaceShared(r.frames, r, c, fresh);
+        if (blank) {
+            // The frame and its clones show paper, and so do their thumbnails.
+            for (u32 j = c; j <= r.lastFrame && r.frames[j] == fresh; j++)
+                resizeBlanked++;
+            const FrameRef paper = v.BlankThumb();
+            FrameRef thumb = FrameRef::Make();
+            if (paper && thumb && thumb->CopyFrom(*paper)) ReplaceShared(r.thumbs, r, c, thumb);
+            continue;
+        }
         // A cropped or centred frame shows another part of its drawing: its
         // thumbnail is built again from the result.
         if (ResizeMethod == 3) {
@@ -159,13 +195,13 @@ void MergeRecord::Clear() {
     firstFrame = lastFrame = 0;
 }
 
-void MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index) {
-    if (!table.frames[index] || v.thumbnailBuffer.size() < v.SheetBytes()) return;
+bool MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index) {
+    if (!table.frames[index] || v.thumbnailBuffer.size() < v.SheetBytes()) return false;
     if (!table.frames[index]->Unpack(v.thumbnailBuffer, v.thumbnailBuffer.size()))
         std::memset(v.thumbnailBuffer, BlankPaper, v.SheetBytes());
     BuildThumbnail(v.thumbnailBuffer, sheetWidth, sheetHeight, v.thumbBuild);
     if (!table.thumbs[index]) table.thumbs[index] = FrameRef::Make();
-    if (table.thumbs[index]) table.thumbs[index]->Pack(v.thumbBuild, kThumbBytes);
+    return table.thumbs[index] && table.thumbs[index]->Pack(v.thumbBuild, kThumbBytes);
 }
 
 namespace {
@@ -249,11 +285,19 @@ u32 MergeLayersStep() {
             Combine(v, S.frames[c], T.frames[c]);
         }
         if (made) {
-            FrameRef fresh = FrameRef::Make();
-            if (fresh) fresh->Pack(v.workBuffer, n);
+            FrameRef fresh = memory_reserve::RoomToGoOn() ? FrameRef::Make() : FrameRef();
+            if (fresh && !fresh->Pack(v.workBuffer, n)) fresh.reset();
             MergeResult.frames[c] = fresh;
             MergeResult.isClone[c] = 0;
-            MakeThumbnailOf(v, MergeResult, c);
+            // Short of memory the merge stops as a cancel does: the layers
+            // change only at its end.
+            if (!fresh || !MakeThumbnailOf(v, MergeResult, c)) {
+                MergeResult.Clear();
+                v.AppMode = AppModeDrawing;
+                v.ShowNotice("Merge stopped", "Not enough memory to merge the layers; both "
+                                              "layers are as they were.");
+                return 1;
+            }
         }
     }
 
@@ -273,4 +317,5 @@ u32 MergeLayersStep() {
 void ReleaseLayerJobs() {
     MergeResult.Clear();
     resizeLayout.reset();
+    resizeBlank.reset();
 }

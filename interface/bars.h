@@ -2,6 +2,7 @@
 // so that each rule can be checked on its own.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 #include "shell/screen/screen_control.h"
@@ -49,7 +50,23 @@ struct RulerMark {
     u32 frame;   // 1-based
 };
 // Every tick and label of the ruler for n frames on a screen `width` wide,
-// frame by frame, the tick before the label.
+// frame by frame, the tick before the label, handed to visit one by one: the
+// bar draws them without taking any memory.
+template <typename Visit> void ForEachRulerMark(u32 n, u32 width, Visit&& visit) {
+    const RulerIntervals iv = RulerIntervalsFor(n);
+    const f64 s = RulerScale(n, width);
+    for (u32 i = 0; i < n; i++) {
+        const f64 x = kRulerLeft + f64(i) * s;
+        if (i % iv.tick == iv.tick - 1 || i == 0)
+            visit(RulerMark{i32(x), 0, u32(i % iv.label == iv.label - 1), i + 1});
+        if (i % iv.label == iv.label - 1 || i == 0) {
+            char label[16];
+            const int len = std::snprintf(label, sizeof label, "%i", int(i + 1));
+            visit(RulerMark{i32(x - 2.0 * len), 1, 0, i + 1});
+        }
+    }
+}
+// The same marks in a list.
 std::vector<RulerMark> RulerMarks(u32 frameCount, u32 width);
 
 // The bars' buttons on a W x H screen. The bottom bar's five number fields,

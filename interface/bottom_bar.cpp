@@ -42,18 +42,7 @@ f64 RulerScale(u32 n, u32 width) {
 
 std::vector<RulerMark> RulerMarks(u32 n, u32 width) {
     std::vector<RulerMark> marks;
-    const RulerIntervals iv = RulerIntervalsFor(n);
-    const f64 s = RulerScale(n, width);
-    for (u32 i = 0; i < n; i++) {
-        const f64 x = kRulerLeft + f64(i) * s;
-        if (i % iv.tick == iv.tick - 1 || i == 0)
-            marks.push_back({i32(x), 0, u32(i % iv.label == iv.label - 1), i + 1});
-        if (i % iv.label == iv.label - 1 || i == 0) {
-            char label[16];
-            const int len = std::snprintf(label, sizeof label, "%i", int(i + 1));
-            marks.push_back({i32(x - 2.0 * len), 1, 0, i + 1});
-        }
-    }
+    ForEachRulerMark(n, width, [&](const RulerMark& m) { marks.push_back(m); });
     return marks;
 }
 
@@ -119,14 +108,14 @@ void CVEL::DrawBottomBar() {
         FillScreenRect(u32(W - 38), H - 10, 36, 10, 19);
     }
 
-    for (const RulerMark& m : RulerMarks(n, screenWidth)) {
+    ForEachRulerMark(n, screenWidth, [&](const RulerMark& m) {
         if (m.isLabel) {
             std::snprintf(text, sizeof text, "%i", int(m.frame));
             DrawDigits(text, m.x, H - 6);
         } else {
             DrawRulerTick(m.x, m.isLong != 0);
         }
-    }
+    });
 
     const f64 s = RulerScale(n, screenWidth);
     auto at = [&](u32 f) { return kRulerLeft + f64(f) * s; };

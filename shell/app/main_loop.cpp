@@ -1,10 +1,12 @@
 #include "shell/app/main_loop.h"
 
 #include <cstdio>
+#include <new>
 
 #include "shell/app/globals.h"
 #include "shell/platform/event_layer.h"
 #include "shell/platform/graphics_system.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/tick_timer.h"
 
@@ -31,8 +33,23 @@ void TickProgram(CAbstractProgram* program) {
     ticksRun++;
     const u32 shownBefore = theGraphicsSystem.ScreenChanges();
     const u32 modeBefore = program->GetMode();
+    // Memory that ran out is taken back into the reserve as soon as there is
+    // room for it again.
+    if (memory_reserve::Short()) memory_reserve::TakeBack();
     // A program that ends keeps inRun set, so no further tick starts.
-    if (program->Run() == 0) {
+    u32 running = 1;
+    try {
+        running = program->Run();
+    } catch (const std::bad_alloc&) {
+        // Nothing a tick leaves half done is worth the drawings in memory:
+        // the tick is given up, the program goes on, and the next tick draws
+        // the screen again.
+        memory_reserve::LetGo();
+        std::printf("Not enough memory to finish a tick\n");
+        std::fflush(stdout);
+        redrawAll = 1;
+    }
+    if (running == 0) {
         quitFlag = 1;
         return;
     }

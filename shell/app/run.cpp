@@ -489,9 +489,12 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     CutoutTransformed = 0;
     if (u32(NewSheetWidth) == sheetWidth && u32(NewSheetHeight) == sheetHeight) return;
     if (ResizeMethod == 0) return;
-    StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
+    const bool started = StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
     ClearWidgets();
     RedrawView();
+    if (!started)
+        ShowNotice("Sheet not resized",
+                   "Not enough memory to resize the sheet; the animation was not changed.");
 }
 
 std::string DrawingNotStored(const char* refused) {

@@ -18,6 +18,7 @@
 #include "shell/platform/files.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/os_version.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/safe_file.h"
@@ -202,6 +203,9 @@ int RunProgram(int argc, char** argv, CAbstractProgram* (*factory)()) {
         std::printf("System too old! (before 10.3)\n");
         return 0;
     }
+    // Set aside before anything else takes memory: when memory runs out, the
+    // program lets it go and goes on.
+    memory_reserve::Install();
     appActive = 1;
     if (!FindInstallFolder(argc > 0 ? argv[0] : nullptr)) return -1;
     if (chdir(installFolder) != 0) {

@@ -174,12 +174,11 @@ TEST_F(LargeJobs, EachTickOfAJobOverTheLongestLayerDoesOneFramesWork) {
          9999,
          [&](int t) { return TickWork{none, u32(t) % every ? none : only(u32(t))}; },
          last},
-        // Frame 0 (an original) is cleared in its own objects; every other
-        // frame gets new blank objects of its own.
+        // Every frame gets new blank objects of its own.
         {"clear, all 9999 frames",
          [&] { vel->ExecuteFunction(FnClear, 2); },
          9999,
-         [&](int t) { return TickWork{t ? only(u32(t)) : none, only(u32(t))}; },
+         [&](int t) { return TickWork{only(u32(t)), only(u32(t))}; },
          last},
         // The entries stay until the last tick takes them all out at once,
         // packing nothing.

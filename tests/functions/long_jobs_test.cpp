@@ -190,9 +190,15 @@ TEST_F(LongJobs, AFrameAfterADeletedBlockKeepsTheDrawingItCloned) {
 
 TEST_F(LongJobs, ClearingFramesUsesTheBlankTemplateNotAScratchBuffer) {
     // Rendering and a held cutout's preview use the unpack buffer between
-    // the job's ticks: the first frame must still come out blank.
+    // the job's ticks: the first frame must still come out blank, and so
+    // must every cleared frame's thumbnail, which the X-strip shows.
+    u8 paper[kThumbBytes];
+    {
+        std::vector<u8> blank(size_t(kWidth) * kHeight, BlankPaper);
+        BuildThumbnail(blank.data(), kWidth, kHeight, paper);
+    }
     for (u32 arg : {1u, 2u}) {
-        Lay("ABCD");
+        Lay("ABbD");
         Layer().rangeStart = 1;
         Layer().rangeEnd = 2;
         vel->ExecuteFunction(FnClear, arg);
@@ -201,6 +207,13 @@ TEST_F(LongJobs, ClearingFramesUsesTheBlankTemplateNotAScratchBuffer) {
             vel->Run();
         }
         EXPECT_EQ(Pattern(), arg == 1 ? "A__D" : "____") << arg;
+        for (u32 i = 0; i < 4; i++) {
+            u8 thumb[kThumbBytes];
+            ASSERT_EQ(Layer().thumbs[i]->Unpack(thumb, kThumbBytes), 1u);
+            const bool cleared = arg == 2 || (i >= 1 && i <= 2);
+            EXPECT_EQ(std::memcmp(thumb, paper, kThumbBytes) == 0, cleared)
+                << "thumbnail of frame " << i << ", clear " << arg;
+        }
     }
 }
 
@@ -238,7 +251,8 @@ TEST_F(LongJobs, AClearThatRunsOutOfMemoryStopsThereAndSaysHowManyFramesItCleare
         {"all, at the last frame", 2, 0, 0, 4, 4, "____D", "4 of 5 frames were cleared"},
         {"the range, past its cleared clone", 1, 1, 3, 4, 2, "A__CD",
          "2 of 3 frames were cleared"},
-        {"the range, with the first frame's clone showing it", 1, 1, 3, 4, 1, "A__CD",
+        // The clone of the range's first frame keeps the drawing it showed.
+        {"the range, with the first frame's clone showing it", 1, 1, 3, 4, 1, "A_BCD",
          "1 of 3 frames were cleared"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
+#include <string>
 
 #include "shell/app/globals.h"
 #include "shell/app/main_loop.h"
@@ -106,6 +108,25 @@ TEST_F(LoopTest, TickIsNotReentered) {
     TickProgram(&nested);
     EXPECT_EQ(nested.ticks, 1);
     EXPECT_EQ(nested.inRun, 0u);
+}
+
+TEST_F(LoopTest, ATickThatRunsOutOfMemoryIsGivenUpAndTheLoopGoesOn) {
+    struct Hungry : harness::ProbeProgram {
+        u32 Run() override {
+            if (ticks++ == 0) throw std::bad_alloc();
+            return 1;
+        }
+    } hungry;
+    redrawAll = 0;
+    testing::internal::CaptureStdout();
+    TickProgram(&hungry);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Not enough memory to finish a tick"), std::string::npos) << out;
+    EXPECT_EQ(hungry.inRun, 0u);
+    EXPECT_EQ(quitFlag, 0u);
+    EXPECT_EQ(redrawAll, 1u) << "the next tick draws the screen again";
+    session.Pass(hungry);
+    EXPECT_EQ(hungry.ticks, 2);
 }
 
 TEST_F(LoopTest, IdleSleepIsOneShot) {

@@ -1,0 +1,247 @@
+// Long jobs that run short of memory partway: each stops where it is (or,
+// for the resize, which cannot stop halfway, leaves what it cannot fit blank)
+// and its notice says truly what it kept. Also the jobs stopping on their own
+// when the memory reserve finds no headroom, before anything else runs short.
+#include <algorithm>
+#include <functional>
+
+#include "sheet/paint_tables.h"
+#include "shell/platform/memory_reserve.h"
+#include "tests/functions/frame_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
+
+namespace {
+
+using frametest::DrawingOf;
+using frametest::FrameFixture;
+using frametest::Pixels;
+
+struct MemoryJobs : FrameFixture {
+    void LayOn(u32 L, const std::string& pattern) {
+        const u32 keep = vel->activeLayer;
+        vel->activeLayer = L;
+        Lay(pattern);
+        vel->activeLayer = keep;
+        GoTo(0);
+    }
+    std::string Heading() {
+        const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
+        return heading && vel->AppMode == AppModeSaveFailed ? heading->text : "";
+    }
+    // Runs ticks while memory is short (every nothrow array of `from` bytes
+    // or more refused) until the job has ended.
+    int RunShort(size_t from, int limit = 100) {
+        harness::MemoryShortage shortage(from);
+        return RunJob(limit);
+    }
+    // The thumbnail each frame from `from` on holds is the one its picture
+    // makes.
+    void ExpectThumbnailsMatchFrames(u32 from = 0) {
+        LayerRecord& r = Layer();
+        std::vector<u8> img(size_t(sheetWidth) * sheetHeight);
+        for (u32 i = from; i <= r.lastFrame; i++) {
+            ASSERT_TRUE(r.frames[i] && r.thumbs[i]) << i;
+            ASSERT_EQ(r.frames[i]->Unpack(img.data(), img.size()), 1u) << i;
+            u8 want[kThumbBytes], have[kThumbBytes];
+            BuildThumbnail(img.data(), sheetWidth, sheetHeight, want);
+            ASSERT_EQ(r.thumbs[i]->Unpack(have, kThumbBytes), 1u) << i;
+            EXPECT_EQ(0, std::memcmp(want, have, kThumbBytes)) << "thumbnail of frame " << i;
+        }
+    }
+    // The objects every entry of layer L holds, and its clone flags.
+    struct Entries {
+        std::vector<const CPackedFrame*> frames, thumbs;
+        std::vector<u32> clones;
+        u32 lastFrame = 0;
+        bool operator==(const Entries& o) const {
+            return frames == o.frames && thumbs == o.thumbs && clones == o.clones &&
+                   lastFrame == o.lastFrame;
+        }
+    };
+    Entries EntriesOf(u32 L) {
+        const LayerRecord& r = vel->layers[L];
+        Entries e;
+        e.lastFrame = r.lastFrame;
+        for (u32 i = 0; i <= r.lastFrame + 1 && i < MaxFramesPerLayer; i++) {
+            e.frames.push_back(r.frames[i].get());
+            e.thumbs.push_back(r.thumbs[i].get());
+            e.clones.push_back(r.isClone[i]);
+        }
+        return e;
+    }
+};
+
+TEST_F(MemoryJobs, AnInkJobStopsAtTheFrameItCannotConvert) {
+    // "ABbCD", all frames: two ticks with memory convert A and B; the clone's
+    // tick takes nothing; C's finds no memory. b shows B converted.
+    Lay("ABbCD");
+    GoTo(4);
+    const std::string before = Pattern();
+    vel->ExecuteFunction(FnBlueToBlack, 2);
+    ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+    vel->Run();
+    vel->Run();
+    EXPECT_EQ(RunShort(1), 2);
+    EXPECT_EQ(Heading(), "Converting stopped");
+    EXPECT_STREQ(vel->saveFailureText,
+                 "Not enough memory to convert every frame; 3 of 5 frames were converted, the "
+                 "others are as they were.");
+    u8 rule[256];
+    for (int p = 0; p < 256; p++)
+        rule[p] = u8(p);
+    ApplyInkFunction(rule, 256, FnBlueToBlack);
+    for (u32 i = 0; i < 5; i++) {
+        const Pixels d = DrawingOf("ABBCD"[i]), p = MarksOf(Layer().frames[i]);
+        for (int k = 0; k < 4; k++)
+            EXPECT_EQ(p[k], i < 3 ? rule[d[k]] : d[k]) << "frame " << i;
+    }
+    EXPECT_EQ(Layer().isClone[2], 1u);
+    ExpectSoundSharing();
+    ExpectThumbnailsMatchFrames();
+    EXPECT_EQ(SheetMarks(), DrawingOf('D')) << "the sheet shows the current frame as it is";
+    // With memory back the same job converts the rest once more from the
+    // start, as a new job does.
+    session.Tap(SDLK_SPACE);
+    session.Pass(*vel);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+TEST_F(MemoryJobs, AddingFramesStopsAndSaysHowManyItAdded) {
+    Lay("AB");
+    vel->StartLongJob(AddFramesStep, "Adding frames");
+    JobCursor = 6; // four new frames wanted
+    JobEnd = Layer().lastFrame + 1;
+    vel->Run();
+    vel->Run();
+    EXPECT_EQ(RunShort(1), 1);
+    EXPECT_EQ(Heading(), "Adding frames stopped");
+    EXPECT_STREQ(vel->saveFailureText,
+                 "Not enough memory to add every frame; 2 of 4 frames were added.");
+    EXPECT_EQ(Pattern(), "AB__");
+    ExpectSoundSharing();
+    ExpectThumbnailsMatchFrames();
+}
+
+TEST_F(MemoryJobs, AMergeShortOfMemoryStopsAndLeavesBothLayersAsTheyWere) {
+    LayOn(0, "ABCDE");
+    LayOn(1, "FGgIJ");
+    const Entries source = EntriesOf(0), target = EntriesOf(1);
+    MergeSourceLayer = 0;
+    MergeTargetLayer = 1;
+    vel->StartLongJob(MergeLayersStep, "Merging layers... press ESC to cancel");
+    vel->Run();
+    vel->Run();
+    EXPECT_EQ(RunShort(1), 1);
+    EXPECT_EQ(Heading(), "Merge stopped");
+    EXPECT_STREQ(vel->saveFailureText,
+                 "Not enough memory to merge the layers; both layers are as they were.");
+    EXPECT_TRUE(EntriesOf(0) == source);
+    EXPECT_TRUE(EntriesOf(1) == target);
+    for (u32 c = 0; c < 5; c++)
+        EXPECT_FALSE(MergeResult.frames[c]) << c;
+}
+
+TEST_F(MemoryJobs, AResizeShortOfMemoryLeavesWhatItCannotFitBlankAndCountsIt) {
+    // Frame 0 is fitted with memory; then every picture of the new size is
+    // refused: B and its clone, and C, become paper of the new size, as do
+    // their thumbnails, and the notice counts three frames.
+    Lay("ABbC");
+    ResizeMethod = 2;
+    ASSERT_TRUE(StartSheetResize(*vel, kWidth * 2, kHeight * 2));
+    vel->Run();
+    EXPECT_EQ(RunShort(kWidth * kHeight * 4 / 2), 3);
+    EXPECT_EQ(Heading(), "Frames left blank");
+    EXPECT_STREQ(vel->saveFailureText,
+                 "Not enough memory to fit every frame to the new size; 3 frames were left blank.");
+    const u32 n = vel->SheetBytes();
+    ASSERT_EQ(n, kWidth * kHeight * 4);
+    std::vector<u8> img(n);
+    for (u32 i = 0; i < 4; i++) {
+        ASSERT_EQ(Layer().frames[i]->rawSize, n) << "no frame keeps the old size: " << i;
+        ASSERT_EQ(Layer().frames[i]->Unpack(img.data(), n), 1u);
+        const bool paper = std::count(img.begin(), img.end(), u8(BlankPaper)) == long(n);
+        EXPECT_EQ(paper, i > 0) << i;
+    }
+    EXPECT_EQ(Layer().isClone[2], 1u);
+    ExpectSoundSharing();
+    // A scaled frame keeps its thumbnail; a blank one shows paper.
+    ExpectThumbnailsMatchFrames(1);
+}
+
+// The reserve finds no headroom: each job that allocates as it goes stops
+// at its next step with its notice, and nothing past that step changes.
+TEST_F(MemoryJobs, EveryJobThatAllocatesStopsWhenNoHeadroomIsLeft) {
+    struct Case {
+        const char* name;
+        std::function<void()> start;
+        const char* heading;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"clear all", [&] { vel->ExecuteFunction(FnClear, 2); }, "Clearing stopped",
+         "Not enough memory to clear every frame; 1 of 4 frames were cleared, the others keep "
+         "their drawings."},
+        {"black to blue", [&] { vel->ExecuteFunction(FnBlackToBlue, 2); }, "Converting stopped",
+         "Not enough memory to convert every frame; 1 of 4 frames were converted, the others "
+         "are as they were."},
+        {"add frames",
+         [&] {
+             vel->StartLongJob(AddFramesStep, "Adding frames");
+             JobCursor = 8;
+             JobEnd = Layer().lastFrame + 1;
+         },
+         "Adding frames stopped",
+         "Not enough memory to add every frame; 1 of 4 frames were added."},
+        {"merge",
+         [&] {
+             MergeSourceLayer = 1;
+             MergeTargetLayer = 0;
+             vel->StartLongJob(MergeLayersStep, "Merging layers... press ESC to cancel");
+         },
+         "Merge stopped", "Not enough memory to merge the layers; both layers are as they were."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayOn(1, "EFGH");
+        Lay("ABCD");
+        c.start();
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+        vel->Run();
+        {
+            // Headroom no mapping can give: memory is short from here on,
+            // and the reserve cannot be taken back.
+            ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+            const Entries before = EntriesOf(0);
+            EXPECT_EQ(RunJob(10), 1);
+            EXPECT_TRUE(memory_reserve::Short());
+            EXPECT_EQ(Heading(), c.heading);
+            EXPECT_STREQ(vel->saveFailureText, c.text);
+            // The step that found no headroom changed no entry.
+            const Entries after = EntriesOf(0);
+            for (size_t i = 0; i < before.frames.size(); i++) {
+                EXPECT_EQ(after.frames[i], before.frames[i]) << i;
+                EXPECT_EQ(after.thumbs[i], before.thumbs[i]) << i;
+            }
+            memory_reserve::Remove();
+        }
+        session.Tap(SDLK_SPACE);
+        session.Pass(*vel);
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
+}
+
+TEST_F(MemoryJobs, AResizeWithoutHeadroomIsRefusedBeforeAnythingChanges) {
+    Lay("ABbC");
+    const Entries before = EntriesOf(0);
+    ResizeMethod = 1;
+    ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    EXPECT_FALSE(StartSheetResize(*vel, kWidth * 2, kHeight * 2));
+    memory_reserve::Remove();
+    EXPECT_EQ(sheetWidth, kWidth);
+    EXPECT_EQ(sheetHeight, kHeight);
+    EXPECT_TRUE(EntriesOf(0) == before);
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+} // namespace
