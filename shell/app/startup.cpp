@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "interface/message_box.h"
@@ -102,20 +101,34 @@ bool ReadField(const char*& p, int width, long long* out) {
     return true;
 }
 
+// The file's text for a one-line message: line ends, tabs and other control
+// characters as spaces, without the whitespace that ends it, and past
+// kQuotedChars bytes cut (never inside a UTF-8 character) and ended with
+// "...", as the program's other shortened texts are.
+constexpr size_t kQuotedChars = 60;
+
+std::string QuotedLine(const std::string& text) {
+    std::string line = text;
+    for (char& ch : line)
+        if (u8(ch) < 32 || u8(ch) == 127) ch = ' ';
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.size() <= kQuotedChars) return line;
+    size_t cut = kQuotedChars;
+    while (cut > 0 && (u8(line[cut]) & 0xC0) == 0x80)
+        cut--;
+    return line.substr(0, cut) + "...";
+}
+
 } // namespace
 
 void ParseResolutionLine(const char* text, ResolutionConfig* cfg) {
     const char* p = text;
     u32* sizes[4] = {&cfg->screenWidth, &cfg->screenHeight, &cfg->sheetWidth, &cfg->sheetHeight};
-    // The file's words in order, whole: a number longer than a field is
-    // split among the fields, but a refusal names the sizes as written.
-    std::istringstream words(text);
+    cfg->line = text;
     long long v;
-    for (size_t i = 0; i < 4; i++) {
+    for (u32* field : sizes) {
         if (!ReadField(p, 4, &v)) return;
-        *sizes[i] = u32(v);
-        std::string word;
-        cfg->written[i] = words >> word ? word : std::to_string(i32(*sizes[i]));
+        *field = u32(v);
     }
     if (ReadField(p, 0, &v)) cfg->fullScreen = v != 0;
 }
@@ -148,12 +161,13 @@ bool SizesAccepted(const ResolutionConfig& c) {
 }
 
 std::string SizesRefused(const char* path, const ResolutionConfig& c) {
-    // Each size as the file wrote it, whatever its length; a size the file
-    // did not set, as it stands.
+    // The sizes as they were read, each field at most four characters of the
+    // file's text, and the sizes the file did not set as they stand; signed,
+    // so that "-800" reads back as written.
     const u32 inForce[4] = {c.screenWidth, c.screenHeight, c.sheetWidth, c.sheetHeight};
     std::string size[4];
     for (size_t i = 0; i < 4; i++)
-        size[i] = c.written[i].empty() ? std::to_string(i32(inForce[i])) : c.written[i];
+        size[i] = std::to_string(i32(inForce[i]));
     char ranges[200];
     std::snprintf(ranges, sizeof ranges,
                   "a screen may be %u to %u wide and %u to %u high, a sheet %u to %u wide and "
@@ -161,8 +175,8 @@ std::string SizesRefused(const char* path, const ResolutionConfig& c) {
                   kMinScreenWidth, kMaxScreenWidth, kMinScreenHeight, kMaxScreenHeight,
                   kMinSheetWidth, kMaxSheetWidth, kMinSheetHeight, kMaxSheetHeight);
     return "Invalid params in " + std::string(path).substr(0, 1000) + ": a screen of " + size[0] +
-           " x " + size[1] + " and a sheet of " + size[2] + " x " + size[3] + " were read; " +
-           ranges;
+           " x " + size[1] + " and a sheet of " + size[2] + " x " + size[3] + " were read from \"" +
+           QuotedLine(c.line) + "\"; " + ranges;
 }
 
 bool FindInstallFolder(const char* argv0) {

@@ -23,9 +23,8 @@ void CreateProjectFolders();
 struct ResolutionConfig {
     u32 screenWidth, screenHeight, sheetWidth, sheetHeight;
     u8 fullScreen;
-    // The four sizes as the file wrote them, each the whole number, for a
-    // refusal to name; empty for a size the file did not set.
-    std::string written[4] = {};
+    // The text the sizes were read from, for a refusal to quote.
+    std::string line = {};
 };
 void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
 // Reads the file at path into cfg. Without the file the defaults stay and
@@ -35,7 +34,8 @@ void ParseResolutionLine(const char* text, ResolutionConfig* cfg);
 void ReadResolutionFile(const char* path, ResolutionConfig* cfg);
 bool SizesAccepted(const ResolutionConfig& cfg);
 // The line that ends a start whose sizes are refused: the file they were
-// read from, the sizes read and the sizes accepted.
+// read from, the four sizes in force, the file's text they came from
+// (quoted, cut with "..." when long) and the sizes accepted.
 std::string SizesRefused(const char* path, const ResolutionConfig& cfg);
 
 // Exit code for sizes outside their limits: a failure, not a normal end.

@@ -51,19 +51,25 @@ wait_exit "$pid" 20
 [ "$(cat "$install/resolution.cfg")" = "1000 700 720 576 0" ] || fail "after resize: $(cat "$install/resolution.cfg")"
 
 # --- sizes outside their limits end the start with a failure code, named
-# as the file wrote them (five digits too, though a field reads four)
+# as they were read (a field reads four characters at most) beside the
+# file's line, cut when long
+nines=$(printf '%0100000d' 0 | tr 0 9)
 refused=(
-  "799 600 720 576 0|/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read; a screen may be 800 to 3000 wide"
-  "800 600 20000 20000 0|/install/resolution.cfg: a screen of 800 x 600 and a sheet of 20000 x 20000 were read;"
+  "799 600 720 576 0|/install/resolution.cfg: a screen of 799 x 600 and a sheet of 720 x 576 were read from \"799 600 720 576 0\"; a screen may be 800 to 3000 wide"
+  "800 600 20000 20000 0|/install/resolution.cfg: a screen of 800 x 600 and a sheet of 2000 x 0 were read from \"800 600 20000 20000 0\";"
+  "123456789012|/install/resolution.cfg: a screen of 1234 x 5678 and a sheet of 9012 x 576 were read from \"123456789012\";"
+  "0x300 600 720 576 0|/install/resolution.cfg: a screen of 48 x 0 and a sheet of 600 x 720 were read from \"0x300 600 720 576 0\";"
+  "$nines|/install/resolution.cfg: a screen of 9999 x 9999 and a sheet of 9999 x 9999 were read from \"${nines:0:60}...\";"
 )
 for row in "${refused[@]}"; do
   sizes=${row%%|*}
+  shown=${sizes:0:80}
   echo "$sizes" >"$install/resolution.cfg"
   run_to_end
-  [ "$code" = "2" ] || fail "invalid params $sizes: exit $code"
+  [ "$code" = "2" ] || fail "invalid params $shown: exit $code"
   grep -qF "${row#*|}" "$E2E_TMP/out.txt" ||
-    fail "invalid params $sizes: $(cat "$E2E_TMP/out.txt")"
-  grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes $sizes"
+    fail "invalid params $shown: $(cat "$E2E_TMP/out.txt")"
+  grep -q "debug test 0a" "$E2E_TMP/out.txt" && fail "the start went on past the refused sizes $shown"
 done
 rm "$install/resolution.cfg"
 

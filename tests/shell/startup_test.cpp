@@ -98,51 +98,71 @@ TEST(ResolutionFile, WhatCannotBeReadIsNamedWithItsReason) {
     EXPECT_EQ(cfg.fullScreen, 1);
 }
 
-// Refused sizes are named with the file they came from, each size as read
-// and the sizes accepted, whichever of them is out of range.
+// Refused sizes are named with the file they came from, the file's text
+// quoted, each size as read and the sizes accepted, whichever of them is out
+// of range.
 TEST(ResolutionFile, RefusedSizesNameTheFileTheSizesAndTheRanges) {
-    const char* path = "/home/someone/Velloma/resolution.cfg";
+    harness::TempDir dir;
+    const std::string path = dir.path() + "/resolution.cfg";
     const char* ranges = "a screen may be 800 to 3000 wide and 600 to 2500 high, a sheet 32 to "
                          "4096 wide and 32 to 1744 high.";
+    const std::string nines(100000, '9');
+    // Two-byte characters from the 18th byte on, so that the 61st byte is
+    // the second half of one.
+    std::string accented = "700 600 720 576 x";
+    for (int i = 0; i < 30; i++)
+        accented += "\xc3\xa9";
     struct Case {
-        const char* line;
+        std::string line;
+        std::string quoted;
         const char* read;
     } cases[] = {
-        {"700 600 720 576 0", "a screen of 700 x 600 and a sheet of 720 x 576 were read"},
-        {"800 2501 720 576 0", "a screen of 800 x 2501 and a sheet of 720 x 576 were read"},
-        {"3001 600 720 576 0", "a screen of 3001 x 600 and a sheet of 720 x 576 were read"},
-        {"800 600 4097 576 0", "a screen of 800 x 600 and a sheet of 4097 x 576 were read"},
-        {"800 600 720 31 0", "a screen of 800 x 600 and a sheet of 720 x 31 were read"},
-        {"-800 600 720 576 0", "a screen of -800 x 600 and a sheet of 720 x 576 were read"},
-        // A number longer than a field is split among the fields, but the
-        // sizes are named as the file wrote them.
-        {"800 600 20000 20000 0", "a screen of 800 x 600 and a sheet of 20000 x 20000 were read"},
-        {"20000 20000 720 576 0", "a screen of 20000 x 20000 and a sheet of 720 x 576 were read"},
-        {"123456789012 600 720 576",
-         "a screen of 123456789012 x 600 and a sheet of 720 x 576 were read"},
-        {"0x320 600 720 576 0", "a screen of 0x320 x 600 and a sheet of 720 x 576 were read"},
-        // Its digits fill the fields the file left out.
-        {"800 600 20000", "a screen of 800 x 600 and a sheet of 20000 x 0 were read"},
+        {"700 600 720 576 0", "700 600 720 576 0",
+         "a screen of 700 x 600 and a sheet of 720 x 576"},
+        {"800 2501 720 576 0", "800 2501 720 576 0",
+         "a screen of 800 x 2501 and a sheet of 720 x 576"},
+        {"3001 600 720 576 0", "3001 600 720 576 0",
+         "a screen of 3001 x 600 and a sheet of 720 x 576"},
+        {"800 600 4097 576 0", "800 600 4097 576 0",
+         "a screen of 800 x 600 and a sheet of 4097 x 576"},
+        {"800 600 720 31 0", "800 600 720 31 0", "a screen of 800 x 600 and a sheet of 720 x 31"},
+        {"-800 600 720 576 0", "-800 600 720 576 0",
+         "a screen of -800 x 600 and a sheet of 720 x 576"},
+        // A number longer than a field is split among the fields: the sizes
+        // named are the ones read, the line shows what the file wrote.
+        {"800 600 20000 20000 0", "800 600 20000 20000 0",
+         "a screen of 800 x 600 and a sheet of 2000 x 0"},
+        {"20000 20000 720 576 0", "20000 20000 720 576 0",
+         "a screen of 2000 x 0 and a sheet of 2000 x 0"},
+        {"123456789012 600 720 576", "123456789012 600 720 576",
+         "a screen of 1234 x 5678 and a sheet of 9012 x 600"},
+        {"123456789012", "123456789012", "a screen of 1234 x 5678 and a sheet of 9012 x 576"},
+        {"0x320 600 720 576 0", "0x320 600 720 576 0",
+         "a screen of 50 x 0 and a sheet of 600 x 720"},
+        {"0x300 600 720 576 0", "0x300 600 720 576 0",
+         "a screen of 48 x 0 and a sheet of 600 x 720"},
+        {"800 600 20000", "800 600 20000", "a screen of 800 x 600 and a sheet of 2000 x 0"},
         // Fields the file does not set keep their sizes.
-        {"700", "a screen of 700 x 600 and a sheet of 720 x 576 were read"},
+        {"700", "700", "a screen of 700 x 600 and a sheet of 720 x 576"},
+        // Line ends and tabs show as spaces; the line end that ends the
+        // file is left out.
+        {"800\t600\r\n720\n31\n", "800 600  720 31",
+         "a screen of 800 x 600 and a sheet of 720 x 31"},
+        // A long line is cut after 60 bytes, or before a character that
+        // would be split there.
+        {nines, nines.substr(0, 60) + "...", "a screen of 9999 x 9999 and a sheet of 9999 x 9999"},
+        {accented, accented.substr(0, 59) + "...",
+         "a screen of 700 x 600 and a sheet of 720 x 576"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.line.substr(0, 80));
+        harness::WriteFile(path, c.line);
         ResolutionConfig cfg = {800, 600, 720, 576, 0};
-        ParseResolutionLine(c.line, &cfg);
+        ReadResolutionFile(path.c_str(), &cfg);
         ASSERT_FALSE(SizesAccepted(cfg));
-        EXPECT_EQ(SizesRefused(path, cfg),
-                  std::string("Invalid params in ") + path + ": " + c.read + "; " + ranges);
-    }
-    // A size of any length is named whole.
-    {
-        const std::string longSize(400, '9');
-        ResolutionConfig cfg = {800, 600, 720, 576, 0};
-        ParseResolutionLine(("800 600 720 " + longSize + " 0").c_str(), &cfg);
-        ASSERT_FALSE(SizesAccepted(cfg));
-        EXPECT_EQ(SizesRefused(path, cfg), std::string("Invalid params in ") + path +
-                                               ": a screen of 800 x 600 and a sheet of 720 x " +
-                                               longSize + " were read; " + ranges);
+        EXPECT_EQ(SizesRefused(path.c_str(), cfg), "Invalid params in " + path + ": " + c.read +
+                                                       " were read from \"" + c.quoted + "\"; " +
+                                                       ranges);
     }
     // The ranges given are the ones accepted: their ends pass, one past fails.
     for (const ResolutionConfig& ok :
