@@ -121,19 +121,22 @@ void EndFrameJob(CVEL& v, bool range, bool clear) {
     QueueWholeView(v);
 }
 
-// An ink job that ran out of memory at frame c: it stops there, with the
-// frames before c converted and the others as they were.
-void StopInkJob(CVEL& v, bool range, u32 c) {
+// An ink or clear job that ran out of memory at frame c stops there: the
+// sheet shows what the current frame now holds (the starter stored the
+// drawing before the job began), and the notice says how many of the job's
+// frames came before c. `verb` and `done` name the job's work, `others` what
+// the frames from c on kept.
+void StopFrameJob(CVEL& v, bool range, u32 c, const char* heading, const char* verb,
+                  const char* done, const char* others) {
     LayerRecord& r = v.Active();
     const u32 first = range ? r.rangeStart : r.firstFrame;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
     EndFrameJob(v, range, false);
     char text[200];
     std::snprintf(text, sizeof text,
-                  "Not enough memory to convert every frame; %u of %u frames were converted, "
-                  "the others are as they were.",
-                  unsigned(c - first), unsigned(last - first + 1));
-    v.ShowNotice("Converting stopped", text);
+                  "Not enough memory to %s every frame; %u of %u frames were %s, the others %s.",
+                  verb, unsigned(c - first), unsigned(last - first + 1), done, others);
+    v.ShowNotice(heading, text);
 }
 
 // Converts the original frame c into new packed objects first and hands
@@ -170,7 +173,8 @@ u32 InkStep(u32 function, bool range) {
     if (c <= last && c <= r.lastFrame && !r.isClone[c] && r.frames[c] &&
         v.unpackBuffer.size() >= v.SheetBytes()) {
         if (!memory_reserve::RoomToGoOn() || !ConvertFrame(v, c, function)) {
-            StopInkJob(v, range, c);
+            StopFrameJob(v, range, c, "Converting stopped", "convert", "converted",
+                         "are as they were");
             return 1;
         }
     }
@@ -196,24 +200,15 @@ bool ClearFrame(CVEL& v, u32 c) {
     return true;
 }
 
-// A clear job that ran out of memory at frame c: it stops there, the frames
-// from c on keep their drawings, and the notice says how many were cleared.
+// A clear job that ran out of memory at frame c: the frames from c on keep
+// their drawings.
 void StopClearJob(CVEL& v, bool range, u32 c) {
     LayerRecord& r = v.Active();
     const u32 first = range ? r.rangeStart : r.firstFrame;
-    const u32 last = range ? r.rangeEnd : r.lastFrame;
     // A clone of a cleared frame keeps the drawing it showed, now as an
     // original.
     if (c > first && r.isClone[c] && r.frames[c] != r.frames[c - 1]) r.isClone[c] = 0;
-    // The sheet shows what the current frame now holds, cleared or not: the
-    // starter stored the drawing before the job began.
-    EndFrameJob(v, range, false);
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "Not enough memory to clear every frame; %u of %u frames were cleared, "
-                  "the others keep their drawings.",
-                  unsigned(c - first), unsigned(last - first + 1));
-    v.ShowNotice("Clearing stopped", text);
+    StopFrameJob(v, range, c, "Clearing stopped", "clear", "cleared", "keep their drawings");
 }
 
 // One frame of a clear job.

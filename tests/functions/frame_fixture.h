@@ -88,6 +88,16 @@ struct FrameFixture : ::testing::Test {
         GoTo(0);
     }
 
+    // Lays out layer L from a pattern, keeps the active layer, and makes
+    // frame 0 current.
+    void LayOn(u32 L, const std::string& pattern) {
+        const u32 keep = vel->activeLayer;
+        vel->activeLayer = L;
+        Lay(pattern);
+        vel->activeLayer = keep;
+        GoTo(0);
+    }
+
     // Makes a frame current the way the navigation does.
     void GoTo(u32 frame) {
         vel->StoreCurrentFrame();

@@ -18,13 +18,6 @@ using frametest::FrameFixture;
 using frametest::Pixels;
 
 struct MemoryJobs : FrameFixture {
-    void LayOn(u32 L, const std::string& pattern) {
-        const u32 keep = vel->activeLayer;
-        vel->activeLayer = L;
-        Lay(pattern);
-        vel->activeLayer = keep;
-        GoTo(0);
-    }
     std::string Heading() {
         const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
         return heading && vel->AppMode == AppModeSaveFailed ? heading->text : "";

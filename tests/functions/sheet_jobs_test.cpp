@@ -13,13 +13,6 @@ using frametest::FrameFixture;
 using frametest::Pixels;
 
 struct SheetJobs : FrameFixture {
-    void LayOn(u32 L, const std::string& pattern) {
-        const u32 keep = vel->activeLayer;
-        vel->activeLayer = L;
-        Lay(pattern);
-        vel->activeLayer = keep;
-        GoTo(0);
-    }
     // A pattern of n frames with an original every `every` frames.
     static std::string Clones(u32 n, u32 every, char first) {
         std::string s;
