@@ -44,20 +44,21 @@ void OpenEntries(LayerRecord& r, u32 at, u32 n) {
 
 // Independent copies of the range's drawings, in range order: an original
 // gets copies of its own, a clone shares the copies of the last original
-// before it (so it stays its clone); the first entry is always an original.
+// before it (so it stays its clone); the first entry is always an original,
+// and so is frame `original`, a clone the caller makes an original too.
 struct RangeCopy {
     std::vector<FrameRef> frames, thumbs;
     std::vector<u32> isClone;
 };
 
-bool CopyRange(const LayerRecord& r, RangeCopy& out) {
+bool CopyRange(const LayerRecord& r, RangeCopy& out, u32 original = kNoFrame) {
     const u32 L = r.rangeEnd - r.rangeStart + 1;
     out.frames.resize(L);
     out.thumbs.resize(L);
     out.isClone.assign(L, 0);
     for (u32 i = 0; i < L; i++) {
         const u32 s = r.rangeStart + i;
-        if (i > 0 && r.isClone[s]) {
+        if (i > 0 && r.isClone[s] && s != original) {
             out.frames[i] = out.frames[i - 1];
             out.thumbs[i] = out.thumbs[i - 1];
             out.isClone[i] = 1;
@@ -84,12 +85,15 @@ void PutCopy(LayerRecord& r, u32 at, RangeCopy& copy, u32 i) {
 // Asks for the sheet to be packed into the current frame whether it changed
 // or not, unless that frame is a clone (whose sheet is then dropped). Out of
 // memory the notice of a refused frame change shows and the drawing stays on
-// the sheet.
+// the sheet, marked changed or not as it was.
 bool CommitUnlessClone(CVEL& v) {
+    const u32 changed = v.sheetChanged;
     v.sheetChanged = 0;
     if (v.Active().isClone[v.currentFrame]) return true;
     v.sheetChanged = 1;
-    return v.StoreBeforeFrameChange();
+    if (v.StoreBeforeFrameChange()) return true;
+    v.sheetChanged = changed;
+    return false;
 }
 
 // The notice of a change refused before any frame changed, because memory
@@ -101,15 +105,70 @@ void TellFramesNotChanged(CVEL& v, const char* couldNot) {
     v.ShowNotice("Frame not changed", text.c_str());
 }
 
+// Makes clones of the active layer originals all or nothing. Copy has the
+// copies of a frame's drawing made and changes nothing; Put puts all of them
+// in and cannot fail. When a later step is refused, TakeBack makes every
+// frame that Put (or the caller, through MadeOriginal) made an original the
+// clone it was, newest first, and puts back the live thumbnail of when the
+// object was made: a clone holds the very objects of the frame before it,
+// and making a frame an original changes only the entries from it on.
+class Uncloning {
+  public:
+    explicit Uncloning(const CVEL& v) { std::memcpy(liveThumb, v.liveThumb, kThumbBytes); }
+    // false when memory ran out; nothing has changed then. A frame already
+    // given needs no second copy.
+    bool Copy(CVEL& v, u32 frame) {
+        for (u32 i = 0; i < copyCount; i++)
+            if (copies[i].at == frame) return true;
+        if (copyCount == kCopies) return false;
+        return v.CopyCloneDrawing(frame, copies[copyCount++]);
+    }
+    void Put(CVEL& v) {
+        const LayerRecord& r = v.Active();
+        for (u32 i = 0; i < copyCount; i++) {
+            const CloneCopy& c = copies[i];
+            if (!c.frame || c.at > r.lastFrame || !r.isClone[c.at]) continue;
+            v.UncloneWith(c);
+            MadeOriginal(c.at);
+        }
+    }
+    // A clone that the caller made an original.
+    void MadeOriginal(u32 frame) {
+        if (madeCount < kCopies + 1) made[madeCount++] = frame;
+    }
+    void TakeBack(CVEL& v) {
+        LayerRecord& r = v.Active();
+        while (madeCount > 0) {
+            const u32 at = made[--madeCount];
+            r.MakeClone(at);
+            for (u32 g = at + 1; g <= r.lastFrame && r.isClone[g]; g++) {
+                r.frames[g] = r.frames[at];
+                r.thumbs[g] = r.thumbs[at];
+            }
+        }
+        std::memcpy(v.liveThumb, liveThumb, kThumbBytes);
+    }
+
+  private:
+    static constexpr u32 kCopies = 2;
+    CloneCopy copies[kCopies];
+    u32 copyCount = 0;
+    u32 made[kCopies + 1] = {};
+    u32 madeCount = 0;
+    u8 liveThumb[kThumbBytes];
+};
+
 // A range job's frames must not share a drawing with a frame outside the
-// range: the range's first frame and the frame after it become originals.
-// false, after the notice, when memory ran out for their copies.
-bool UncloneRangeEnds(CVEL& v, bool start) {
-    LayerRecord& r = v.Active();
-    if ((start && !v.UncloneFrame(r.rangeStart)) || !v.UncloneFrame(r.rangeEnd + 1)) {
+// range: the range's first frame (with start) and the frame after it become
+// originals. false, after the notice and with nothing changed, when memory
+// ran out for their copies.
+bool UncloneRangeEnds(CVEL& v, bool start, Uncloning& ends) {
+    const LayerRecord& r = v.Active();
+    if ((start && !ends.Copy(v, r.rangeStart)) || !ends.Copy(v, r.rangeEnd + 1)) {
         TellFramesNotChanged(v, "copy a drawing the range shares with a frame outside it");
         return false;
     }
+    ends.Put(v);
     return true;
 }
 
@@ -209,8 +268,12 @@ void DeleteFrame(CVEL& v, u32 arg) {
         u32 from = r.rangeStart;
         if (r.rangeStart == r.firstFrame && r.rangeEnd == r.lastFrame) from++;
         // The frame after the block must not share a drawing with it.
-        if (!UncloneRangeEnds(v, false)) return;
-        if (!CommitUnlessClone(v)) return;
+        Uncloning ends(v);
+        if (!UncloneRangeEnds(v, false, ends)) return;
+        if (!CommitUnlessClone(v)) {
+            ends.TakeBack(v);
+            return;
+        }
         v.FreeUndoLists();
         ShiftKeysLeft(v.activeLayer, i32(from), i32(r.rangeEnd - from + 1));
         v.StartLongJob(DeleteFramesStep, "Deleting frames in range");
@@ -255,12 +318,16 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
     if (function < 31 || function > 33) return;
     const Job& job = jobs[function - 31];
     LayerRecord& r = v.Active();
-    v.sheetChanged = 1;
     // The job ends by loading the current frame onto the sheet: a drawing
     // that cannot be stored first refuses the job.
     if (arg == 1) {
         // No frame outside the range may share a drawing with one inside.
-        if (!UncloneRangeEnds(v, true) || !CommitUnlessClone(v)) return;
+        Uncloning ends(v);
+        if (!UncloneRangeEnds(v, true, ends)) return;
+        if (!CommitUnlessClone(v)) {
+            ends.TakeBack(v);
+            return;
+        }
         v.StartLongJob(job.range, job.rangeTitle);
         JobCursor = r.rangeStart;
     } else if (arg == 2) {
@@ -270,6 +337,7 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
     } else if (arg == 0) {
         // The conversion changes the sheet, also while the layout sheet is
         // edited, so the undo copy is of the sheet.
+        v.sheetChanged = 1;
         v.PushUndoRecord(v.currentFrame, v.currentFrame, true, false);
         if (v.sheet.size() >= v.SheetBytes()) ApplyInkFunction(v.sheet, v.SheetBytes(), function);
         v.StoreCurrentFrame();
@@ -279,6 +347,7 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
 
 void ClearFrames(CVEL& v, u32 arg) {
     LayerRecord& r = v.Active();
+    const u32 changed = v.sheetChanged;
     v.sheetChanged = 1;
     InvalidateLightTable(v);
     if (arg == 0) {
@@ -290,13 +359,26 @@ void ClearFrames(CVEL& v, u32 arg) {
         // drawing stored (a job that stops early leaves the frames it did
         // not reach as they are, this one included), no frame outside the
         // range sharing a drawing with one inside, and the blank frame. Out
-        // of memory nothing is changed and the notice says so.
-        if (!v.StoreBeforeFrameChange()) return;
-        if (!PrepareClearJob(v)) {
-            TellFramesNotChanged(v, "make a blank frame");
+        // of memory nothing is changed and the notice says so: a clone that
+        // storing made an original becomes the clone again.
+        const u32 c = v.currentFrame;
+        const bool clone = c <= r.lastFrame && r.isClone[c];
+        Uncloning made(v);
+        if (!v.StoreBeforeFrameChange()) {
+            v.sheetChanged = changed;
             return;
         }
-        if (arg == 1 && !UncloneRangeEnds(v, true)) return;
+        if (clone && !r.isClone[c]) made.MadeOriginal(c);
+        bool ready = PrepareClearJob(v);
+        if (!ready)
+            TellFramesNotChanged(v, "make a blank frame");
+        else if (arg == 1)
+            ready = UncloneRangeEnds(v, true, made);
+        if (!ready) {
+            made.TakeBack(v);
+            v.sheetChanged = changed;
+            return;
+        }
         if (arg == 1) {
             v.StartLongJob(ClearRangeStep, "Clearing frames");
             JobCursor = r.rangeStart;
@@ -316,12 +398,16 @@ void CycleRange(CVEL& v) {
     const u32 e = r.rangeEnd, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
     if (!v.StoreBeforeFrameChange()) return;
+    // Every copy is made before an entry changes. The range's copies are
+    // the same whether its first frame is a clone or has become an original.
     RangeCopy copy;
-    if (!v.UncloneFrame(r.rangeStart) || (r.lastFrame > e && !v.UncloneFrame(e + 1)) ||
+    Uncloning ends(v);
+    if (!ends.Copy(v, r.rangeStart) || (r.lastFrame > e && !ends.Copy(v, e + 1)) ||
         !CopyRange(r, copy)) {
         TellFramesNotChanged(v, "copy the range");
         return;
     }
+    ends.Put(v);
     OpenEntries(r, e + 1, L);
     for (u32 i = 0; i < L; i++)
         PutCopy(r, e + 1 + i, copy, i);
@@ -338,12 +424,16 @@ void CopyRangeToCurrent(CVEL& v) {
     const u32 c = v.currentFrame, L = r.rangeEnd - r.rangeStart + 1;
     if (v.layoutEditing || v.FrameCount() + L > MaxFramesPerLayer - 1) return;
     if (!v.StoreBeforeFrameChange()) return;
+    // Every copy is made before an entry changes, as for the cycle; the
+    // frame after the current one is copied as the original it becomes.
     RangeCopy copy;
-    if (!v.UncloneFrame(r.rangeStart) || (c < r.lastFrame && !v.UncloneFrame(c + 1)) ||
-        !CopyRange(r, copy)) {
+    Uncloning ends(v);
+    if (!ends.Copy(v, r.rangeStart) || (c < r.lastFrame && !ends.Copy(v, c + 1)) ||
+        !CopyRange(r, copy, c < r.lastFrame ? c + 1 : kNoFrame)) {
         TellFramesNotChanged(v, "copy the range");
         return;
     }
+    ends.Put(v);
     OpenEntries(r, c + 1, L);
     for (u32 i = 0; i < L; i++) {
         PutCopy(r, c + 1 + i, copy, i);

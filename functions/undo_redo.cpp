@@ -2,6 +2,7 @@
 // sheet) it was taken from, keeping what it replaced on the other list. When
 // the user is elsewhere, the first press only goes there.
 #include <memory>
+#include <string>
 
 #include "functions/frame_jobs.h"
 #include "functions/function_cases.h"
@@ -34,6 +35,14 @@ void GoToRecord(CVEL& vel, const UndoRecord& r) {
     vel.RedrawView();
 }
 
+// The notice of a press refused because memory ran out for what it needed
+// first; nothing has changed.
+void Refuse(CVEL& vel, bool redo, const char* couldNot) {
+    const std::string text = std::string("Not enough memory to ") + couldNot + "; nothing was " +
+                             (redo ? "redone." : "undone.");
+    vel.ShowNotice(redo ? "Not redone" : "Not undone", text.c_str());
+}
+
 } // namespace
 
 void UndoOrRedo(CVEL& vel, bool redo) {
@@ -60,17 +69,32 @@ void UndoOrRedo(CVEL& vel, bool redo) {
         return;
     }
     // Exchange: what is there now goes to the other list, the copy comes back.
+    // What the press needs memory for is had first, the copy's picture
+    // packed for the frame and then the other list's copy: when memory runs
+    // out the press is refused and says so, and nothing changes, so the same
+    // press works once memory is back. A sheet that the undo budget cannot
+    // hold keeps no undo copy, as for a stroke, and the redo goes on without.
+    CPackedFrame picture;
+    if (!layout && r->pixels && !picture.Pack(r->pixels, r->size)) {
+        Refuse(vel, redo, "store the frame");
+        return;
+    }
     const u32 cur = vel.currentFrame;
-    if (redo)
-        vel.PushUndoRecord(cur, cur, false, layout);
-    else
-        vel.PushRedoRecord(cur, cur, layout);
+    const bool kept =
+        redo ? vel.PushUndoRecord(cur, cur, false, layout) : vel.PushRedoRecord(cur, cur, layout);
+    if (!kept && (!redo || u64(vel.SheetBytes()) <= vel.UndoBudget)) {
+        Refuse(vel, redo,
+               redo ? "keep an undo copy of the sheet" : "keep a redo copy of the sheet");
+        return;
+    }
     std::unique_ptr<UndoRecord> taken = Take(vel, redo);
     if (vel.RestoreUndoRecord(*taken) && !layout) {
         // Straight into the frame: the sheet and the frame agree again.
         LayerRecord& a = vel.Active();
-        if (a.frames[cur] && a.frames[cur]->Pack(vel.sheet, vel.SheetBytes()))
+        if (a.frames[cur]) {
+            a.frames[cur]->TakePicture(picture);
             vel.MakeThumbnail(cur);
+        }
     }
     vel.ClearDirtyRects();
     vel.RedrawView();

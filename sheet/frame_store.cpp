@@ -392,6 +392,15 @@ bool SheetState::IsSameDrawing(u32 later, u32 earlier) const {
 }
 
 bool SheetState::UncloneFrame(u32 frame) {
+    CloneCopy copy;
+    if (!CopyCloneDrawing(frame, copy)) return false;
+    UncloneWith(copy);
+    return true;
+}
+
+bool SheetState::CopyCloneDrawing(u32 frame, CloneCopy& out) {
+    out = CloneCopy();
+    out.at = frame;
     LayerRecord& r = Active();
     if (layoutEditing || frame > r.lastFrame || FrameCount() == 1 || r.isClone[frame] == 0)
         return true;
@@ -401,16 +410,24 @@ bool SheetState::UncloneFrame(u32 frame) {
     if (!f || !t) return false;
     if (r.frames[frame] && !f->CopyFrom(*r.frames[frame])) return false;
     if (r.thumbs[frame] && !t->CopyFrom(*r.thumbs[frame])) return false;
-    // The live thumbnail then shows this frame's drawing.
-    t->Unpack(liveThumb, kThumbBytes);
-    r.isClone[frame] = 0;
-    r.frames[frame] = f;
-    r.thumbs[frame] = t;
-    for (u32 g = frame + 1; g <= r.lastFrame && r.isClone[g] == 1; g++) {
-        r.frames[g] = f;
-        r.thumbs[g] = t;
-    }
+    out.frame = f;
+    out.thumb = t;
     return true;
+}
+
+void SheetState::UncloneWith(const CloneCopy& copy) {
+    LayerRecord& r = Active();
+    const u32 frame = copy.at;
+    if (!copy.frame || !copy.thumb || frame > r.lastFrame || r.isClone[frame] == 0) return;
+    // The live thumbnail then shows this frame's drawing.
+    copy.thumb->Unpack(liveThumb, kThumbBytes);
+    r.isClone[frame] = 0;
+    r.frames[frame] = copy.frame;
+    r.thumbs[frame] = copy.thumb;
+    for (u32 g = frame + 1; g <= r.lastFrame && r.isClone[g] == 1; g++) {
+        r.frames[g] = copy.frame;
+        r.thumbs[g] = copy.thumb;
+    }
 }
 
 bool SheetState::MakeThumbnail(u32 frame) {
@@ -455,14 +472,24 @@ bool SheetState::StoreCurrentFrame() {
     LayerRecord& r = Active();
     const u32 c = currentFrame;
     if (c > r.lastFrame || sheet.size() < SheetBytes()) return false;
-    if (r.isClone[c] == 1 && optDrawOnCloneKeepsClone != 1 && !UncloneFrame(c)) return false;
-    if (!r.frames[c]) {
-        r.frames[c] = FrameRef::Make();
-        if (!r.frames[c]) return false;
+    // A clone drawn on becomes an original. Its own objects are made and the
+    // drawing packed into them before any entry changes: out of memory it
+    // stays the clone it was.
+    CloneCopy own;
+    if (r.isClone[c] == 1 && optDrawOnCloneKeepsClone != 1 && !CopyCloneDrawing(c, own))
+        return false;
+    if (own.frame) {
+        if (!own.frame->Pack(sheet, SheetBytes())) return false;
+        UncloneWith(own);
+    } else {
+        if (!r.frames[c]) {
+            r.frames[c] = FrameRef::Make();
+            if (!r.frames[c]) return false;
+        }
+        // Into the existing object: with the keep-clone option a clone
+        // thereby changes its original and every clone sharing it.
+        if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
     }
-    // Into the existing object: with the keep-clone option a clone thereby
-    // changes its original and every clone sharing it.
-    if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
     // The thumbnail is built from the packed frame, whose paper runs need no
     // look; the sheet itself serves where that cannot be done.
     const CPackedFrame& f = *r.frames[c];

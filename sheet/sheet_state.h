@@ -44,6 +44,14 @@ struct LayerRecord {
     void ReleaseAll();
 };
 
+// Objects of its own for a clone of the active layer, made before any entry
+// changes, so that a function that needs several has them all or changes
+// nothing (SheetState::CopyCloneDrawing, UncloneWith).
+struct CloneCopy {
+    u32 at = 0;
+    FrameRef frame, thumb; // null: the entry needs no copies
+};
+
 // A full copy of the sheet or the layout sheet, kept for undo or redo.
 struct UndoRecord {
     u32 kind = 1;  // 1 copy of sheet, 3 copy of layoutSheet
@@ -215,6 +223,12 @@ struct SheetState {
     // Gives a clone its own copies and re-points the clones after it. false
     // only when memory ran out (the frame then stays a clone).
     bool UncloneFrame(u32 frame);
+    // UncloneFrame in two steps: the copies of the clone's drawing, made
+    // without changing anything (none when UncloneFrame would do nothing;
+    // false only when memory ran out), then putting them in, which never
+    // fails and does nothing once the entry is no longer a clone.
+    bool CopyCloneDrawing(u32 frame, CloneCopy& out);
+    void UncloneWith(const CloneCopy& copy);
     // Rebuilds thumbs[frame] of the active layer from frames[frame].
     bool MakeThumbnail(u32 frame);
     // The one commit of the sheet into the current frame. false when memory

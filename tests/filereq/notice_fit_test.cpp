@@ -99,6 +99,9 @@ const std::vector<std::string>& NoticeTexts() {
         "frames were not changed.",
         "Not enough memory to clear every frame; 9998 of 9999 frames were cleared, the others "
         "keep their drawings.",
+        "Not enough memory to keep a redo copy of the sheet; nothing was undone.",
+        "Not enough memory to keep an undo copy of the sheet; nothing was redone.",
+        "Not enough memory to store the frame; nothing was undone.",
         "Cannot save the animation.",
         "No file name.",
         "Cannot replace /home/someone/Velloma/vel_projects/Scratch/anims/walk cycle.KEL: "

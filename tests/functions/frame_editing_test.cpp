@@ -1,6 +1,13 @@
 // The frame-editing functions on one frame, the range and all frames, with
 // clones and key marks, run through the executor of a started program.
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "tests/functions/frame_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace {
 
@@ -241,6 +248,9 @@ TEST_F(FrameEditing, CopyRangeToCurrentInsertsCopiesAfterIt) {
         // Starting on a clone: the range start and the frame after the
         // current one become originals first; copied clones stay clones.
         {"AaCcD", 0, 1, 3, "AACcACcD", 4, 6},
+        // The frame after the current one is a clone in the range: it is
+        // copied as the original it becomes.
+        {"AaCcD", 2, 1, 3, "AACACCCD", 1, 6},
     };
     for (const Case& c : cases) {
         Lay(c.before);
@@ -304,6 +314,95 @@ TEST_F(FrameEditing, StretchRangeWhenTheCurrentFrameIsACloneOfAMovedOriginal) {
     EXPECT_EQ(vel->currentFrame, 6u);
     EXPECT_EQ(SheetMarks(), DrawingOf('C'));
     ExpectSoundSharing();
+}
+
+// A range function that memory runs out for, at each of its allocations in
+// turn, leaves every frame as it was: the same objects in every entry, every
+// clone still a clone. A clone of a frame before the range that starts it,
+// and one after the range (or after the current frame) that shares a drawing
+// in it, must be made originals, and a forced store may make a current clone
+// one: all of it happens only when the function goes through, which it does
+// once memory lasts, with the same result as without a shortage.
+TEST_F(FrameEditing, ARangeFunctionRefusedAtAnyAllocationLeavesEveryFrameAsItWas) {
+    struct Case {
+        const char* name;
+        u32 function, arg, current;
+    };
+    // Range 1..3 of AaBbbCc: its first frame is a clone of frame 0 and
+    // frame 4 a clone of the frame before it; frame 6 a clone outside it.
+    const Case cases[] = {
+        {"cycle the range", FnCycleRange, 0, 0},
+        {"copy the range after a clone's original", FnCopyRangeToCurrent, 0, 5},
+        {"copy the range after its own original", FnCopyRangeToCurrent, 0, 2},
+        {"delete the range, at the clone after it", FnDeleteFrame, 1, 4},
+        {"blue to black in the range, at its first frame", FnBlueToBlack, 1, 1},
+        {"clear blue in the range, at the clone after it", FnClearBlue, 1, 4},
+        {"clear the range, at its first frame", FnClear, 1, 1},
+        {"clear the range, at a clone outside it", FnClear, 1, 6},
+    };
+    using Entry = std::tuple<const void*, const void*, u32>;
+    const auto entries = [this] {
+        std::vector<Entry> out;
+        const LayerRecord& r = Layer();
+        for (u32 f = 0; f <= r.lastFrame; f++)
+            out.emplace_back(r.frames[f].get(), r.thumbs[f].get(), r.isClone[f]);
+        return out;
+    };
+    const auto start = [this](const Case& c) {
+        vel->FreeUndoLists();
+        Lay("AaBbbCc");
+        Layer().rangeStart = 1;
+        Layer().rangeEnd = 3;
+        GoTo(c.current);
+    };
+    // The layer and where the program stands once the function is done.
+    const auto outcome = [this] {
+        RunJob();
+        const LayerRecord& r = Layer();
+        return Pattern() + " range " + std::to_string(r.rangeStart) + "-" +
+               std::to_string(r.rangeEnd) + " at " + std::to_string(vel->currentFrame);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c);
+        vel->ExecuteFunction(c.function, c.arg);
+        const std::string expected = outcome();
+        ExpectSoundSharing();
+        u32 refusals = 0;
+        for (size_t served = 0;; served++) {
+            SCOPED_TRACE(served);
+            ASSERT_LT(served, 64u) << "the function never went through";
+            start(c);
+            const auto before = entries();
+            const std::string pattern = Pattern();
+            u8 liveThumb[kThumbBytes];
+            std::memcpy(liveThumb, vel->liveThumb, kThumbBytes);
+            {
+                harness::MemoryShortage shortage(1, served);
+                vel->ExecuteFunction(c.function, c.arg);
+            }
+            if (vel->AppMode != AppModeSaveFailed) {
+                EXPECT_EQ(outcome(), expected);
+                ExpectSoundSharing();
+                break;
+            }
+            refusals++;
+            EXPECT_EQ(entries(), before);
+            EXPECT_EQ(Pattern(), pattern);
+            EXPECT_EQ(Layer().rangeStart, 1u);
+            EXPECT_EQ(Layer().rangeEnd, 3u);
+            EXPECT_EQ(vel->currentFrame, c.current);
+            EXPECT_EQ(vel->sheetChanged, 0u) << "nothing to store on the next frame change";
+            EXPECT_EQ(0, std::memcmp(liveThumb, vel->liveThumb, kThumbBytes));
+            const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
+            ASSERT_NE(heading, nullptr);
+            EXPECT_STREQ(heading->text, "Frame not changed");
+            session.Tap(SDLK_SPACE);
+            session.Pass(*vel);
+            ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        }
+        EXPECT_GT(refusals, 0u);
+    }
 }
 
 TEST_F(FrameEditing, ForceCloneAndForceOriginal) {

@@ -259,6 +259,54 @@ TEST_F(Refusals, ARefusedClearOrDeleteKeepsEveryFrameAndTheUndoHistory) {
     }
 }
 
+// A drawing on a clone becomes its own original when it is stored; when
+// memory runs out for that, whatever asked for the store is refused and the
+// frame stays the clone it was, sharing its original's objects, with the
+// drawing still on the sheet.
+TEST_F(Refusals, ADrawingOnACloneThatCannotBeStoredLeavesItAClone) {
+    struct Case {
+        u32 function, arg;
+        const char* name;
+    };
+    const Case cases[] = {
+        {FnStepForward, 0, "step forward"},   {FnAddCloneFrame, 0, "add clone frame"},
+        {FnCycleRange, 0, "cycle the range"}, {FnCopyRangeToCurrent, 0, "copy the range"},
+        {FnClear, 1, "clear the range"},      {FnBlueToBlack, 1, "blue to black in the range"},
+    };
+    const LayerRecord& r = vel->Active();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Layer("ooco");
+        vel->Active().rangeStart = vel->Active().rangeEnd = 1;
+        Current(2);
+        // Drawn as the tick draws when it could not make the clone an
+        // original at the first change.
+        for (u32 i = 0; i < 300; i++)
+            vel->sheet[i * 61 % vel->SheetBytes()] = 5;
+        drawn.assign(vel->sheet.data(), vel->sheet.data() + vel->SheetBytes());
+        vel->sheetChanged = 1;
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            vel->ExecuteFunction(c.function, c.arg);
+            Tick();
+        }
+        EXPECT_EQ(r.lastFrame, 3u);
+        EXPECT_EQ(r.isClone[2], 1u);
+        EXPECT_EQ(r.frames[2], r.frames[1]);
+        EXPECT_EQ(r.thumbs[2], r.thumbs[1]);
+        ExpectNotice("Frame not changed", "the frame was not changed.");
+    }
+    // With the memory back the drawing is stored in objects of the frame's own.
+    vel->ExecuteFunction(FnStepForward, 0);
+    EXPECT_EQ(vel->currentFrame, 3u);
+    EXPECT_EQ(r.isClone[2], 0u);
+    EXPECT_NE(r.frames[2], r.frames[1]);
+    EXPECT_EQ(StoredPixel(1), functions_test::Mark(1));
+    std::vector<u8> stored(vel->SheetBytes());
+    ASSERT_TRUE(r.frames[2]->Unpack(stored.data(), vel->SheetBytes()));
+    EXPECT_EQ(stored, drawn);
+}
+
 // A frame change that cannot get what it needs once the drawing is stored
 // (a blank frame, copies of drawings shared across the range's ends or of
 // the range itself) changes nothing and says why.

@@ -1,5 +1,11 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "functions/frame_jobs.h"
 #include "tests/functions/program_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace functions_test {
 namespace {
@@ -167,6 +173,103 @@ TEST_F(UndoRedo, EmptyListsAndForeignRecordsChangeNothing) {
     vel->ExecuteFunction(FnUndo, 0);
     EXPECT_EQ(vel->sheet[kAt], 70);
     EXPECT_NE(vel->undoHead, nullptr);
+}
+
+// U and Shift U when memory runs out for what the press needs (the frame's
+// picture, the copy for the other list) at each point in turn: the press is
+// refused with a notice and changes nothing, so once memory is back the same
+// press and the one that reverses it work as normal.
+TEST_F(UndoRedo, APressThatMemoryRunsOutForIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        bool redo;
+        const char* heading;
+        const char* keptCopy; // the notice when the other list's copy is refused
+    };
+    const Case cases[] = {
+        {"undo", false, "Not undone", "keep a redo copy of the sheet"},
+        {"redo", true, "Not redone", "keep an undo copy of the sheet"},
+    };
+    const auto list = [](const UndoRecord* r) {
+        std::vector<const UndoRecord*> out;
+        for (; r; r = r->next)
+            out.push_back(r);
+        return out;
+    };
+    const auto press = [this](bool redo) {
+        if (redo) session.KeyDown(SDLK_LSHIFT);
+        session.Tap(SDLK_u);
+        Tick();
+        if (redo) session.KeyUp(SDLK_LSHIFT);
+        Tick();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vel->FreeUndoLists();
+        Layer("ooo");
+        Current(1);
+        Stroke(kAt, 70);
+        ASSERT_TRUE(vel->StoreCurrentFrame());
+        Stroke(kAt + 1, 71);
+        ASSERT_TRUE(vel->StoreCurrentFrame());
+        if (c.redo) vel->ExecuteFunction(FnUndo, 0);
+        const u8 shown = c.redo ? BlankPaper : 71, other = c.redo ? 71 : BlankPaper;
+        ASSERT_EQ(vel->sheet[kAt + 1], shown);
+
+        const std::vector<u8> sheet(vel->sheet.data(), vel->sheet.data() + vel->SheetBytes());
+        const auto undo = list(vel->undoHead), redo = list(vel->redoHead);
+        const u32 used = vel->undoUsed;
+        const void* frame = vel->Active().frames[1].get();
+        std::vector<std::string> refusals;
+        // The press has gone through once the record it lays back is taken.
+        const auto wentThrough = [&] {
+            return c.redo ? list(vel->redoHead) != redo : list(vel->undoHead) != undo;
+        };
+        for (size_t served = 0;; served++) {
+            ASSERT_LT(served, 8u) << "the press never went through";
+            {
+                harness::MemoryShortage shortage(vel->SheetBytes(), served);
+                vel->ExecuteFunction(c.redo ? FnRedo : FnUndo, 0);
+            }
+            if (wentThrough()) break;
+            SCOPED_TRACE(served);
+            EXPECT_TRUE(std::equal(sheet.begin(), sheet.end(), vel->sheet.data()));
+            EXPECT_EQ(StoredPixel(1, kAt + 1), shown);
+            EXPECT_EQ(vel->Active().frames[1].get(), frame);
+            EXPECT_EQ(list(vel->undoHead), undo);
+            EXPECT_EQ(list(vel->redoHead), redo);
+            EXPECT_EQ(vel->undoUsed, used);
+            EXPECT_EQ(vel->currentFrame, 1u);
+            EXPECT_EQ(vel->sheetChanged, 0u);
+            Tick();
+            ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+            const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
+            ASSERT_NE(heading, nullptr);
+            EXPECT_STREQ(heading->text, c.heading);
+            refusals.push_back(vel->saveFailureText);
+            session.Tap(SDLK_SPACE);
+            Tick();
+            ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        }
+        const std::string done = c.redo ? "redone." : "undone.";
+        EXPECT_EQ(refusals, (std::vector<std::string>{
+                                "Not enough memory to store the frame; nothing was " + done,
+                                std::string("Not enough memory to ") + c.keptCopy +
+                                    "; nothing was " + done}));
+        // The press that went through once memory was back did its work.
+        EXPECT_EQ(vel->sheet[kAt + 1], other);
+        EXPECT_EQ(StoredPixel(1, kAt + 1), other);
+        EXPECT_EQ(vel->sheet[kAt], 70);
+        // And the press that reverses it, by its key, finds its copy.
+        press(!c.redo);
+        EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+        EXPECT_EQ(vel->sheet[kAt + 1], shown);
+        EXPECT_EQ(StoredPixel(1, kAt + 1), shown);
+        press(c.redo);
+        EXPECT_EQ(vel->sheet[kAt + 1], other);
+        EXPECT_EQ(StoredPixel(1, kAt + 1), other);
+        EXPECT_EQ(vel->sheet[kAt], 70);
+    }
 }
 
 } // namespace
