@@ -102,6 +102,12 @@ const std::vector<std::string>& NoticeTexts() {
         "Not enough memory to keep a redo copy of the sheet; nothing was undone.",
         "Not enough memory to keep an undo copy of the sheet; nothing was redone.",
         "Not enough memory to store the frame; nothing was undone.",
+        "Not enough memory to convert every frame; 9998 of 9999 frames were converted, the "
+        "others are as they were.",
+        "Not enough memory to add every frame; 9997 of 9998 frames were added.",
+        "Not enough memory to merge the layers; both layers are as they were.",
+        "Not enough memory to fit every frame to the new size; 9999 frames were left blank.",
+        "Not enough memory to resize the sheet; the animation was not changed.",
         "Cannot save the animation.",
         "No file name.",
         "Cannot replace /home/someone/Velloma/vel_projects/Scratch/anims/walk cycle.KEL: "
