@@ -8,7 +8,8 @@
 // open them. With VEL_REPORT_JOBS set it prints, on a steady clock, the tick
 // on which a long job began and the tick on which it ended, and with the end
 // how many ticks the job ran and how many milliseconds the loop rested
-// meanwhile.
+// meanwhile, and each notice over the drawing as it opens, its heading and
+// its text.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,7 @@ class OpeningProgram : public CVEL {
         }
         const u32 go = CVEL::Run();
         ReportJob();
+        ReportNotice();
         return go;
     }
 
@@ -84,6 +86,22 @@ class OpeningProgram : public CVEL {
         if (!running) jobTicks = restedMs = 0;
     }
     u32 jobTicks = 0;
+
+    // The notice's heading is the title of its panel (id 3).
+    void ReportNotice() {
+        static const bool report = std::getenv("VEL_REPORT_JOBS") != nullptr;
+        const bool shown = AppMode == AppModeSaveFailed;
+        if (!report || shown == noticeShown) return;
+        noticeShown = shown;
+        if (!shown) return;
+        const char* heading = "";
+        for (u32 i = 0; i < widgetCount; i++)
+            if (widgets[i].type == WidgetPanel && widgets[i].id == 3 && widgets[i].text)
+                heading = widgets[i].text;
+        std::printf("notice: %s: %s\n", heading, saveFailureText);
+        std::fflush(stdout);
+    }
+    bool noticeShown = false;
 };
 
 CAbstractProgram* MakeOpeningProgram() {
