@@ -22,6 +22,7 @@
 #include "filereq/file_req.h"
 #include "filereq/state_kit.h"
 #include "functions/frame_jobs.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/sound.h"
 #include "shell/platform/wav.h"
 #include "shell/screen/widgets.h"
@@ -1061,6 +1062,21 @@ TEST_F(Files, RunningOutOfMemoryRefusesTheLoadAndNeverEndsTheProgram) {
     }
     EXPECT_GT(refused, 0) << "some limit was met";
 #endif
+}
+
+// A load stops while the rest of the program still has memory: with no
+// headroom left it is refused for lack of memory, keeps nothing it read, and
+// the same load goes through once memory is back.
+TEST_F(Files, ALoadWithoutHeadroomIsRefusedBeforeMemoryRunsOut) {
+    WriteAll(path, Kel(false));
+    ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    testing::internal::CaptureStdout();
+    const std::string error = ReadWhole(path, true, nullptr, W, H);
+    testing::internal::GetCapturedStdout();
+    memory_reserve::Remove();
+    EXPECT_EQ(error, "not enough memory to load the file");
+    EXPECT_EQ(FrameBlock::Live(), 0u) << "what was read is gone";
+    EXPECT_EQ(ReadWhole(path, true, nullptr, W, H), "");
 }
 
 TEST_F(Files, ADamagedFrameRateCostsOnlyTheRate) {

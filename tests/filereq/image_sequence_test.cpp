@@ -13,6 +13,7 @@
 #include "sheet/packed_frame.h"
 #include "sheet/sheet_state.h"
 #include "shell/app/globals.h"
+#include "shell/platform/memory_reserve.h"
 #include "tests/filereq/small_sheet_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -141,6 +142,25 @@ TEST_F(SequenceTest, FailedImportKeepsTheLayer) {
     SequenceImport partial(half, 1, 2, 1, true);
     EXPECT_FALSE(RunImport(partial));
     EXPECT_EQ(s->Active().frames[0], before);
+}
+
+TEST_F(SequenceTest, AnImportWithoutHeadroomStopsAndKeepsTheLayer) {
+    std::vector<SequenceFile> files = {Picture("m1.png", 1, 1, 1)};
+    SequenceImport first(files, 1, 1, 1, true);
+    ASSERT_TRUE(RunImport(first));
+    const FrameRef before = s->Active().frames[0];
+    // The second picture finds no headroom: the pictures read so far go.
+    std::vector<SequenceFile> two = {Picture("n1.png", 1, 5, 5), Picture("n2.png", 2, 6, 6)};
+    SequenceImport imp(two, 1, 2, 1, true);
+    ASSERT_TRUE(imp.Step(*s));
+    ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunImport(imp));
+    testing::internal::GetCapturedStdout();
+    memory_reserve::Remove();
+    EXPECT_EQ(imp.Error(), "Out of memory.");
+    EXPECT_EQ(s->Active().frames[0], before);
+    EXPECT_EQ(s->Active().lastFrame, 0u);
 }
 
 TEST_F(SequenceTest, ExportSkipsClonesKeepsNumbersAndImportsBack) {
