@@ -621,6 +621,11 @@ bool AnimFileWriter::Begin(const char* path, bool kelFile, const AnimSaveSource&
         total += s.layers[L].lastFrame - s.layers[L].firstFrame + 1;
     counter = layer = frame = 0;
     layer = first;
+    refusal.clear();
+    if (!PicturesFitHeader()) {
+        out.Abandon();
+        return false;
+    }
     if (!out.Open(path)) return false;
 
     out.Write(kel ? "V6LA    " : "VELA    ", 8);
@@ -664,6 +669,39 @@ bool AnimFileWriter::Begin(const char* path, bool kelFile, const AnimSaveSource&
     if (out.Failed()) {
         out.Abandon();
         return false;
+    }
+    return true;
+}
+
+bool AnimFileWriter::PicturesFitHeader() {
+    const SheetState& s = *src.sheet;
+    const u64 bytes = u64(src.sheetWidth) * src.sheetHeight;
+    char why[200];
+    if (s.sheet.size() < bytes || s.layoutSheet.size() < bytes) {
+        std::snprintf(why, sizeof why,
+                      "Not saved: the sheet does not hold %u x %u pixels; the file was not "
+                      "written.",
+                      unsigned(src.sheetWidth), unsigned(src.sheetHeight));
+        refusal = why;
+        return false;
+    }
+    for (u32 L = first; L <= last; L++) {
+        const LayerRecord& r = s.layers[L];
+        for (u32 f = r.firstFrame; f <= r.lastFrame && f < MaxFramesPerLayer; f++) {
+            if (r.isClone[f]) continue;
+            const FrameRef& picture = r.frames[f];
+            const FrameRef& thumb = r.thumbs[f];
+            const char* wrong = !picture || picture->rawSize != bytes     ? "picture"
+                                : !thumb || thumb->rawSize != kThumbBytes ? "thumbnail"
+                                                                          : nullptr;
+            if (!wrong) continue;
+            std::snprintf(why, sizeof why,
+                          "Not saved: the %s of frame %u of layer %c is not of the sheet's "
+                          "size; the file was not written.",
+                          wrong, unsigned(f + 1), char('A' + L));
+            refusal = why;
+            return false;
+        }
     }
     return true;
 }

@@ -181,6 +181,9 @@ class AnimFileWriter {
   public:
     // Opens the temporary file and writes the header, the preview, the
     // layout sheet and the clone flags. false (error() says why) on failure.
+    // A file the reader would refuse is not begun: every picture written
+    // must be of the sheet size the header gives (a thumbnail 45 x 36), and
+    // the sheet and the layout sheet must hold that size.
     bool Begin(const char* path, bool kel, const AnimSaveSource& source);
     // Writes up to `frames` pictures, never past the end of a layer, then,
     // once the pictures are done, up to `frames` thumbnails likewise.
@@ -192,10 +195,14 @@ class AnimFileWriter {
     bool IsOpen() const { return out.IsOpen(); }
     u32 Counter() const { return counter; }
     u32 Total() const { return 2 * total; }
-    const std::string& Error() const { return out.Error(); }
+    const std::string& Error() const { return refusal.empty() ? out.Error() : refusal; }
 
   private:
     bool WriteSlice(bool thumbs, u32 frames);
+    // Finds a picture of the wrong size among those to be written; true
+    // when there is none, else refusal says which.
+    bool PicturesFitHeader();
+    std::string refusal;
     SafeFileWriter out;
     AnimSaveSource src;
     bool kel = false;

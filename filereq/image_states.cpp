@@ -666,14 +666,9 @@ int NumberingWidth(const char* numbering) {
 bool ClearAllForLayout(CVEL& v, u32 pictureWidth, u32 pictureHeight) {
     u32 w, h;
     ClearAllSheetSize(pictureWidth, pictureHeight, w, h);
-    const u32 oldW = sheetWidth, oldH = sheetHeight;
-    sheetWidth = w;
-    sheetHeight = h;
-    if (!v.ResizePixelBuffers()) {
-        sheetWidth = oldW;
-        sheetHeight = oldH;
-        return false;
-    }
+    // The buffers and the six blank layers are made before anything else
+    // changes: short of memory the animation stays as it was.
+    if (!v.ClearToSheetSize(w, h)) return false;
     QueueMainView();
     v.FreeUndoLists();
     // A cutout held or put away was cut from the old sheet.
@@ -684,18 +679,15 @@ bool ClearAllForLayout(CVEL& v, u32 pictureWidth, u32 pictureHeight) {
     viewRotation = 0.0;
     viewZoom = 1.0;
     viewPanX = viewPanY = 0.0;
-    bool ok = true;
-    for (u32 L = 0; L < kLayerCount; L++) {
+    for (u32 L = 0; L < kLayerCount; L++)
         ClearKeys(L);
-        ok = v.ResetLayer(L) && ok;
-    }
     v.SetCurrentFrame(0);
     v.sheet.Fill(BlankPaper);
     v.layoutSheet.Fill(BlankPaper);
     std::memset(v.liveThumb, BlankPaper, sizeof v.liveThumb);
     v.sheetChanged = 0;
     v.layerCacheFrame = v.lightCacheFrame = kNoFrame;
-    return ok;
+    return true;
 }
 
 void RegisterSequenceStates(std::vector<std::unique_ptr<BaseState>>& owned) {

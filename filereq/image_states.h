@@ -40,7 +40,7 @@ extern u8 LayoutClearAllOption;
 // CLEAR ALL of the layout load: every layer becomes one blank frame, the
 // sheet takes the picture's size within the legal sizes, the view returns to
 // its start and the undo lists are emptied. false (nothing changed) when the
-// buffers of the new size cannot be had.
+// buffers of the new size or the blank layers cannot be had.
 bool ClearAllForLayout(CVEL& v, u32 pictureWidth, u32 pictureHeight);
 
 void RegisterSequenceStates(std::vector<std::unique_ptr<BaseState>>& owned);

@@ -80,7 +80,10 @@ bool MakeThumbnailOf(CVEL& v, MergeRecord& table, u32 index);
 // Fits every frame of every layer, then the layout sheet, from the sheet
 // size to width x height by ResizeMethod (1 scale with quality, 2 scale
 // fast, 3 crop or centre). Every buffer takes the new size at once; false,
-// with nothing changed and no job started, when memory runs out.
+// with nothing changed and no job started, when memory runs out. The new
+// frames are put in only when every one is made: a job that runs out of
+// memory partway gives up with a notice and leaves the animation, its size
+// and the undo lists as they were.
 bool StartSheetResize(CVEL& v, u32 width, u32 height);
 u32 ResizeSheetStep();
 // Lays MergeSourceLayer onto MergeTargetLayer; Esc cancels.

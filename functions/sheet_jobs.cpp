@@ -3,13 +3,12 @@
 // the layer merge, which lays one layer onto another. Both go one frame
 // index per tick.
 //
-// Frames are counted references. The resize never repacks an object in
-// place: it makes the new-size object beside the old one and hands it to the
-// entry and to the clones after it that share the old one, so an object
-// that more than one entry holds is fitted once and freed once. The merge
-// builds its frames apart from both layers and moves them into the target
-// only at the end, so a cancel or an interruption leaves both layers whole.
+// Both build their frames apart from the layers and put them in only at the
+// end, so that a job given up, cancelled or interrupted leaves every layer
+// whole. The resize fits each object once, however many clone entries share
+// it, and the entries that shared the old object share the new one.
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 
@@ -25,73 +24,121 @@ MergeRecord MergeResult;
 
 namespace {
 
-// The layout sheet at the old size, packed when a resize starts; fitted to
-// the new size and laid back when the job ends.
-FrameRef resizeLayout;
-// Blank paper of the new size, packed when a resize starts: a frame that
-// memory does not suffice to fit becomes a copy of its few bytes. The
-// frames so left blank are counted for the notice at the end.
-FrameRef resizeBlank;
-u32 resizeBlanked = 0;
+// What a resize holds while it runs. The layers keep their frames of the
+// old size until the job ends; the old size's pixel buffers are held too,
+// so that a resize given up can put everything back without asking for
+// memory.
+struct ResizeWork {
+    // The layout sheet at the old size, packed when the job starts.
+    FrameRef layout;
+    HeldPixelBuffers oldBuffers;
+    // The new size's object for each entry that does not share the object
+    // of the entry before it; and, for a crop or centre, its thumbnail.
+    FrameRef frames[kLayerCount][MaxFramesPerLayer];
+    FrameRef thumbs[kLayerCount][MaxFramesPerLayer];
+    // Lets go of the fitted objects and of the layout; the old buffers are
+    // the caller's to put back or let go.
+    void ReleaseFitted() {
+        layout.reset();
+        for (u32 L = 0; L < kLayerCount; L++)
+            for (u32 i = 0; i < MaxFramesPerLayer; i++) {
+                frames[L][i].reset();
+                thumbs[L][i].reset();
+            }
+    }
+};
+ResizeWork resizeWork;
 
 void QueueWholeView(CVEL& v) {
     v.AddDirtyRect(0, 0, i32(viewWidth), i32(viewHeight), true);
 }
 
+// Whether entry i of a table holds the very object of the entry before it.
+bool SharesEntryBefore(const FrameRef (&table)[MaxFramesPerLayer], u32 i) {
+    return i > 0 && table[i] && table[i].get() == table[i - 1].get();
+}
+
 // Fits object `old` (NewSheetWidth x NewSheetHeight) to the sheet by the
-// chosen method into a new object; the raw result is left in unpackBuffer.
-// When memory runs out the frame becomes blank paper of the new size, so no
-// frame of the old size is ever left behind, and *leftBlank says so.
-FrameRef FitToSheet(CVEL& v, const CPackedFrame& old, bool* leftBlank) {
-    *leftBlank = false;
+// chosen method into a new object, or null when memory runs out; the raw
+// result is left in unpackBuffer.
+FrameRef FitToSheet(CVEL& v, const CPackedFrame& old) {
     const u32 w = u32(NewSheetWidth), h = u32(NewSheetHeight);
     FrameRef fresh = FrameRef::Make();
-    u32 ok = 0;
-    if (fresh && fresh->CopyFrom(old)) {
-        if (ResizeMethod == 3)
-            ok = fresh->PackCroppedOrCentred(w, h, v.unpackBuffer, v.unpackBuffer.size());
-        else
-            ok = fresh->PackScaledToSheet(w, h, v.unpackBuffer, v.unpackBuffer.size(),
-                                          ResizeMethod == 1 ? 1 : 0);
-    }
-    if (ok) return fresh;
-    std::printf("resize: no memory for a frame, it is left blank\n");
-    std::memset(v.unpackBuffer, BlankPaper, v.SheetBytes());
-    if (fresh &&
-        ((resizeBlank && resizeBlank->rawSize == v.SheetBytes() && fresh->CopyFrom(*resizeBlank)) ||
-         fresh->Pack(v.unpackBuffer, v.SheetBytes()))) {
-        *leftBlank = true;
-        return fresh;
-    }
-    return FrameRef();
+    if (!fresh || !fresh->CopyFrom(old)) return FrameRef();
+    const u32 ok = ResizeMethod == 3
+                       ? fresh->PackCroppedOrCentred(w, h, v.unpackBuffer, v.unpackBuffer.size())
+                       : fresh->PackScaledToSheet(w, h, v.unpackBuffer, v.unpackBuffer.size(),
+                                                  ResizeMethod == 1 ? 1 : 0);
+    if (!ok || fresh->rawSize != v.SheetBytes()) return FrameRef();
+    return fresh;
 }
 
-// Replaces the object of entry c and of the clones after it that share it.
-void ReplaceShared(FrameRef (&table)[MaxFramesPerLayer], const LayerRecord& r, u32 c,
-                   const FrameRef& fresh) {
-    // Entry c keeps the old object alive until the clones have let go of it.
-    const CPackedFrame* old = table[c].get();
-    for (u32 j = c + 1; j <= r.lastFrame && r.isClone[j] && table[j].get() == old; j++)
-        table[j] = fresh;
-    table[c] = fresh;
+// Short of memory the resize is given up as a whole: what it made goes,
+// the old buffers and the old size come back, and every frame, clone flag
+// and undo copy is as it was before it started.
+u32 GiveUpResize(CVEL& v) {
+    std::printf("resize: not enough memory to fit every frame, the sheet keeps its size\n");
+    resizeWork.ReleaseFitted();
+    v.RestorePixelBuffers(resizeWork.oldBuffers);
+    NewSheetWidth = i32(sheetWidth);
+    NewSheetHeight = i32(sheetHeight);
+    // The sheet shows the current frame again: it was stored before the
+    // job began.
+    v.sheetChanged = 0;
+    v.AppMode = AppModeDrawing;
+    QueueWholeView(v);
+    v.jobPercent = 100;
+    v.ShowSheetNotResized();
+    return 1;
 }
 
-void EndResize(CVEL& v) {
+// Puts the fitted frames in, all at once; false (nothing changed) when the
+// layout sheet cannot be fitted or an entry has no frame of the new size.
+bool EndResize(CVEL& v) {
+    FrameRef layout;
+    if (resizeWork.layout && !(layout = FitToSheet(v, *resizeWork.layout))) return false;
+    // Which entries share the object (and the thumbnail) of the entry
+    // before them, read before any entry changes; every other entry that
+    // holds a frame must have its new one.
+    static std::bitset<MaxFramesPerLayer> sharesFrame[kLayerCount], sharesThumb[kLayerCount];
+    for (u32 L = 0; L < kLayerCount; L++) {
+        const LayerRecord& r = v.layers[L];
+        sharesFrame[L].reset();
+        sharesThumb[L].reset();
+        for (u32 i = 0; i <= r.lastFrame && i < MaxFramesPerLayer; i++) {
+            sharesFrame[L][i] = SharesEntryBefore(r.frames, i);
+            sharesThumb[L][i] = SharesEntryBefore(r.thumbs, i);
+            if (r.frames[i] && !sharesFrame[L][i] && !resizeWork.frames[L][i]) return false;
+        }
+    }
+    // Nothing fails from here on.
+    for (u32 L = 0; L < kLayerCount; L++) {
+        LayerRecord& r = v.layers[L];
+        for (u32 i = 0; i <= r.lastFrame && i < MaxFramesPerLayer; i++) {
+            if (sharesFrame[L][i])
+                r.frames[i] = r.frames[i - 1];
+            else if (resizeWork.frames[L][i])
+                r.frames[i] = std::move(resizeWork.frames[L][i]);
+            // A cropped or centred frame shows another part of its drawing:
+            // its thumbnail was built again from the result.
+            if (ResizeMethod != 3) continue;
+            if (sharesThumb[L][i] && sharesFrame[L][i])
+                r.thumbs[i] = r.thumbs[i - 1];
+            else if (resizeWork.thumbs[L][i])
+                r.thumbs[i] = std::move(resizeWork.thumbs[L][i]);
+        }
+    }
+    resizeWork.ReleaseFitted();
+    resizeWork.oldBuffers.Release();
+
     const u32 n = v.SheetBytes();
-    if (resizeLayout) {
-        bool blank = false;
-        FrameRef fitted = FitToSheet(v, *resizeLayout, &blank);
-        if (!fitted || !fitted->Unpack(v.layoutSheet, v.layoutSheet.size()))
-            v.layoutSheet.Fill(BlankPaper);
-    } else {
+    if (!layout || !layout->Unpack(v.layoutSheet, v.layoutSheet.size()))
         v.layoutSheet.Fill(BlankPaper);
-    }
-    resizeLayout.reset();
-    resizeBlank.reset();
+    layout.reset();
     // The rescaled layout keeps only red ink and paper.
-    u8* layout = v.layoutSheet;
+    u8* picture = v.layoutSheet;
     for (u32 i = 0; i < n; i++)
-        if (layout[i] < 192 && layout[i] != BlankPaper) layout[i] = u8((layout[i] & 63) | 192);
+        if (picture[i] < 192 && picture[i] != BlankPaper) picture[i] = u8((picture[i] & 63) | 192);
 
     v.AppMode = AppModeDrawing;
     QueueWholeView(v);
@@ -103,15 +150,7 @@ void EndResize(CVEL& v) {
     if (c <= a.lastFrame && a.frames[c]) a.frames[c]->Unpack(v.sheet, v.sheet.size());
     if (c <= a.lastFrame && a.thumbs[c]) a.thumbs[c]->Unpack(v.liveThumb, kThumbBytes);
     v.sheetChanged = 0;
-    // Every frame takes the new size, so a resize short of memory cannot stop
-    // halfway: it says how many frames it could only leave blank.
-    if (resizeBlanked) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "Not enough memory to fit every frame to the new size; %u %s left blank.",
-                      unsigned(resizeBlanked), resizeBlanked == 1 ? "frame was" : "frames were");
-        v.ShowNotice("Frames left blank", text);
-    }
+    return true;
 }
 
 } // namespace
@@ -123,24 +162,19 @@ u32 MaxU32(u32 a, u32 b) {
 bool StartSheetResize(CVEL& v, u32 width, u32 height) {
     if (ResizeMethod < 1 || ResizeMethod > 3) return false;
     if (!memory_reserve::RoomToGoOn()) return false;
+    resizeWork.ReleaseFitted();
+    resizeWork.oldBuffers.Release();
     const u32 oldW = sheetWidth, oldH = sheetHeight;
     FrameRef layout = FrameRef::Make();
     if (!layout || !layout->Pack(v.layoutSheet, v.SheetBytes())) return false;
-    sheetWidth = width;
-    sheetHeight = height;
-    // Every buffer takes the new size before the first frame is fitted; when
-    // that fails nothing has changed yet.
-    if (!v.ResizePixelBuffers()) {
-        sheetWidth = oldW;
-        sheetHeight = oldH;
-        return false;
-    }
-    // The view shows both while the frames are fitted.
+    // Every buffer takes the new size before the first frame is fitted; the
+    // old ones are kept until the job ends. When that fails nothing has
+    // changed yet.
+    if (!v.ChangeSheetSize(width, height, resizeWork.oldBuffers)) return false;
+    // The view shows both blank while the frames are fitted.
     v.sheet.Fill(BlankPaper);
     v.layoutSheet.Fill(BlankPaper);
-    resizeLayout = layout;
-    resizeBlank = v.BlankFrame();
-    resizeBlanked = 0;
+    resizeWork.layout = layout;
     NewSheetWidth = i32(oldW);
     NewSheetHeight = i32(oldH);
     v.sheetChanged = 0;
@@ -154,32 +188,24 @@ u32 ResizeSheetStep() {
     u32 M = 0;
     for (const LayerRecord& r : v.layers)
         M = MaxU32(M, r.lastFrame + 1);
-    for (LayerRecord& r : v.layers) {
-        if (c > r.lastFrame || r.isClone[c] || !r.frames[c]) continue;
-        bool blank = false;
-        FrameRef fresh = FitToSheet(v, *r.frames[c], &blank);
-        if (!fresh) continue;
-        ReplaceShared(r.frames, r, c, fresh);
-        if (blank) {
-            // The frame and its clones show paper, and so do their thumbnails.
-            for (u32 j = c; j <= r.lastFrame && r.frames[j] == fresh; j++)
-                resizeBlanked++;
-            const FrameRef paper = v.BlankThumb();
-            FrameRef thumb = FrameRef::Make();
-            if (paper && thumb && thumb->CopyFrom(*paper)) ReplaceShared(r.thumbs, r, c, thumb);
-            continue;
-        }
-        // A cropped or centred frame shows another part of its drawing: its
-        // thumbnail is built again from the result.
+    // Each step fits up to six frames: it goes on only while there is room
+    // for them and for what the program needs beside the job.
+    if (!memory_reserve::RoomToGoOn()) return GiveUpResize(v);
+    for (u32 L = 0; L < kLayerCount; L++) {
+        const LayerRecord& r = v.layers[L];
+        if (c > r.lastFrame || !r.frames[c] || SharesEntryBefore(r.frames, c)) continue;
+        FrameRef fresh = FitToSheet(v, *r.frames[c]);
+        if (!fresh) return GiveUpResize(v);
         if (ResizeMethod == 3) {
             FrameRef thumb = FrameRef::Make();
             BuildThumbnail(v.unpackBuffer, sheetWidth, sheetHeight, v.thumbBuild);
-            if (thumb && thumb->Pack(v.thumbBuild, kThumbBytes))
-                ReplaceShared(r.thumbs, r, c, thumb);
+            if (!thumb || !thumb->Pack(v.thumbBuild, kThumbBytes)) return GiveUpResize(v);
+            resizeWork.thumbs[L][c] = std::move(thumb);
         }
+        resizeWork.frames[L][c] = std::move(fresh);
     }
     JobCursor = c + 1;
-    if (c + 1 >= M) EndResize(v);
+    if (c + 1 >= M && !EndResize(v)) return GiveUpResize(v);
     v.jobPercent = M ? JobCursor * 100 / M : 100;
     return 1;
 }
@@ -316,6 +342,6 @@ u32 MergeLayersStep() {
 
 void ReleaseLayerJobs() {
     MergeResult.Clear();
-    resizeLayout.reset();
-    resizeBlank.reset();
+    resizeWork.ReleaseFitted();
+    resizeWork.oldBuffers.Release();
 }

@@ -271,7 +271,24 @@ u32 SheetState::SheetBytes() const {
     return sheetWidth * sheetHeight;
 }
 
-bool SheetState::ResizePixelBuffers() {
+void HeldPixelBuffers::Release() {
+    for (PixelBuffer& b : buffers) {
+        PixelBuffer none;
+        b.Swap(none);
+    }
+    width = height = 0;
+    held = false;
+}
+
+void SheetState::PixelBufferTargets(PixelBuffer* (&targets)[HeldPixelBuffers::kCount]) {
+    PixelBuffer* const all[] = {&sheet,        &blankSheet, &layoutSheet, &compositeBuffer,
+                                &unpackBuffer, &workBuffer, &penBuffer,   &thumbnailBuffer};
+    static_assert(sizeof all / sizeof all[0] == HeldPixelBuffers::kCount, "one slot a buffer");
+    for (size_t i = 0; i < HeldPixelBuffers::kCount; i++)
+        targets[i] = all[i];
+}
+
+bool SheetState::ResizePixelBuffers(HeldPixelBuffers* keepOld) {
     const size_t image = std::max<size_t>(size_t(sheetWidth) * sheetHeight, kThumbBytes);
     const size_t screen = size_t(screenWidth) * screenHeight;
     const size_t wide = std::max(image, screen);
@@ -281,10 +298,10 @@ bool SheetState::ResizePixelBuffers() {
     // unpack into, the scratch buffers are written before they are read, the
     // composite is built again before it is shown, and the blank sheet is
     // filled when it is first asked for.
-    PixelBuffer* targets[] = {&sheet,        &blankSheet, &layoutSheet, &compositeBuffer,
-                              &unpackBuffer, &workBuffer, &penBuffer,   &thumbnailBuffer};
-    const size_t sizes[] = {image, image, image, image, image, wide, mask, image};
-    constexpr size_t kCount = sizeof targets / sizeof targets[0];
+    constexpr size_t kCount = HeldPixelBuffers::kCount;
+    PixelBuffer* targets[kCount];
+    PixelBufferTargets(targets);
+    const size_t sizes[kCount] = {image, image, image, image, image, wide, mask, image};
     PixelBuffer fresh[kCount];
     for (size_t i = 0; i < kCount; i++) {
         if (!PixelBuffer::AllocateUnset(sizes[i], fresh[i])) {
@@ -292,12 +309,58 @@ bool SheetState::ResizePixelBuffers() {
             return false; // fresh buffers go, the old ones stay
         }
     }
-    for (size_t i = 0; i < kCount; i++)
+    if (keepOld) {
+        keepOld->Release();
+        keepOld->held = true;
+    }
+    for (size_t i = 0; i < kCount; i++) {
         targets[i]->Swap(fresh[i]);
+        if (keepOld) keepOld->buffers[i].Swap(fresh[i]);
+    }
     blankSheetFilled = false;
     layerCacheFrame = lightCacheFrame = kNoFrame;
     lassoMask = penBuffer.data();
     return true;
+}
+
+void SheetState::RestorePixelBuffers(HeldPixelBuffers& old) {
+    if (!old.held) return;
+    PixelBuffer* targets[HeldPixelBuffers::kCount];
+    PixelBufferTargets(targets);
+    for (size_t i = 0; i < HeldPixelBuffers::kCount; i++)
+        targets[i]->Swap(old.buffers[i]);
+    sheetWidth = old.width;
+    sheetHeight = old.height;
+    old.Release();
+    blankSheetFilled = false;
+    layerCacheFrame = lightCacheFrame = kNoFrame;
+    lassoMask = penBuffer.data();
+}
+
+bool SheetState::ChangeSheetSize(u32 width, u32 height, HeldPixelBuffers& old) {
+    const u32 oldW = sheetWidth, oldH = sheetHeight;
+    sheetWidth = width;
+    sheetHeight = height;
+    if (!ResizePixelBuffers(&old)) {
+        sheetWidth = oldW;
+        sheetHeight = oldH;
+        return false;
+    }
+    old.width = oldW;
+    old.height = oldH;
+    return true;
+}
+
+bool SheetState::ClearToSheetSize(u32 width, u32 height) {
+    HeldPixelBuffers old;
+    const bool resize =
+        width != sheetWidth || height != sheetHeight || sheet.size() != SheetBytes();
+    if (resize && !ChangeSheetSize(width, height, old)) return false;
+    if (!ResetLayers()) {
+        RestorePixelBuffers(old);
+        return false;
+    }
+    return true; // the old buffers go with `old`
 }
 
 const PixelBuffer& SheetState::BlankSheet() {
@@ -347,14 +410,16 @@ FrameRef SheetState::BlankThumb() {
     return sharedBlankThumb;
 }
 
-bool SheetState::ResetLayer(u32 L) {
-    if (L >= kLayerCount) return false;
-    // Frame 0 is a copy of the blank frame, the layer's own.
+bool SheetState::MakeBlankEntry(FrameRef& frame, FrameRef& thumb) {
+    // A copy of the blank frame, the layer's own.
     const FrameRef blank = BlankFrame(), blankThumb = BlankThumb();
-    FrameRef frame = FrameRef::Make(), thumb = FrameRef::Make();
-    if (!blank || !blankThumb || !frame || !thumb || !frame->CopyFrom(*blank) ||
-        !thumb->CopyFrom(*blankThumb))
-        return false;
+    frame = FrameRef::Make();
+    thumb = FrameRef::Make();
+    return blank && blankThumb && frame && thumb && frame->CopyFrom(*blank) &&
+           thumb->CopyFrom(*blankThumb);
+}
+
+void SheetState::PutBlankLayer(u32 L, const FrameRef& frame, const FrameRef& thumb) {
     LayerRecord& r = layers[L];
     r.ReleaseAll();
     r.frames[0] = frame;
@@ -362,6 +427,23 @@ bool SheetState::ResetLayer(u32 L) {
     r.firstFrame = r.lastFrame = r.rangeStart = r.rangeEnd = r.currentFrame = 0;
     r.visible = r.tintMode = r.playMode = 0;
     r.opacity = f32(0.4 + 0.08 * L);
+}
+
+bool SheetState::ResetLayer(u32 L) {
+    if (L >= kLayerCount) return false;
+    FrameRef frame, thumb;
+    if (!MakeBlankEntry(frame, thumb)) return false;
+    PutBlankLayer(L, frame, thumb);
+    BuildLightTables();
+    return true;
+}
+
+bool SheetState::ResetLayers() {
+    FrameRef frames[kLayerCount], thumbs[kLayerCount];
+    for (u32 L = 0; L < kLayerCount; L++)
+        if (!MakeBlankEntry(frames[L], thumbs[L])) return false;
+    for (u32 L = 0; L < kLayerCount; L++)
+        PutBlankLayer(L, frames[L], thumbs[L]);
     BuildLightTables();
     return true;
 }
@@ -507,8 +589,7 @@ void SheetState::UnpackCurrentFrame() {
     // A frame of another size (a sheet resize that ran out of memory part
     // way) or a damaged one shows as blank paper, never with bytes of the
     // frame that was on the sheet before.
-    const bool unpacked = c <= r.lastFrame && r.frames[c] &&
-                          r.frames[c]->rawSize == SheetBytes() &&
+    const bool unpacked = c <= r.lastFrame && r.frames[c] && r.frames[c]->rawSize == SheetBytes() &&
                           r.frames[c]->Unpack(sheet, sheet.size());
     if (!unpacked) sheet.Fill(BlankPaper);
     if (c <= r.lastFrame && r.thumbs[c])

@@ -52,6 +52,17 @@ struct CloneCopy {
     FrameRef frame, thumb; // null: the entry needs no copies
 };
 
+// The pixel buffers of one sheet size, set aside by a change of the sheet
+// size that may still be taken back: until they are put back or let go the
+// old size's pictures stay in them as they were.
+struct HeldPixelBuffers {
+    static constexpr size_t kCount = 8;
+    PixelBuffer buffers[kCount];
+    u32 width = 0, height = 0; // the sheet size they were made for
+    bool held = false;
+    void Release();
+};
+
 // A full copy of the sheet or the layout sheet, kept for undo or redo.
 struct UndoRecord {
     u32 kind = 1;  // 1 copy of sheet, 3 copy of layoutSheet
@@ -197,8 +208,20 @@ struct SheetState {
     // and no buffer is filled: the caller fills or unpacks into the sheet and
     // the layout sheet (commit the sheet and pack the layout sheet first);
     // the composite is marked stale. When memory runs out, the old buffers
-    // stay and the result is false.
-    bool ResizePixelBuffers();
+    // stay and the result is false. With keepOld the old buffers are not
+    // let go but handed to it.
+    bool ResizePixelBuffers(HeldPixelBuffers* keepOld = nullptr);
+    // The sheet takes the size width x height and the buffers are sized for
+    // it, the old ones held in old with the size they were made for; false
+    // (size and buffers as they were) when memory runs out.
+    bool ChangeSheetSize(u32 width, u32 height, HeldPixelBuffers& old);
+    // Puts back buffers that ResizePixelBuffers kept, and the sheet size they
+    // were made for; the buffers made since go. Never fails.
+    void RestorePixelBuffers(HeldPixelBuffers& old);
+    // A new sheet size (width x height) with every layer holding one blank
+    // frame, as a new animation of that size: the buffers and all six
+    // layers change, or (false, when memory runs out) nothing does.
+    bool ClearToSheetSize(u32 width, u32 height);
     // Bytes in one sheet-sized image.
     u32 SheetBytes() const;
     // A sheet-sized image of blank paper (at least a thumbnail's bytes),
@@ -211,6 +234,9 @@ struct SheetState {
     // own); its other fields as for a new animation. false (layer
     // unchanged) when memory ran out.
     bool ResetLayer(u32 L);
+    // ResetLayer for all six layers, whose frames are all made before any
+    // layer changes: false (every layer unchanged) when memory ran out.
+    bool ResetLayers();
     // The packed blank frame of the current sheet size and the packed blank
     // thumbnail, packed once for the copies ResetLayer makes; no entry holds
     // them (null when memory ran out).
@@ -329,6 +355,15 @@ struct SheetState {
     bool FitScreenOutline();
 
   private:
+    // The buffers ResizePixelBuffers sizes, in the order HeldPixelBuffers
+    // keeps them.
+    void PixelBufferTargets(PixelBuffer* (&targets)[HeldPixelBuffers::kCount]);
+    // The blank frame and thumbnail of a reset layer, its own copies; false
+    // when memory ran out.
+    bool MakeBlankEntry(FrameRef& frame, FrameRef& thumb);
+    // Layer L holds frame and thumb as its one frame, with the fields of a
+    // new animation.
+    void PutBlankLayer(u32 L, const FrameRef& frame, const FrameRef& thumb);
     // Builds the thumbnail of image (the drawing of frame) into thumbs[frame].
     bool StoreThumbnail(u32 frame, const u8* image);
     // Packs thumbBuild into thumbs[frame].

@@ -311,10 +311,11 @@ void CVEL::ReleaseSound() {
     loadedSound = nullptr;
 }
 
-void CVEL::NewAnimation() {
-    // The buffers are sized anew only when the sheet size changed ("Clear
+bool CVEL::NewAnimation(u32 width, u32 height) {
+    // The buffers are sized anew only when the sheet size changes ("Clear
     // All" of the new-size dialog); their contents are replaced below anyway.
-    if (sheet.size() != SheetBytes() && !ResizePixelBuffers()) return;
+    // The blank layers are made first: short of memory nothing changes.
+    if (!ClearToSheetSize(width, height)) return false;
     layoutSheet.Fill(BlankPaper);
     ReleaseSound();
     if (layoutEditing) paletteRebuild = 1; // back to the drawing palette
@@ -332,8 +333,6 @@ void CVEL::NewAnimation() {
     sheet.Fill(BlankPaper);
     sheetChanged = 0;
     SetCurrentFrame(0);
-    for (u32 L = 0; L < kLayerCount; L++)
-        ResetLayer(L);
     // A new animation starts without a cutout, held or put away.
     ReleaseCutoutStore();
     cutoutPutAway = 0;
@@ -347,6 +346,7 @@ void CVEL::NewAnimation() {
     lightCacheFrame = layerCacheFrame = kNoFrame;
     ClearDirtyRects();
     RedrawView();
+    return true;
 }
 
 void CVEL::StartLongJob(JobStep step, const char* title) {

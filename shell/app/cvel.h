@@ -64,8 +64,11 @@ class CVEL : public CAbstractProgram,
     void ExecuteFunction(u32 functionNumber, u32 arg);
 
     // ---- document
-    // Replaces the animation by an empty one at the current sheet size.
-    void NewAnimation();
+    // Replaces the animation by an empty one at the current sheet size, or
+    // at width x height. false, with the animation and the sheet size as
+    // they were, when memory runs out.
+    bool NewAnimation() { return NewAnimation(sheetWidth, sheetHeight); }
+    bool NewAnimation(u32 width, u32 height);
     // Stops and frees the loaded sound, if any.
     void ReleaseSound();
     // Makes layer (0..5, larger values wrap) the active layer.
@@ -83,6 +86,9 @@ class CVEL : public CAbstractProgram,
     // stayed shut, a frame not changed): the caller's heading and words stay
     // on screen until answered.
     void ShowNotice(const char* heading, const char* text);
+    // The notice of a new sheet size refused or given up for lack of
+    // memory, the animation as it was.
+    void ShowSheetNotResized();
     // The commit of the sheet before something that needs it. When the
     // drawing cannot be stored (memory ran out) it stays on the sheet, the
     // notice says so under heading followed by what was refused ("the frame

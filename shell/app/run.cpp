@@ -380,7 +380,9 @@ void CVEL::AnswerQuitDialog(u32 event) {
 void CVEL::AnswerNewDialog(u32 event) {
     if (event == 4 || keyState[kKeyY]) {
         CloseDialog();
-        NewAnimation();
+        if (!NewAnimation())
+            ShowNotice("No new animation", "Not enough memory to start a new animation; the "
+                                           "animation was not changed.");
     } else if (event == 5 || keyState[kKeyN]) {
         KeyQueue::Consume(kKeyN);
         CloseDialog();
@@ -480,10 +482,9 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     if (NewSheetWidth > i32(kMaxSheetWidth)) NewSheetWidth = kMaxSheetWidth;
     if (NewSheetHeight < i32(kMinSheetHeight)) NewSheetHeight = kMinSheetHeight;
     if (NewSheetHeight > i32(kMaxSheetHeight)) NewSheetHeight = kMaxSheetHeight;
-    if (ResizeMethod == 0) {
-        sheetWidth = u32(NewSheetWidth);
-        sheetHeight = u32(NewSheetHeight);
-        NewAnimation();
+    if (ResizeMethod == 0 && !NewAnimation(u32(NewSheetWidth), u32(NewSheetHeight))) {
+        ShowSheetNotResized();
+        return;
     }
     cutoutPutAway = 0;
     CutoutTransformed = 0;
@@ -492,9 +493,12 @@ void CVEL::AnswerNewSizeDialog(u32 event, const char* text) {
     const bool started = StartSheetResize(*this, u32(NewSheetWidth), u32(NewSheetHeight));
     ClearWidgets();
     RedrawView();
-    if (!started)
-        ShowNotice("Sheet not resized",
-                   "Not enough memory to resize the sheet; the animation was not changed.");
+    if (!started) ShowSheetNotResized();
+}
+
+void CVEL::ShowSheetNotResized() {
+    ShowNotice("Sheet not resized",
+               "Not enough memory to resize the sheet; the animation was not changed.");
 }
 
 std::string DrawingNotStored(const char* refused) {

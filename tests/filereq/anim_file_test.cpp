@@ -511,6 +511,63 @@ TEST_F(Requester, AQuickSaveWritesTheSameFileAndShowsItsFailures) {
     chmod(path.c_str(), 0644);
 }
 
+TEST_F(Requester, APictureNotOfTheSheetSizeIsRefusedBeforeAnythingIsWritten) {
+    // A file the reader would refuse is never written: a picture of another
+    // size than the header's, or a thumbnail of another size, refuses the
+    // save through the requester and the quick save alike, and the old file
+    // stays byte for byte.
+    BuildAnimation();
+    SaveAs("sized");
+    ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    const std::string path = Anims() + "/sized.KEL";
+    const Bytes good = ReadAll(path);
+    struct Case {
+        u32 layer, frame;
+        bool thumb;
+        u32 bytes; // the odd picture's size
+        const char* says;
+    };
+    const Case cases[] = {
+        {2, 9, false, sheetWidth * sheetHeight / 2, "the picture of frame 10 of layer C"},
+        {5, 0, false, sheetWidth * sheetHeight + 1, "the picture of frame 1 of layer F"},
+        {0, 2, true, kThumbBytes - 45, "the thumbnail of frame 3 of layer A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        LayerRecord& r = vel->layers[c.layer];
+        FrameRef& entry = c.thumb ? r.thumbs[c.frame] : r.frames[c.frame];
+        const FrameRef kept = entry;
+        FrameRef odd = FrameRef::Make();
+        const Bytes paper(c.bytes, BlankPaper);
+        ASSERT_TRUE(odd && odd->Pack(paper.data(), c.bytes));
+        entry = odd;
+        const std::string refusal = std::string("Not saved: ") + c.says +
+                                    " is not of the sheet's size; the file was not written.";
+
+        SaveOver("sized");
+        EXPECT_EQ(FileErrorReason, refusal);
+        EXPECT_TRUE(ReadAll(path) == good);
+        session.Tap(SDLK_ESCAPE);
+        EXPECT_TRUE(TickUntilClosed());
+
+        vel->QuickSaveReady = 1;
+        std::snprintf(vel->QuickSavePath, sizeof vel->QuickSavePath, "%s", path.c_str());
+        vel->ExecuteFunction(FnSave, 0);
+        for (int i = 0; i < 100 && vel->AppMode == AppModeLongJob; i++)
+            Tick();
+        EXPECT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        EXPECT_EQ(std::string(vel->saveFailureText), refusal);
+        EXPECT_TRUE(ReadAll(path) == good);
+        session.Tap(SDLK_SPACE);
+        Tick();
+        entry = kept;
+    }
+    // With every picture of the sheet's size the same save writes the file.
+    SaveOver("sized");
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    EXPECT_TRUE(ReadAll(path) == good);
+}
+
 TEST_F(Requester, ASaveThatCannotStoreTheDrawingWritesNothingAndKeepsTheWork) {
     BuildAnimation();
     SaveAs("kept");

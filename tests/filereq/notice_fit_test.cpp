@@ -45,6 +45,9 @@ const std::vector<std::string>& Reasons() {
         "Not enough memory for the file's sheet size.",
         "No file name.",
         "No folder to save into.",
+        "Not saved: the thumbnail of frame 9999 of layer F is not of the sheet's size; the file "
+        "was not written.",
+        "Not saved: the sheet does not hold 4096 x 1744 pixels; the file was not written.",
         // cutouts
         "Cannot open the file.",
         "Not a cutout file.",
@@ -106,8 +109,11 @@ const std::vector<std::string>& NoticeTexts() {
         "others are as they were.",
         "Not enough memory to add every frame; 9997 of 9998 frames were added.",
         "Not enough memory to merge the layers; both layers are as they were.",
-        "Not enough memory to fit every frame to the new size; 9999 frames were left blank.",
         "Not enough memory to resize the sheet; the animation was not changed.",
+        "Not enough memory to start a new animation; the animation was not changed.",
+        "Not saved: the thumbnail of frame 9999 of layer F is not of the sheet's size; the file "
+        "was not written.",
+        "Not saved: the sheet does not hold 4096 x 1744 pixels; the file was not written.",
         "Cannot save the animation.",
         "No file name.",
         "Cannot replace /home/someone/Velloma/vel_projects/Scratch/anims/walk cycle.KEL: "

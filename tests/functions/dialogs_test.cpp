@@ -2,8 +2,11 @@
 // Size, the sound offset and the merge confirmation, by their widgets and by
 // the keys Y, N, Esc and Enter; and everything New resets.
 #include "functions/frame_jobs.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/sound.h"
 #include "tests/functions/frame_fixture.h"
+#include "tests/harness/find_widget.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace {
 
@@ -270,6 +273,76 @@ TEST_F(Dialogs, NewSizeClearAllStartsOverAtTheNewSize) {
     EXPECT_EQ(Layer().lastFrame, 0u);
     EXPECT_EQ(Layer().frames[0]->rawSize, 100u * kHeight);
     EXPECT_EQ(vel->sheet.size(), size_t(100) * kHeight);
+}
+
+TEST_F(Dialogs, NewSizeShortOfMemoryIsRefusedWithItsNoticeAndChangesNothing) {
+    // OK with no headroom for a resize, and a Clear All whose buffers or
+    // blank layers cannot be had at each allocation in turn: the notice
+    // shows, and the size, the buffers and every layer stay.
+    struct Case {
+        const char* name;
+        i32 choiceY; // the method's box in the panel
+        size_t shortFrom, served;
+        bool noHeadroom;
+    };
+    std::vector<Case> cases = {{"crop, no headroom", 155, 0, 0, true}};
+    for (size_t served = 0; served < 40; served++)
+        cases.push_back({"clear all", 75, 1, served, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.served));
+        LayOn(2, "KLl");
+        Lay("ABbC");
+        const CPackedFrame* frames[3] = {Layer().frames[1].get(), vel->layers[1].frames[0].get(),
+                                         vel->layers[2].frames[2].get()};
+        vel->ExecuteFunction(FnNewSize, 0);
+        Tick();
+        Click(5 + 4, c.choiceY + 4, 360, 290);
+        vel->AddTextField(101, kKeepValue, kKeepValue, kKeepValue, "100");
+        // "OK" is pressed; the tick that lets go of it answers.
+        const i32 x = (i32(screenWidth) - 360) / 2 + 5 + 20;
+        const i32 y = (i32(screenHeight) - 290) / 2 + 220 + 20;
+        session.MouseMove(x, y);
+        Tick();
+        session.MouseButton(1, true, x, y);
+        Tick();
+        if (c.noHeadroom) {
+            ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+        }
+        {
+            std::unique_ptr<harness::MemoryShortage> shortage;
+            if (c.shortFrom) shortage.reset(new harness::MemoryShortage(c.shortFrom, c.served));
+            session.MouseButton(1, false, x, y);
+            Tick();
+        }
+        memory_reserve::Remove();
+        Tick();
+        if (vel->AppMode == AppModeDrawing && sheetWidth == 100u) {
+            // Memory enough at last: a new animation of the new size.
+            EXPECT_EQ(Layer().lastFrame, 0u);
+            EXPECT_EQ(Layer().frames[0]->rawSize, 100u * kHeight);
+            EXPECT_EQ(vel->sheet.size(), size_t(100) * kHeight);
+            break;
+        }
+        ASSERT_EQ(vel->AppMode, u32(AppModeSaveFailed));
+        const Widget* heading = FindShownWidget(*vel, WidgetPanel, 3);
+        ASSERT_TRUE(heading);
+        EXPECT_STREQ(heading->text, "Sheet not resized");
+        EXPECT_STREQ(vel->saveFailureText,
+                     "Not enough memory to resize the sheet; the animation was not changed.");
+        EXPECT_EQ(sheetWidth, kWidth);
+        EXPECT_EQ(sheetHeight, kHeight);
+        EXPECT_EQ(vel->sheet.size(), size_t(kWidth) * kHeight);
+        EXPECT_EQ(vel->layoutSheet.size(), size_t(kWidth) * kHeight);
+        EXPECT_EQ(Layer().lastFrame, 3u);
+        EXPECT_EQ(vel->layers[2].lastFrame, 2u);
+        EXPECT_EQ(Layer().frames[1].get(), frames[0]);
+        EXPECT_EQ(vel->layers[1].frames[0].get(), frames[1]);
+        EXPECT_EQ(vel->layers[2].frames[2].get(), frames[2]);
+        EXPECT_EQ(Layer().frames[0]->rawSize, kWidth * kHeight);
+        Key(SDLK_SPACE);
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        ASSERT_NE(&c, &cases.back()) << "a Clear All that never had memory enough";
+    }
 }
 
 // --------------------------------------------------------- sound offset

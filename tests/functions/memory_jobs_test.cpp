@@ -1,6 +1,6 @@
-// Long jobs that run short of memory partway: each stops where it is (or,
-// for the resize, which cannot stop halfway, leaves what it cannot fit blank)
-// and its notice says truly what it kept. Also the jobs stopping on their own
+// Long jobs that run short of memory partway: each stops where it is (the
+// resize, which changes every frame or none, gives up whole) and its notice
+// says truly what it kept. Also the jobs stopping on their own
 // when the memory reserve finds no headroom, before anything else runs short.
 #include <algorithm>
 #include <functional>
@@ -135,31 +135,94 @@ TEST_F(MemoryJobs, AMergeShortOfMemoryStopsAndLeavesBothLayersAsTheyWere) {
         EXPECT_FALSE(MergeResult.frames[c]) << c;
 }
 
-TEST_F(MemoryJobs, AResizeShortOfMemoryLeavesWhatItCannotFitBlankAndCountsIt) {
-    // Frame 0 is fitted with memory; then every picture of the new size is
-    // refused: B and its clone, and C, become paper of the new size, as do
-    // their thumbnails, and the notice counts three frames.
-    Lay("ABbC");
-    ResizeMethod = 2;
-    ASSERT_TRUE(StartSheetResize(*vel, kWidth * 2, kHeight * 2));
-    vel->Run();
-    EXPECT_EQ(RunShort(kWidth * kHeight * 4 / 2), 3);
-    EXPECT_EQ(Heading(), "Frames left blank");
-    EXPECT_STREQ(vel->saveFailureText,
-                 "Not enough memory to fit every frame to the new size; 3 frames were left blank.");
-    const u32 n = vel->SheetBytes();
-    ASSERT_EQ(n, kWidth * kHeight * 4);
-    std::vector<u8> img(n);
-    for (u32 i = 0; i < 4; i++) {
-        ASSERT_EQ(Layer().frames[i]->rawSize, n) << "no frame keeps the old size: " << i;
-        ASSERT_EQ(Layer().frames[i]->Unpack(img.data(), n), 1u);
-        const bool paper = std::count(img.begin(), img.end(), u8(BlankPaper)) == long(n);
-        EXPECT_EQ(paper, i > 0) << i;
+// Everything a resize may change, as bytes and objects.
+struct ResizeSnapshot {
+    u32 width = 0, height = 0;
+    std::vector<std::vector<const CPackedFrame*>> objects;
+    std::vector<std::vector<u32>> clones;
+    std::vector<std::vector<u8>> pictures;
+    std::vector<u8> sheet, layout;
+    const UndoRecord* undo = nullptr;
+    bool operator==(const ResizeSnapshot& o) const {
+        return width == o.width && height == o.height && objects == o.objects &&
+               clones == o.clones && pictures == o.pictures && sheet == o.sheet &&
+               layout == o.layout && undo == o.undo;
     }
-    EXPECT_EQ(Layer().isClone[2], 1u);
-    ExpectSoundSharing();
-    // A scaled frame keeps its thumbnail; a blank one shows paper.
-    ExpectThumbnailsMatchFrames(1);
+};
+
+TEST_F(MemoryJobs, AResizeShortOfMemoryAtAnyPointLeavesTheAnimationAsItWas) {
+    // Memory runs out at every allocation of a picture in turn, by each
+    // method, until the resize finishes: each time short of it, the notice
+    // says the sheet was not resized and every size, object, clone flag,
+    // picture, the sheet, the layout and the undo copy are as before.
+    auto snap = [&] {
+        ResizeSnapshot s;
+        s.width = sheetWidth;
+        s.height = sheetHeight;
+        for (u32 L : {0u, 1u}) {
+            const LayerRecord& r = vel->layers[L];
+            s.objects.emplace_back();
+            s.clones.emplace_back();
+            for (u32 i = 0; i <= r.lastFrame + 1; i++) {
+                s.objects.back().push_back(r.frames[i].get());
+                s.objects.back().push_back(r.thumbs[i].get());
+                s.clones.back().push_back(r.isClone[i]);
+                for (const FrameRef* f : {&r.frames[i], &r.thumbs[i]}) {
+                    s.pictures.emplace_back(*f ? (*f)->rawSize : 0);
+                    if (*f) {
+                        EXPECT_EQ((*f)->Unpack(s.pictures.back().data(), (*f)->rawSize), 1u);
+                    }
+                }
+            }
+        }
+        s.sheet.assign(vel->sheet.data(), vel->sheet.data() + vel->sheet.size());
+        s.layout.assign(vel->layoutSheet.data(), vel->layoutSheet.data() + vel->layoutSheet.size());
+        s.undo = vel->undoHead;
+        return s;
+    };
+    for (i32 method = 1; method <= 3; method++) {
+        SCOPED_TRACE(method);
+        sheetWidth = kWidth;
+        sheetHeight = kHeight;
+        ASSERT_TRUE(vel->ResizePixelBuffers());
+        LayOn(1, "EFf");
+        Lay("ABbCcD");
+        vel->layoutSheet.Fill(BlankPaper);
+        vel->layoutSheet[5] = 200;
+        GoTo(2);
+        ASSERT_TRUE(vel->PushUndo());
+        const ResizeSnapshot before = snap();
+        bool finished = false;
+        for (size_t served = 0; served < 100 && !finished; served++) {
+            ResizeMethod = method;
+            ASSERT_TRUE(StartSheetResize(*vel, kWidth * 2, kHeight * 2));
+            {
+                harness::MemoryShortage shortage(kWidth * kHeight, served);
+                RunJob(100);
+            }
+            finished = Heading().empty();
+            if (finished) break;
+            EXPECT_EQ(Heading(), "Sheet not resized") << served;
+            EXPECT_STREQ(vel->saveFailureText,
+                         "Not enough memory to resize the sheet; the animation was not changed.");
+            ASSERT_TRUE(snap() == before) << "short of memory after " << served << " pictures";
+            EXPECT_EQ(vel->sheet.size(), size_t(kWidth) * kHeight);
+            session.Tap(SDLK_SPACE);
+            session.Pass(*vel);
+            ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        }
+        ASSERT_TRUE(finished);
+        // The resize that had memory enough changed every frame.
+        const u32 n = vel->SheetBytes();
+        ASSERT_EQ(n, kWidth * kHeight * 4);
+        for (u32 L : {0u, 1u})
+            for (u32 i = 0; i <= vel->layers[L].lastFrame; i++)
+                EXPECT_EQ(vel->layers[L].frames[i]->rawSize, n) << L << " " << i;
+        ExpectSoundSharing();
+        EXPECT_EQ(vel->undoHead, nullptr);
+    }
+    sheetWidth = kWidth;
+    sheetHeight = kHeight;
 }
 
 // The reserve finds no headroom: each job that allocates as it goes stops
