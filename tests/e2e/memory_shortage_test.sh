@@ -11,6 +11,16 @@
 # finished job or a notice; with the limit raised again, the notice closed
 # and the animation saved through the requester, the saved file holds what
 # the notice said: the first N of M frames changed, the others as loaded.
+# New Size to "Full 2K" on 200 frames of 50 drawings held over clones, at
+# margins from one that refuses it at once to one that lets it finish,
+# changes every frame or none: the saved file holds every frame as loaded
+# at the old size after a notice, or every frame centred on the new sheet
+# after none, and the program loads it back.
+# With the limit at what the program holds, strokes drawn and a lasso cut
+# round some of them, the drawing is still on the frame once the limit is
+# raised and the frame flipped away and back; a window resize and full
+# screen and back leave the program running, and once the limit is raised
+# a stroke draws ink.
 # The program reports each job's end and each notice (VEL_REPORT_JOBS); the
 # pointer stays still after each click.
 source "$(dirname "$0")/lib.sh"
@@ -29,6 +39,7 @@ anims="$install/Scratch/anims"
 mkdir -p "$anims"
 "$VEL_ANIM_FILES_E2E" clones "$anims/clones.VEL" 9999 || fail "clones.VEL not written"
 "$VEL_ANIM_FILES_E2E" drawings "$anims/drawings.VEL" 200 || fail "drawings.VEL not written"
+"$VEL_ANIM_FILES_E2E" held "$anims/held.VEL" 200 4 || fail "held.VEL not written"
 lay_out_install "$VEL_SETUP_E2E"
 export SDL_AUDIODRIVER=dummy VEL_REPORT_JOBS=1
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072 launch
@@ -41,14 +52,19 @@ popup_open() {
     [ "$(pixel "$shot" $(($1 - 60)) 494)" = "230,230,250" ]
 }
 all_lit() { [ "$(pixel "$shot" $(($1 - 90)) 571)" = "149,161,214" ]; }
-# A notice over the drawing: its grey panel in the middle of the window.
+# A notice over the drawing: its grey panel in the middle of the window
+# (at (400, 300) and (300, 330) in an 800 x 600 one).
 notice_shown() {
-  [ "$(pixel "$shot" 400 300)" = "161,161,170" ] && [ "$(pixel "$shot" 300 330)" = "161,161,170" ]
+  local w h
+  read -r w h <<<"$(identify -format "%w %h" "$shot")"
+  [ "$(pixel "$shot" $((w / 2)) $((h / 2)))" = "161,161,170" ] &&
+    [ "$(pixel "$shot" $((w / 2 - 100)) $((h / 2 + 30)))" = "161,161,170" ]
 }
 # Shots until the test $1 holds of the last one (15 s at most), while the
 # program runs (a shot of a window that has gone can wait for ever).
 shots_until() {
-  for _ in $(seq 150); do
+  local end=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$end" ]; do
     kill -0 "$pid" 2>/dev/null || return 1
     import -window "$win" "$shot" 2>/dev/null || true
     [ -s "$shot" ] && "$@" && return 0
@@ -194,6 +210,236 @@ done
 for margin in 1024 16384 65536; do
   run_job drawings.VEL 200 464 "$margin" "ink_$margin" black
 done
+
+# --- New Size
+# The New Size icon (the top panel's crop mark) opens its dialog, whose
+# title bar lies across (300, 163) on an 800 x 600 screen; the "Full 2K"
+# preset's box shows its tick at (406, 332), and OK is at (257, 410).
+dialog_open() { [ "$(pixel "$shot" 300 163)" = "60,89,218" ]; }
+full_2k_ticked() { dialog_open && [ "$(pixel "$shot" 406 332)" = "32,12,137" ]; }
+# Clicks ($1, $2) and leaves the pointer there.
+click_still() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+
+# The resize of held.KEL (200 frames of 720 x 576) to Full 2K with the soft
+# limit $1 KB above the program's size: the program goes on and shows the
+# finished job or its notice; with the limit raised and the notice closed,
+# the animation saved as resize_$1.KEL holds every frame as loaded after
+# the notice, or every frame centred on the 2048 x 1556 sheet after none;
+# a copy of the file loads in the program.
+resize_job() {
+  local margin=$1 name=resize_$1 what="New Size (a margin of $1 KB)" vm notice expect got
+  load held.KEL
+  mark=$(($(wc -l <"$out") + 1))
+  click_still 256 44
+  shots_until dialog_open || fail "no New Size dialog for $what"
+  click_still 407 330
+  shots_until full_2k_ticked || fail "Full 2K not chosen for $what"
+  xdotool mousemove --window "$win" 257 410
+  sleep 0.1
+  vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
+  prlimit --pid "$pid" --as=$(((vm + margin) * 1024)): || fail "prlimit"
+  xdotool click 1
+
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || died "$what"
+    since_mark | grep -aq "^job ended\|^notice:" && break
+    sleep 0.1
+  done
+  since_mark | grep -aq "^job ended\|^notice:" || fail "no end of $what"
+  # A notice at the job's end is reported after it, by the time a shot shows it.
+  shots_until true || died "$what"
+  notice=$(since_mark | grep -a "^notice:" | head -n1 || true)
+  echo "$what over VmSize $vm KB: ${notice:-the job finished}"
+  since_mark | grep -a "^job \|^Not enough memory\|^resize:" | sed 's/ at [0-9]* us//' | sort |
+    uniq -c | sed 's/^/  stdout:/' || true
+  if [ -n "$notice" ]; then
+    shots_until notice_shown || still_running "the notice of $what did not show"
+  else
+    shots_until not dialog_open || died "$what"
+    not notice_shown || fail "a notice with no report after $what"
+  fi
+  keep_shot "memory_shortage_$name"
+
+  prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
+  if [ -n "$notice" ]; then
+    xdotool key --window "$win" space
+    shots_until not notice_shown || still_running "the notice of $what stayed after Space"
+  fi
+  kill -0 "$pid" 2>/dev/null || died "$what"
+  save_as "$name"
+
+  # After a notice the animation is as loaded; after none every frame has
+  # the new size, its drawing in the middle.
+  if [ -n "$notice" ]; then
+    expect="same 200 clones 150 size 720 576"
+  else
+    expect="centred 200 clones 150 size 2048 1556"
+  fi
+  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.VEL" | tr '\n' ' ')
+  got=${got% }
+  echo "  saved: $got"
+  [ "$got" = "$expect" ] || fail "$name.KEL holds \"$got\", not \"$expect\" as the program showed"
+  # The program reads it back: a load of the same file under a new name
+  # puts that name in the caption.
+  mv "$anims/$name.KEL" "$anims/back_$margin.KEL"
+  load "back_$margin.KEL"
+  rm -f "$anims/back_$margin.KEL"
+}
+
+# held.VEL saved as a six-layer file, which a load takes at its own size.
+load held.VEL
+save_as held
+for margin in 16384 22528 24576 32768; do
+  resize_job "$margin"
+done
+quit_program
+
+# --- Strokes, a cut, a window resize and full screen at the limit
+# The sheet at its first size again (the program kept the last one).
+rm -f "$install/resolution.cfg"
+GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072 launch
+mark=1
+
+# The limit at what the program holds.
+limit_at_size() {
+  local vm
+  vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
+  prlimit --pid "$pid" --as=$((vm * 1024)): || fail "prlimit"
+  echo "$1 with the limit at VmSize $vm KB"
+}
+# Four strokes 40 pixels apart from height $2 down, centred at x $1.
+strokes() {
+  local y
+  for y in $2 $(($2 + 40)) $(($2 + 80)) $(($2 + 120)); do
+    stroke "$1" "$y"
+    until_ink "$1" "$y" || still_running "no stroke at ($1, $y) with the limit at the program's size"
+  done
+}
+# A notice closed with Space once the limit is raised, when one shows.
+close_notice() {
+  if notice_shown; then
+    since_mark | grep -a "^notice:" | sed 's/^/  /'
+    xdotool key --window "$win" space
+    shots_until not notice_shown || still_running "the notice after $1 stayed after Space"
+  fi
+}
+
+# The cut: strokes from (240..360, 200) to (240..360, 320); X, and the lasso
+# round the two in the middle, released at its start; Esc.
+limit_at_size "A cut"
+strokes 300 200
+shots_until true || died "the strokes"
+sheet_ink_before=$(sheet_ink)
+xdotool mousemove --window "$win" 230 220
+sleep 0.1
+xdotool key --window "$win" x
+lasso_cut() {
+  local p
+  xdotool mousedown 1
+  for p in "300 220" "370 220" "370 260" "370 300" "300 300" "230 300" "230 260" "230 222"; do
+    set -- $p
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+lasso_cut
+# The cut is held at the pointer (ink left of where any stroke is), or a
+# notice refuses it.
+cut_held() { [ "$(ink_count "$shot" 180 190 45 60)" -gt 0 ]; }
+cut_answered() { notice_shown || cut_held; }
+shots_until cut_answered || still_running "neither a cutout nor a notice after the cut"
+keep_shot memory_shortage_cut
+notice_shown && echo "  the cut: a notice" || echo "  the cut: a cutout held"
+xdotool key --window "$win" Escape
+prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
+close_notice "the cut"
+# A blank frame after this one, then back.
+xdotool key --window "$win" Insert
+sheet_blank() { [ "$(sheet_ink)" = 0 ]; }
+shots_until sheet_blank || still_running "Insert did not show a blank frame"
+xdotool key --window "$win" 1
+shots_until not sheet_blank || still_running "1 did not go back to the first frame"
+ink_as_before() { [ "$(sheet_ink)" = "$sheet_ink_before" ]; }
+shots_until ink_as_before ||
+  still_running "the frame shows $(sheet_ink) pixels of ink after the cut, $sheet_ink_before before it"
+keep_shot memory_shortage_after_cut
+echo "  the strokes are on the frame: $sheet_ink_before pixels of ink"
+
+# The window: strokes from (440..560, 200) down, then the window resized to
+# 1000 x 750, full screen and back.
+limit_at_size "A window resize and full screen"
+strokes 500 200
+# The program's window as shown (its id may change), and its geometry.
+find_window() {
+  win=$(xdotool search --onlyvisible --name "Velloma" 2>/dev/null | head -n1 || true)
+  [ -n "$win" ]
+}
+# Rows in the lowest tenth of the last shot that are mostly the bottom
+# bar's lavender: the program has drawn its screen to the window's bottom
+# edge, whatever its size.
+bar_rows() {
+  convert "$shot" -gravity south -crop 100%x10%+0+0 +repage \
+    -fill black +opaque "rgb(230,230,250)" -fill white -opaque "rgb(230,230,250)" \
+    -scale "1x$(($(identify -format %h "$shot") / 10))!" -depth 8 txt:- |
+    awk -F'[(,)]' 'NR > 1 && $3 > 127 { n++ } END { print n + 0 }'
+}
+# Whether, in a new shot of the program's window, it shows a notice, or is
+# drawn to its bottom edge at the size $2 x $3 ($1 "is"), at another size
+# ($1 "not") or at any size ($1 not given).
+window_answered() {
+  local w h
+  find_window || return 1
+  read -r w h <<<"$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w, h}')"
+  import -window "$win" "$shot" 2>/dev/null || return 1
+  notice_shown && return 0
+  case ${1:-} in
+    is) [ "$w x $h" = "$2 x $3" ] || return 1 ;;
+    not) [ "$w x $h" != "$2 x $3" ] || return 1 ;;
+  esac
+  [ "$(bar_rows)" -ge 3 ]
+}
+# Shots until window_answered holds (15 s at most), while the program runs.
+until_window() {
+  local end=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$end" ]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    window_answered "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Its new size is taken, or the window is put back; full screen covers the
+# display, or a notice refuses it.
+xdotool windowsize --sync "$win" 1000 750
+until_window || still_running "the program did not answer the window's new size"
+keep_shot memory_shortage_window_resized
+echo "  resized: $(geometry)"
+xdotool key --window "$win" F9
+until_window is 1280 1024 || still_running "F9 did not answer"
+keep_shot memory_shortage_full_screen
+echo "  F9: $(geometry)"
+xdotool key --window "$win" F9
+until_window not 1280 1024 || still_running "F9 again did not answer"
+keep_shot memory_shortage_window_again
+echo "  F9 again: $(geometry)"
+prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
+kill -0 "$pid" 2>/dev/null || died "the window resize and full screen"
+close_notice "the window resize and full screen"
+# A stroke through the middle of the window shows ink.
+read -r w h <<<"$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w, h}')"
+shots_until true || died "the window resize and full screen"
+[ "$(pixel "$shot" $((w / 2)) $((h / 2)))" = "$white" ] || fail "no paper in the middle of the window"
+rest_x=$((w / 2 + 150))
+rest_y=$((h / 2 - 100))
+stroke $((w / 2)) $((h / 2))
+until_ink $((w / 2)) $((h / 2)) || still_running "a stroke after the window resize and full screen drew no ink"
+keep_shot memory_shortage_drawn_after_window
+echo "  a stroke draws ink"
 
 quit_program
 echo "PASS"
