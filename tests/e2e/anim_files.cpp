@@ -5,12 +5,14 @@
 // and whose other N - 1 frames are clones of it; "drawings FILE N" one of N
 // different dense drawings in blue ink; "held FILE N K" one of N frames in
 // which every K-th frame (the first, the K+1-th, ...) is a drawing of its
-// own in black ink and the K - 1 frames after it are clones of it.
+// own in black ink and the K - 1 frames after it are clones of it. A FILE
+// whose name ends in ".KEL" is a six-layer file, its other layers one blank
+// frame each; any other a one-layer VEL file.
 //
 // "compare FILE ORIGINAL" reads both files with the decoder below, which
 // follows the file layout byte by byte and shares no code with the
 // program's reader, and prints how each frame of FILE (its layer A when it
-// is a KEL file) stands to the same frame of the VEL file ORIGINAL, as runs
+// is a KEL file) stands to the same frame of ORIGINAL (likewise), as runs
 // of kinds in frame order ("blank 120 same 9879", say): same (the
 // original's picture), blank (paper only), black (the original's with its
 // blue turned black), blue (its black turned blue), centred (the
@@ -86,10 +88,22 @@ int Write(const char* path, u32 n, Kind kind, u32 every) {
         if (!Put(img, &r.frames[f], &r.thumbs[f])) return 1;
         r.isClone[f] = 0;
     }
+    // A six-layer file (its name ends in ".KEL") holds a blank frame in
+    // each other layer.
+    const size_t length = std::strlen(path);
+    const bool kel = length > 4 && !std::strcmp(path + length - 4, ".KEL");
+    if (kel) {
+        const std::vector<u8> paper(size_t(W) * H, BlankPaper);
+        for (u32 L = 1; L < kLayerCount; L++) {
+            s->layers[L].lastFrame = s->layers[L].rangeEnd = 0;
+            if (!Put(paper, &s->layers[L].frames[0], &s->layers[L].thumbs[0])) return 1;
+            s->layers[L].isClone[0] = 0;
+        }
+    }
     AnimFileWriter w;
     AnimSaveSource src;
     src.sheet = s.get();
-    if (!w.Begin(path, false, src)) {
+    if (!w.Begin(path, kel, src)) {
         std::fprintf(stderr, "%s\n", w.Error().c_str());
         return 1;
     }

@@ -39,7 +39,7 @@ anims="$install/Scratch/anims"
 mkdir -p "$anims"
 "$VEL_ANIM_FILES_E2E" clones "$anims/clones.VEL" 9999 || fail "clones.VEL not written"
 "$VEL_ANIM_FILES_E2E" drawings "$anims/drawings.VEL" 200 || fail "drawings.VEL not written"
-"$VEL_ANIM_FILES_E2E" held "$anims/held.VEL" 200 4 || fail "held.VEL not written"
+"$VEL_ANIM_FILES_E2E" held "$anims/held.KEL" 200 4 || fail "held.KEL not written"
 lay_out_install "$VEL_SETUP_E2E"
 export SDL_AUDIODRIVER=dummy VEL_REPORT_JOBS=1
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072 launch
@@ -224,15 +224,16 @@ click_still() {
   xdotool click 1
 }
 
-# The resize of held.KEL (200 frames of 720 x 576) to Full 2K with the soft
-# limit $1 KB above the program's size: the program goes on and shows the
-# finished job or its notice; with the limit raised and the notice closed,
-# the animation saved as resize_$1.KEL holds every frame as loaded after
-# the notice, or every frame centred on the 2048 x 1556 sheet after none;
-# a copy of the file loads in the program.
+# The resize of the animation of held.KEL (200 frames of 720 x 576) to Full
+# 2K with the soft limit $1 KB above the program's size: the program goes
+# on and shows the finished job or its notice; with the limit raised and
+# the notice closed, the animation saved as resize_$1.KEL holds every frame
+# as loaded after the notice, or every frame centred on the 2048 x 1556
+# sheet after none; a copy of the file loads in the program, which then
+# holds what it holds (old_size says whether that is held.KEL as loaded).
 resize_job() {
   local margin=$1 name=resize_$1 what="New Size (a margin of $1 KB)" vm notice expect got
-  load held.KEL
+  [ "$old_size" = yes ] || load held.KEL
   mark=$(($(wc -l <"$out") + 1))
   click_still 256 44
   shots_until dialog_open || fail "no New Size dialog for $what"
@@ -276,10 +277,12 @@ resize_job() {
   # the new size, its drawing in the middle.
   if [ -n "$notice" ]; then
     expect="same 200 clones 150 size 720 576"
+    old_size=yes
   else
     expect="centred 200 clones 150 size 2048 1556"
+    old_size=no
   fi
-  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.VEL" | tr '\n' ' ')
+  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.KEL" | tr '\n' ' ')
   got=${got% }
   echo "  saved: $got"
   [ "$got" = "$expect" ] || fail "$name.KEL holds \"$got\", not \"$expect\" as the program showed"
@@ -290,10 +293,9 @@ resize_job() {
   rm -f "$anims/back_$margin.KEL"
 }
 
-# held.VEL saved as a six-layer file, which a load takes at its own size.
-load held.VEL
-save_as held
-for margin in 16384 22528 24576 32768; do
+# A six-layer file: its load takes its sheet size.
+old_size=no
+for margin in 16384 22528 29184 32768; do
   resize_job "$margin"
 done
 quit_program
@@ -302,11 +304,11 @@ quit_program
 # The sheet at its first size again (the program kept the last one).
 rm -f "$install/resolution.cfg"
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072 launch
-mark=1
 
-# The limit at what the program holds.
+# The limit at what the program holds; what it says from here on is $1's.
 limit_at_size() {
   local vm
+  mark=$(($(wc -l <"$out") + 1))
   vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
   prlimit --pid "$pid" --as=$((vm * 1024)): || fail "prlimit"
   echo "$1 with the limit at VmSize $vm KB"
@@ -388,16 +390,20 @@ bar_rows() {
     -scale "1x$(($(identify -format %h "$shot") / 10))!" -depth 8 txt:- |
     awk -F'[(,)]' 'NR > 1 && $3 > 127 { n++ } END { print n + 0 }'
 }
-# Whether, in a new shot of the program's window, it shows a notice, or is
-# drawn to its bottom edge at the size $2 x $3 ($1 "is"), at another size
-# ($1 "not") or at any size ($1 not given).
+# Lines of the error output in which the program says it kept its mode.
+kept_mode() { grep -ac "^Couldn't set .* video mode\|^Couldn't switch .* full screen" "$E2E_TMP/err.txt" || true; }
+# Whether the program has answered: in a new shot of its window it shows a
+# notice, or is drawn to its bottom edge at the size $2 x $3 ($1 "is") or
+# at another size ($1 "not"), or it has said that it kept its mode since
+# $kept such lines.
 window_answered() {
   local w h
+  [ "$(kept_mode)" -gt "$kept" ] && return 0
   find_window || return 1
   read -r w h <<<"$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w, h}')"
   import -window "$win" "$shot" 2>/dev/null || return 1
   notice_shown && return 0
-  case ${1:-} in
+  case $1 in
     is) [ "$w x $h" = "$2 x $3" ] || return 1 ;;
     not) [ "$w x $h" != "$2 x $3" ] || return 1 ;;
   esac
@@ -413,31 +419,34 @@ until_window() {
   done
   return 1
 }
-# Its new size is taken, or the window is put back; full screen covers the
-# display, or a notice refuses it.
+# Each step is taken (the window drawn at its new size, full screen over
+# the display, the window again), or refused with a notice or a word on the
+# error output.
+kept=$(kept_mode)
 xdotool windowsize --sync "$win" 1000 750
-until_window || still_running "the program did not answer the window's new size"
+until_window is 1000 750 || still_running "the program did not answer the window's new size: $(geometry)"
 keep_shot memory_shortage_window_resized
 echo "  resized: $(geometry)"
+kept=$(kept_mode)
 xdotool key --window "$win" F9
-until_window is 1280 1024 || still_running "F9 did not answer"
+until_window is 1280 1024 || still_running "F9 did not answer: $(geometry)"
 keep_shot memory_shortage_full_screen
 echo "  F9: $(geometry)"
+kept=$(kept_mode)
 xdotool key --window "$win" F9
-until_window not 1280 1024 || still_running "F9 again did not answer"
+until_window not 1280 1024 || still_running "F9 again did not answer: $(geometry)"
 keep_shot memory_shortage_window_again
 echo "  F9 again: $(geometry)"
+grep -a "^Couldn't" "$E2E_TMP/err.txt" | sed 's/^/  stderr: /' || true
 prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
 kill -0 "$pid" 2>/dev/null || died "the window resize and full screen"
 close_notice "the window resize and full screen"
-# A stroke through the middle of the window shows ink.
-read -r w h <<<"$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w, h}')"
+# A stroke through (400, 300), paper in the middle of the sheet whether
+# the program's screen is 800 x 600 or 1000 x 750, shows ink.
 shots_until true || died "the window resize and full screen"
-[ "$(pixel "$shot" $((w / 2)) $((h / 2)))" = "$white" ] || fail "no paper in the middle of the window"
-rest_x=$((w / 2 + 150))
-rest_y=$((h / 2 - 100))
-stroke $((w / 2)) $((h / 2))
-until_ink $((w / 2)) $((h / 2)) || still_running "a stroke after the window resize and full screen drew no ink"
+[ "$(pixel "$shot" 400 300)" = "$white" ] || fail "no paper at (400, 300) after the window resize"
+stroke 400 300
+until_ink 400 300 || still_running "a stroke after the window resize and full screen drew no ink"
 keep_shot memory_shortage_drawn_after_window
 echo "  a stroke draws ink"
 
