@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "sheet/paint_tables.h"
+#include "shell/app/main_loop.h"
 #include "shell/platform/memory_reserve.h"
 #include "tests/functions/frame_fixture.h"
 #include "tests/harness/find_widget.h"
@@ -366,6 +367,51 @@ TEST_F(MemoryRangeJobs, AJobStoppedAtItsFirstFrameKeepsTheDrawingItStored) {
         ExpectSoundSharing();
         ExpectThumbnailsMatchFrames();
         CloseNotice();
+    }
+}
+
+// The loop takes the reserve back at the first tick that has room for it,
+// and a long job then runs to its end; a reserve that cannot be taken back
+// leaves memory short, and the job stops at its first step.
+TEST_F(MemoryJobs, ATickWithMemoryBackTakesTheReserveBackAndAJobThenFinishes) {
+    struct Case {
+        const char* name;
+        size_t reserve;
+        bool finishes;
+    } cases[] = {
+        {"room for the reserve", memory_reserve::kReserveBytes, true},
+        {"a reserve no mapping can give", size_t(1) << 56, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lay(std::string("A") + std::string(199, 'a'));
+        ASSERT_EQ(memory_reserve::Install(c.reserve), c.finishes);
+        testing::internal::CaptureStdout();
+        memory_reserve::LetGo();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(memory_reserve::Short());
+        TickProgram(vel.get());
+        EXPECT_EQ(memory_reserve::Short(), !c.finishes);
+        vel->ExecuteFunction(FnClear, 2);
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+        int ticks = 0;
+        while (vel->AppMode == AppModeLongJob && ticks < 1000) {
+            TickProgram(vel.get());
+            ticks++;
+        }
+        memory_reserve::Remove();
+        if (c.finishes) {
+            EXPECT_EQ(ticks, 200);
+            EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+            EXPECT_EQ(Pattern(), std::string(200, '_'));
+        } else {
+            EXPECT_EQ(ticks, 1);
+            EXPECT_EQ(Heading(), "Clearing stopped");
+            EXPECT_EQ(Pattern(), std::string("A") + std::string(199, 'a'));
+            session.Tap(SDLK_SPACE);
+            session.Pass(*vel);
+            ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        }
     }
 }
 
