@@ -1,6 +1,6 @@
 // The memory reserve: set aside, let go at the first failure, taken back
-// once there is room, and the headroom a long job asks for. The last test
-// runs out of address space for real, in a child process of its own.
+// once there is room, and the headroom a long job asks for. The last tests
+// limit the address space for real, each in a child process of its own.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -108,6 +108,33 @@ int RunOutOfAddressSpace() {
 TEST_F(MemoryReserve, TheFirstFailedAllocationLetsTheReserveGoAndIsServed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(RunOutOfAddressSpace()), ::testing::ExitedWithCode(0), "");
+}
+
+// The reserve is taken back only with room for it twice over: with the
+// address space limited to what the process holds and one and a half times
+// the reserve, it stays let go; with twice the reserve it is taken back.
+// Exit 0 when both held.
+int TakeBackUnderLimits() {
+    constexpr size_t kReserve = memory_reserve::kReserveBytes, kSlack = size_t(256) << 10;
+    if (!memory_reserve::Install()) return 10;
+    if (!memory_reserve::LetGo()) return 11;
+    std::fflush(nullptr);
+    const size_t inUse = AddressSpaceInUse();
+    if (!inUse) return 12;
+    struct rlimit rl = {inUse + kReserve + kReserve / 2, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) return 13;
+    if (memory_reserve::TakeBack()) return 14; // room for the reserve once only
+    if (!memory_reserve::Short()) return 15;
+    rl.rlim_cur = inUse + 2 * kReserve + kSlack;
+    if (setrlimit(RLIMIT_AS, &rl) != 0) return 16;
+    if (!memory_reserve::TakeBack()) return 17;
+    if (memory_reserve::Short()) return 18;
+    return 0;
+}
+
+TEST_F(MemoryReserve, IsTakenBackOnlyWithRoomForItTwice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(TakeBackUnderLimits()), ::testing::ExitedWithCode(0), "");
 }
 #endif
 
