@@ -27,3 +27,7 @@ void FitWindowToFullScreen(bool full, int width, int height);
 // Where the pointer is in SDL's X window, in window pixels, and the window's
 // size; false without an X window, or when the pointer is outside it.
 bool QueryWindowPointer(int* x, int* y, int* width, int* height);
+
+// The size of the display SDL's X window is on, in pixels; false without an
+// X window.
+bool QueryDisplaySize(int* width, int* height);
