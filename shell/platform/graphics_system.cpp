@@ -378,6 +378,9 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
     }
     if (!RoomForMode(w, h)) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, "Out of memory");
+        // A window the window manager resized goes back to the surface's size.
+        if (screenSurface && !fullScreen && (w != width || h != height))
+            RestoreWindowSize(width, height);
         return 0;
     }
     SDL_Surface* s = SetModeFor(w, h);

@@ -48,7 +48,8 @@ class CSDLGS : public CAbstractGraphicsSystem {
     u8* Lock() override;
     u32 Unlock() override;
     // Refused, the previous mode kept, when memory is too short for the
-    // new one (RoomForMode).
+    // new one (RoomForMode); a window the window manager resized then goes
+    // back to the size of the surface.
     u32 SetVideoMode(i32 width, i32 height, u8 bits) override;
     u32 SetPalette(const u8* rgb, u32 first, u32 end) override;
     u32 GetPalette(u8* rgb, u32 first, u32 end) override;
