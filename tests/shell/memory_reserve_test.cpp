@@ -28,6 +28,7 @@ TEST_F(MemoryReserve, IsLetGoOnceAndTakenBackWhenThereIsRoom) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(memory_reserve::Short());
     EXPECT_FALSE(memory_reserve::RoomToGoOn()) << "a job does not go on while memory is short";
+    EXPECT_FALSE(memory_reserve::RoomFor(0)) << "nor does a new mode";
     EXPECT_TRUE(memory_reserve::TakeBack());
     EXPECT_FALSE(memory_reserve::Short());
     EXPECT_TRUE(memory_reserve::RoomToGoOn());
@@ -42,6 +43,8 @@ TEST_F(MemoryReserve, IsLetGoOnceAndTakenBackWhenThereIsRoom) {
 TEST_F(MemoryReserve, NoHeadroomStopsAJobAndLetsTheReserveGo) {
     // A headroom no mapping can give.
     ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    EXPECT_FALSE(memory_reserve::RoomFor(0));
+    EXPECT_FALSE(memory_reserve::Short()) << "asking for room alone lets nothing go";
     testing::internal::CaptureStdout();
     EXPECT_FALSE(memory_reserve::RoomToGoOn());
     testing::internal::GetCapturedStdout();
@@ -55,6 +58,9 @@ TEST_F(MemoryReserve, NoHeadroomStopsAJobAndLetsTheReserveGo) {
     EXPECT_FALSE(memory_reserve::Short());
     EXPECT_TRUE(memory_reserve::TakeBack());
     EXPECT_TRUE(memory_reserve::RoomToGoOn());
+    EXPECT_TRUE(memory_reserve::RoomFor(size_t(64) << 20));
+    EXPECT_FALSE(memory_reserve::RoomFor(size_t(1) << 56));
+    EXPECT_FALSE(memory_reserve::RoomFor(~size_t(0))) << "a size past the address space";
 }
 
 #if !defined(VEL_SANITIZED)
