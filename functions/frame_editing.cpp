@@ -29,6 +29,19 @@ void InvalidateLightTable(CVEL& v) {
     if (v.lightOn) v.lightCacheFrame = kNoFrame;
 }
 
+void TakeBackUncloning(CVEL& v, UnclonedFrames& made) {
+    LayerRecord& r = v.Active();
+    while (made.count > 0) {
+        const u32 at = made.frames[--made.count];
+        r.MakeClone(at);
+        for (u32 g = at + 1; g <= r.lastFrame && r.isClone[g]; g++) {
+            r.frames[g] = r.frames[at];
+            r.thumbs[g] = r.thumbs[at];
+        }
+    }
+    std::memcpy(v.liveThumb, made.liveThumb, kThumbBytes);
+}
+
 namespace {
 
 // Entries at..lastFrame move n later; lastFrame grows by n. The opened
@@ -109,12 +122,10 @@ void TellFramesNotChanged(CVEL& v, const char* couldNot) {
 // copies of a frame's drawing made and changes nothing; Put puts all of them
 // in and cannot fail. When a later step is refused, TakeBack makes every
 // frame that Put (or the caller, through MadeOriginal) made an original the
-// clone it was, newest first, and puts back the live thumbnail of when the
-// object was made: a clone holds the very objects of the frame before it,
-// and making a frame an original changes only the entries from it on.
+// clone it was.
 class Uncloning {
   public:
-    explicit Uncloning(const CVEL& v) { std::memcpy(liveThumb, v.liveThumb, kThumbBytes); }
+    explicit Uncloning(const CVEL& v) { std::memcpy(made.liveThumb, v.liveThumb, kThumbBytes); }
     // false when memory ran out; nothing has changed then. A frame already
     // given needs no second copy.
     bool Copy(CVEL& v, u32 frame) {
@@ -134,28 +145,17 @@ class Uncloning {
     }
     // A clone that the caller made an original.
     void MadeOriginal(u32 frame) {
-        if (madeCount < kCopies + 1) made[madeCount++] = frame;
+        if (made.count < UnclonedFrames::kMost) made.frames[made.count++] = frame;
     }
-    void TakeBack(CVEL& v) {
-        LayerRecord& r = v.Active();
-        while (madeCount > 0) {
-            const u32 at = made[--madeCount];
-            r.MakeClone(at);
-            for (u32 g = at + 1; g <= r.lastFrame && r.isClone[g]; g++) {
-                r.frames[g] = r.frames[at];
-                r.thumbs[g] = r.thumbs[at];
-            }
-        }
-        std::memcpy(v.liveThumb, liveThumb, kThumbBytes);
-    }
+    void TakeBack(CVEL& v) { TakeBackUncloning(v, made); }
+    // What was made originals, for a job to take back later.
+    const UnclonedFrames& Made() const { return made; }
 
   private:
     static constexpr u32 kCopies = 2;
     CloneCopy copies[kCopies];
     u32 copyCount = 0;
-    u32 made[kCopies + 1] = {};
-    u32 madeCount = 0;
-    u8 liveThumb[kThumbBytes];
+    UnclonedFrames made;
 };
 
 // A range job's frames must not share a drawing with a frame outside the
@@ -322,6 +322,7 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
     // that cannot be stored first refuses the job.
     if (arg == 1) {
         // No frame outside the range may share a drawing with one inside.
+        const bool drawn = v.sheetChanged == 1;
         Uncloning ends(v);
         if (!UncloneRangeEnds(v, true, ends)) return;
         if (!CommitUnlessClone(v)) {
@@ -330,6 +331,9 @@ void ConvertInk(CVEL& v, u32 function, u32 arg) {
         }
         v.StartLongJob(job.range, job.rangeTitle);
         JobCursor = r.rangeStart;
+        RangeJobUncloned = ends.Made();
+        // A drawing stored into an end stays there.
+        if (drawn) RangeJobUncloned.Keep(v.currentFrame);
     } else if (arg == 2) {
         if (!CommitUnlessClone(v)) return;
         v.StartLongJob(job.all, job.allTitle);
@@ -360,28 +364,39 @@ void ClearFrames(CVEL& v, u32 arg) {
         // not reach as they are, this one included), no frame outside the
         // range sharing a drawing with one inside, and the blank frame. Out
         // of memory nothing is changed and the notice says so: a clone that
-        // storing made an original becomes the clone again.
+        // storing made an original becomes the clone again. The range's ends
+        // are kept apart from it: a job that stops before it clears a frame
+        // makes them clones again, and the current frame only when the
+        // drawing stored is the one it showed.
         const u32 c = v.currentFrame;
         const bool clone = c <= r.lastFrame && r.isClone[c];
-        Uncloning made(v);
+        Uncloning stored(v);
         if (!v.StoreBeforeFrameChange()) {
             v.sheetChanged = changed;
             return;
         }
-        if (clone && !r.isClone[c]) made.MadeOriginal(c);
+        if (clone && !r.isClone[c]) stored.MadeOriginal(c);
+        Uncloning ends(v);
         bool ready = PrepareClearJob(v);
         if (!ready)
             TellFramesNotChanged(v, "make a blank frame");
         else if (arg == 1)
-            ready = UncloneRangeEnds(v, true, made);
+            ready = UncloneRangeEnds(v, true, ends);
         if (!ready) {
-            made.TakeBack(v);
+            // The ends are made originals all or none: none here.
+            stored.TakeBack(v);
             v.sheetChanged = changed;
             return;
         }
         if (arg == 1) {
             v.StartLongJob(ClearRangeStep, "Clearing frames");
             JobCursor = r.rangeStart;
+            if (changed == 1) {
+                RangeJobUncloned = ends.Made();
+            } else {
+                RangeJobUncloned = stored.Made();
+                RangeJobUncloned.Append(ends.Made());
+            }
         } else {
             v.StartLongJob(ClearAllStep, "Clearing frames");
             JobCursor = r.firstFrame;

@@ -33,6 +33,38 @@ void LoadCurrentFrame(CVEL& v, bool dropQueued = true);
 // The light table shows other frames of the active layer: rebuild it.
 void InvalidateLightTable(CVEL& v);
 
+// Frames of the active layer that a function made originals out of the
+// clones they were, in the order made, and the live thumbnail of before.
+struct UnclonedFrames {
+    static constexpr u32 kMost = 3;
+    u32 frames[kMost] = {};
+    u32 count = 0;
+    u8 liveThumb[kThumbBytes] = {};
+    // Leaves frame an original.
+    void Keep(u32 frame) {
+        u32 n = 0;
+        for (u32 i = 0; i < count; i++)
+            if (frames[i] != frame) frames[n++] = frames[i];
+        count = n;
+    }
+    // Adds those made after these.
+    void Append(const UnclonedFrames& later) {
+        for (u32 i = 0; i < later.count && count < kMost; i++)
+            frames[count++] = later.frames[i];
+    }
+};
+// Makes each of them the clone it was, newest first, and puts back the live
+// thumbnail: a clone holds the very objects of the frame before it, and
+// making a frame an original changes only the entries from it on. Empties
+// the list.
+void TakeBackUncloning(CVEL& v, UnclonedFrames& made);
+// The clones that the starter of a range job made originals: the range's
+// ends, so that no frame outside the range shares a drawing with one inside,
+// and a current frame stored with the drawing it showed (never one stored
+// with a drawing of its own). A job that stops before it changed any frame
+// makes them the clones they were; the end of the job lets the list go.
+extern UnclonedFrames RangeJobUncloned;
+
 // Converts n pixels in place by the rule of an ink function: 31 blue to
 // black, 32 black to blue, any other clears blue.
 void ApplyInkFunction(u8* pixels, size_t n, u32 function);

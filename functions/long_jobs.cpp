@@ -17,6 +17,7 @@
 
 u32 JobEnd = 0;
 u32 JobBegin = 0;
+UnclonedFrames RangeJobUncloned;
 
 void FunctionState::JobStatusText(char* out, size_t size) const {
     if (!out || size == 0) return;
@@ -109,6 +110,7 @@ bool MakeBlankObjects(CVEL& v, FrameRef& frame, FrameRef& thumb, bool firstOfJob
 // holds, the drawing mode returns and the whole view is redrawn.
 void EndFrameJob(CVEL& v, bool range, bool clear) {
     LayerRecord& r = v.Active();
+    RangeJobUncloned.count = 0;
     if (!range || v.IsFrameInRange(v.currentFrame)) {
         if (clear) {
             v.sheet.Fill(BlankPaper);
@@ -125,12 +127,15 @@ void EndFrameJob(CVEL& v, bool range, bool clear) {
 // sheet shows what the current frame now holds (the starter stored the
 // drawing before the job began), and the notice says how many of the job's
 // frames came before c. `verb` and `done` name the job's work, `others` what
-// the frames from c on kept.
+// the frames from c on kept. A range job stopped at its first frame changed
+// none, and the range's ends become the clones they were; one that changed a
+// frame keeps them originals, so no frame outside the range shares it.
 void StopFrameJob(CVEL& v, bool range, u32 c, const char* heading, const char* verb,
                   const char* done, const char* others) {
     LayerRecord& r = v.Active();
     const u32 first = range ? r.rangeStart : r.firstFrame;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
+    if (range && c == first) TakeBackUncloning(v, RangeJobUncloned);
     EndFrameJob(v, range, false);
     char text[200];
     std::snprintf(text, sizeof text,

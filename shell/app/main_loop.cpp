@@ -25,6 +25,21 @@ u32 ticksRun = 0;
 u32 quietTicks = 0;
 bool lastTickQuiet = false;
 bool restingAllowed = true;
+
+// Runs step and gives it up when memory runs out in it: nothing it leaves
+// half done is worth the drawings in memory. The reserve is let go, a line
+// says what was given up, and the next tick draws the whole screen again.
+template <typename Step> void GiveUpWhenShort(const char* what, Step&& step) {
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+        memory_reserve::LetGo();
+        std::printf("Not enough memory to %s\n", what);
+        std::fflush(stdout);
+        redrawAll = 1;
+        theGraphicsSystem.InvalidatePresented();
+    }
+}
 } // namespace
 
 void TickProgram(CAbstractProgram* program) {
@@ -38,17 +53,7 @@ void TickProgram(CAbstractProgram* program) {
     if (memory_reserve::Short()) memory_reserve::TakeBack();
     // A program that ends keeps inRun set, so no further tick starts.
     u32 running = 1;
-    try {
-        running = program->Run();
-    } catch (const std::bad_alloc&) {
-        // Nothing a tick leaves half done is worth the drawings in memory:
-        // the tick is given up, the program goes on, and the next tick draws
-        // the screen again.
-        memory_reserve::LetGo();
-        std::printf("Not enough memory to finish a tick\n");
-        std::fflush(stdout);
-        redrawAll = 1;
-    }
+    GiveUpWhenShort("finish a tick", [&] { running = program->Run(); });
     if (running == 0) {
         quitFlag = 1;
         return;
@@ -168,18 +173,10 @@ void PumpSDLEvents() {
         HandleSDLEvent(e);
 }
 
-bool MainLoopPass(CAbstractProgram* program) {
-    if (quitFlag == 1) return false;
-    if (appActive)
-        TickProgram(program);
-    else
-        loopDelay(20);
-    // A tick with nothing to do (the pointer away from the window, playback
-    // between frames) rests a little; one that changed the screen does not.
-    if (idleSleep) {
-        idleSleep = 0;
-        if (lastTickQuiet) loopDelay(5);
-    }
+namespace {
+// Takes the waiting input one event at a time, a tick after each, until
+// none is left or the loop has rested as long as it may.
+void HandleInput(CAbstractProgram* program) {
     InputEvent ev;
     for (;;) {
         // The loop sleeps only once the screen has settled: after every
@@ -203,7 +200,28 @@ bool MainLoopPass(CAbstractProgram* program) {
             PumpSDLEvents();
         }
     }
-    PumpSDLEvents();
+}
+} // namespace
+
+bool MainLoopPass(CAbstractProgram* program) {
+    if (quitFlag == 1) return false;
+    if (appActive)
+        TickProgram(program);
+    else
+        loopDelay(20);
+    // A tick with nothing to do (the pointer away from the window, playback
+    // between frames) rests a little; one that changed the screen does not.
+    if (idleSleep) {
+        idleSleep = 0;
+        if (lastTickQuiet) loopDelay(5);
+    }
+    // Events are handled, and the screen presented in between, outside any
+    // tick: memory that runs out there gives up the rest of the pass as it
+    // gives up a tick, and the next pass goes on.
+    GiveUpWhenShort("handle an event", [&] {
+        HandleInput(program);
+        PumpSDLEvents();
+    });
     return quitFlag != 1;
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "shell/app/globals.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/tick_timer.h"
 #include "shell/platform/x_server.h"
 
@@ -39,6 +41,13 @@ constexpr u32 kSendsApartMs = 2 * 34;
 // later ones, on a busy display too.
 constexpr u32 kSettleSendsMs[] = {30, 100, 250, 450};
 constexpr u32 kSettleSends = sizeof kSettleSendsMs / sizeof kSettleSendsMs[0];
+// What a mode takes below the program, per pixel of the window or the
+// display: the 8-bit surface and the presented copy, SDL's picture converted
+// to 32 bits and its texture, the GL driver's front and back buffers; and
+// once, the driver's compiled shaders. Measured under Xvfb with the
+// software GL driver, with room to spare.
+constexpr size_t kModeBytesPerPixel = 16;
+constexpr size_t kModeBytesOnce = size_t(16) << 20;
 
 // First and last index at which a and b differ; both have n bytes and differ.
 i32 FirstDifference(const u8* a, const u8* b, i32 n) {
@@ -151,7 +160,8 @@ u32 CSDLGS::Shutdown() {
     }
     currentCursor = -1;
     screenSurface = nullptr;
-    std::vector<u8>().swap(presented);
+    presented.reset();
+    presentedBytes = 0;
     presentedValid = false;
     presentPending = false;
     lastRects.clear();
@@ -205,13 +215,24 @@ void CSDLGS::KeepPresented() {
     presentedValid = false;
     const i32 w = screenSurface->w, h = screenSurface->h;
     if (w <= 0 || h <= 0) return;
-    const bool sameSize = presented.size() == size_t(w) * size_t(h);
-    presented.resize(size_t(w) * size_t(h));
+    const size_t bytes = size_t(w) * size_t(h);
+    const bool sameSize = presentedBytes == bytes;
+    if (!sameSize) {
+        presented.reset();
+        presentedBytes = 0;
+        presented.reset(new (std::nothrow) u8[bytes]);
+        if (!presented) {
+            // Whatever was sent may differ from what the screen showed.
+            screenChanges++;
+            return;
+        }
+        presentedBytes = bytes;
+    }
     const u8* pixels = LockSurface();
     if (!pixels) return;
     bool changed = !wasValid || !sameSize;
     for (i32 y = 0; y < h; y++) {
-        u8* row = &presented[size_t(y) * size_t(w)];
+        u8* row = presented.get() + size_t(y) * size_t(w);
         const u8* now = pixels + size_t(y) * screenSurface->pitch;
         if (!changed && std::memcmp(row, now, size_t(w)) != 0) changed = true;
         std::memcpy(row, now, size_t(w));
@@ -227,7 +248,7 @@ u32 CSDLGS::PresentChanges() {
     lastRects.clear();
     if (!screenSurface) return 1;
     const i32 w = screenSurface->w, h = screenSurface->h;
-    if (!presentedValid || presented.size() != size_t(w) * size_t(h)) {
+    if (!presentedValid || presentedBytes != size_t(w) * size_t(h)) {
         Flip();
         return 1;
     }
@@ -239,7 +260,7 @@ u32 CSDLGS::PresentChanges() {
         i32 left = w, right = -1, top = -1, bottom = -1;
         for (i32 y = y0; y < y1; y++) {
             const u8* now = pixels + size_t(y) * pitch;
-            const u8* was = &presented[size_t(y) * size_t(w)];
+            const u8* was = presented.get() + size_t(y) * size_t(w);
             if (std::memcmp(now, was, size_t(w)) == 0) continue;
             left = std::min(left, FirstDifference(now, was, w));
             right = std::max(right, LastDifference(now, was, w));
@@ -248,7 +269,7 @@ u32 CSDLGS::PresentChanges() {
         }
         if (top < 0) continue;
         for (i32 y = top; y <= bottom; y++)
-            std::memcpy(&presented[size_t(y) * size_t(w) + size_t(left)],
+            std::memcpy(presented.get() + size_t(y) * size_t(w) + size_t(left),
                         pixels + size_t(y) * pitch + size_t(left), size_t(right - left + 1));
         ScreenRect r = {left, top, right - left + 1, bottom - top + 1};
         // A band that continues the previous rectangle joins it when little
@@ -355,6 +376,13 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, "invalid size");
         return 0;
     }
+    if (!RoomForMode(w, h)) {
+        std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, "Out of memory");
+        // A window the window manager resized goes back to the surface's size.
+        if (screenSurface && !fullScreen && (w != width || h != height))
+            RestoreWindowSize(width, height);
+        return 0;
+    }
     SDL_Surface* s = SetModeFor(w, h);
     if (!s) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, SDL_GetError());
@@ -455,6 +483,11 @@ void CSDLGS::SetCaption(const char* title) {
 u32 CSDLGS::ToggleFullScreen() {
     if (!screenSurface) return 0;
     ReleaseLock();
+    if (!RoomForMode(width, height)) {
+        std::fprintf(stderr, "Couldn't switch %s full screen: Out of memory\n",
+                     fullScreen ? "out of" : "to");
+        return 0;
+    }
     if (!SDL_WM_ToggleFullScreen(screenSurface)) return 0;
     presentedValid = false;
     fullScreen = !fullScreen;
@@ -462,6 +495,14 @@ u32 CSDLGS::ToggleFullScreen() {
     FitWindowToFullScreen(fullScreen != 0, width, height);
     ModeChanged();
     return 1;
+}
+
+bool RoomForMode(i32 width, i32 height) {
+    size_t pixels = size_t(width) * size_t(height);
+    int displayW = 0, displayH = 0;
+    if (QueryDisplaySize(&displayW, &displayH) && displayW > 0 && displayH > 0)
+        pixels = std::max(pixels, size_t(displayW) * size_t(displayH));
+    return memory_reserve::RoomFor(pixels * kModeBytesPerPixel + kModeBytesOnce);
 }
 
 void CSDLGS::AddUpdateRect(i32 x, i32 y, u32 w, u32 h) {

@@ -2,6 +2,8 @@
 // video layer. Drawing code locks, writes bytes at y * pitch + x and
 // unlocks; the real lock is kept until the next flip, palette or mode change.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "shell/types.h"
@@ -45,6 +47,9 @@ class CSDLGS : public CAbstractGraphicsSystem {
     u32 Shutdown() override;
     u8* Lock() override;
     u32 Unlock() override;
+    // Refused, the previous mode kept, when memory is too short for the
+    // new one (RoomForMode); a window the window manager resized then goes
+    // back to the size of the surface.
     u32 SetVideoMode(i32 width, i32 height, u8 bits) override;
     u32 SetPalette(const u8* rgb, u32 first, u32 end) override;
     u32 GetPalette(u8* rgb, u32 first, u32 end) override;
@@ -56,6 +61,7 @@ class CSDLGS : public CAbstractGraphicsSystem {
     void SetCursor(u32 index, bool inverted);
     void HideCursor();
     void SetCaption(const char* title);
+    // Refused like a new mode when memory is too short for it.
     u32 ToggleFullScreen();
     void AddUpdateRect(i32 x, i32 y, u32 w, u32 h);
     void SetUpdateBounds(u32 x, u32 y, u32 w, u32 h);
@@ -118,14 +124,19 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // Sets a w x h mode, in full screen when that is asked for.
     SDL_Surface* SetModeFor(i32 w, i32 h);
     // Copies the whole surface into the presented copy after a whole flip.
+    // Presents come where nothing could catch an exception (the event pump),
+    // so this never throws: a copy that cannot be had is not kept, and the
+    // next presentation sends the whole surface again.
     void KeepPresented();
     // A change of mode or size: the re-sends start when an X window shows
     // the picture.
     void ModeChanged();
 
     char caption[256] = {};
-    // What the screen shows, width x height bytes; valid after a whole flip.
-    std::vector<u8> presented;
+    // What the screen shows, presentedBytes (width x height) bytes; valid
+    // after a whole flip. None while memory is too short for it.
+    std::unique_ptr<u8[]> presented;
+    size_t presentedBytes = 0;
     bool presentedValid = false;
     std::vector<ScreenRect> lastRects;
     bool presentPending = false;
@@ -142,6 +153,12 @@ class CSDLGS : public CAbstractGraphicsSystem {
     u32 settleSince = 0;
     bool sdlStarted = false;
 };
+
+// Whether memory has room for a w x h mode: what SDL and the GL driver below
+// it allocate for the window at that size or, in full screen, at the
+// display's, besides the program's usual headroom. Running out in there may
+// end the process, so no mode is asked for without it.
+bool RoomForMode(i32 width, i32 height);
 
 // Index of the system cursor shown, -1 for none; the event pump resets it on
 // focus changes so that the next request sets the cursor again.

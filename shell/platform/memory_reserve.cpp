@@ -26,7 +26,11 @@ void* Map(size_t n) {
 }
 
 // new calls this when it finds no memory: the first time, the reserve makes
-// room and new tries again; after that the allocation fails as usual.
+// room and new tries again; after that the allocation fails as usual, with
+// the same bad_alloc that new throws when no handler is installed, so
+// returning instead would change nothing for the caller. Code in C (SDL, X,
+// the GL driver) that reaches new cannot pass it on: the program keeps such
+// code from running short in the first place (RoomFor).
 void OnAllocationFailure() {
     if (LetGo()) return;
     throw std::bad_alloc();
@@ -80,14 +84,19 @@ bool TakeBack() {
 }
 
 bool RoomToGoOn() {
-    if (Short()) return false;
-    void* probe = Map(headroomSize);
-    if (probe) {
-        munmap(probe, headroomSize);
-        return true;
-    }
+    if (RoomFor(0)) return true;
     LetGo();
     return false;
+}
+
+bool RoomFor(size_t bytes) {
+    if (Short()) return false;
+    const size_t n = headroomSize + bytes;
+    if (n < bytes) return false;
+    void* probe = Map(n);
+    if (!probe) return false;
+    munmap(probe, n);
+    return true;
 }
 
 } // namespace memory_reserve

@@ -34,5 +34,10 @@ bool TakeBack();
 // short and the headroom can still be mapped. When it cannot, the reserve
 // is let go so that the job's notice has room.
 bool RoomToGoOn();
+// Whether memory is not short and the headroom and bytes more can still be
+// mapped; lets nothing go. Asked before work that cannot fail safely once
+// memory runs out in the middle of it (a change of the video mode goes
+// through libraries that may end the process then).
+bool RoomFor(size_t bytes);
 
 } // namespace memory_reserve

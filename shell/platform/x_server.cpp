@@ -123,3 +123,29 @@ bool QueryWindowPointer(int* x, int* y, int* width, int* height) {
     *height = a.height;
     return true;
 }
+
+bool QueryDisplaySize(int* width, int* height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    if (!d) return false;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    *width = DisplayWidth(d, DefaultScreen(d));
+    *height = DisplayHeight(d, DefaultScreen(d));
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+    return true;
+}
+
+void RestoreWindowSize(int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    if (!d || !w || width <= 0 || height <= 0) return;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    XResizeWindow(d, w, unsigned(width), unsigned(height));
+    XFlush(d);
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+}

@@ -27,3 +27,11 @@ void FitWindowToFullScreen(bool full, int width, int height);
 // Where the pointer is in SDL's X window, in window pixels, and the window's
 // size; false without an X window, or when the pointer is outside it.
 bool QueryWindowPointer(int* x, int* y, int* width, int* height);
+
+// Gives SDL's X window the size width x height again, as when the window
+// manager's resize of it could not be followed; nothing without an X window.
+void RestoreWindowSize(int width, int height);
+
+// The size of the display SDL's X window is on, in pixels; false without an
+// X window.
+bool QueryDisplaySize(int* width, int* height);

@@ -9,7 +9,7 @@
 // on which a long job began and the tick on which it ended, and with the end
 // how many ticks the job ran and how many milliseconds the loop rested
 // meanwhile, and each notice over the drawing as it opens, its heading and
-// its text.
+// its text; a tick's lines in one write (job_report.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,16 +22,16 @@
 #include "shell/app/cvel.h"
 #include "shell/app/main_loop.h"
 #include "shell/app/startup.h"
+#include "tests/e2e/job_report.h"
 
 namespace {
 
-// The loop's rests while a long job runs, counted on their way to the real
-// rest.
-bool jobRunning = false;
-u32 restedMs = 0;
+// What the program reports; the loop's rests while a long job runs are
+// counted on their way to the real rest.
+JobReport report;
 void (*realDelay)(u32 ms) = nullptr;
 void CountedDelay(u32 ms) {
-    if (jobRunning) restedMs += ms;
+    report.Rested(ms);
     realDelay(ms);
 }
 
@@ -63,45 +63,27 @@ class OpeningProgram : public CVEL {
             }
         }
         const u32 go = CVEL::Run();
-        ReportJob();
-        ReportNotice();
+        Report();
         return go;
     }
 
   private:
-    void ReportJob() {
-        static const bool report = std::getenv("VEL_REPORT_JOBS") != nullptr;
-        const bool running = AppMode == AppModeLongJob;
-        if (report && running) jobTicks++;
-        if (!report || running == jobRunning) return;
-        jobRunning = running;
-        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now().time_since_epoch());
-        if (running)
-            std::printf("job began at %lld us\n", static_cast<long long>(us.count()));
-        else
-            std::printf("job ended at %lld us, %u ticks, rested %u ms\n",
-                        static_cast<long long>(us.count()), jobTicks, restedMs);
-        std::fflush(stdout);
-        if (!running) jobTicks = restedMs = 0;
-    }
-    u32 jobTicks = 0;
-
-    // The notice's heading is the title of its panel (id 3).
-    void ReportNotice() {
-        static const bool report = std::getenv("VEL_REPORT_JOBS") != nullptr;
-        const bool shown = AppMode == AppModeSaveFailed;
-        if (!report || shown == noticeShown) return;
-        noticeShown = shown;
-        if (!shown) return;
+    // The notice's heading is the title of its panel (id 3). What the
+    // program printed before goes out first.
+    void Report() {
+        static const bool reporting = std::getenv("VEL_REPORT_JOBS") != nullptr;
+        if (!reporting) return;
+        const bool notice = AppMode == AppModeSaveFailed;
         const char* heading = "";
-        for (u32 i = 0; i < widgetCount; i++)
+        for (u32 i = 0; notice && i < widgetCount; i++)
             if (widgets[i].type == WidgetPanel && widgets[i].id == 3 && widgets[i].text)
                 heading = widgets[i].text;
-        std::printf("notice: %s: %s\n", heading, saveFailureText);
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
         std::fflush(stdout);
+        report.AfterTick(STDOUT_FILENO, AppMode == AppModeLongJob, notice, heading, saveFailureText,
+                         static_cast<long long>(us.count()));
     }
-    bool noticeShown = false;
 };
 
 CAbstractProgram* MakeOpeningProgram() {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "sheet/paint_tables.h"
+#include "shell/app/main_loop.h"
 #include "shell/platform/memory_reserve.h"
 #include "tests/functions/frame_fixture.h"
 #include "tests/harness/find_widget.h"
@@ -298,6 +299,183 @@ TEST_F(MemoryJobs, AResizeWithoutHeadroomIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(sheetHeight, kHeight);
     EXPECT_TRUE(EntriesOf(0) == before);
     EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+}
+
+// The range jobs that make the range's ends originals before their first
+// step: range 2..3 of "ABbbbbC" starts with a clone of B, and frame 4 after
+// it is one too, with a clone of its own after it.
+struct RangeJob {
+    const char* name;
+    u32 function;
+    const char* heading;
+    const char* text; // of a stop at the first frame
+};
+const RangeJob kRangeJobs[] = {
+    {"clear", FnClear, "Clearing stopped",
+     "Not enough memory to clear every frame; 0 of 2 frames were cleared, the others keep "
+     "their drawings."},
+    {"blue to black", FnBlueToBlack, "Converting stopped",
+     "Not enough memory to convert every frame; 0 of 2 frames were converted, the others are "
+     "as they were."},
+    {"black to blue", FnBlackToBlue, "Converting stopped",
+     "Not enough memory to convert every frame; 0 of 2 frames were converted, the others are "
+     "as they were."},
+    {"clear blue", FnClearBlue, "Converting stopped",
+     "Not enough memory to convert every frame; 0 of 2 frames were converted, the others are "
+     "as they were."},
+};
+
+struct MemoryRangeJobs : MemoryJobs {
+    // "ABbbbbC" with the range 2..3 and frame `current` current.
+    void LayRange(u32 current) {
+        Lay("ABbbbbC");
+        Layer().rangeStart = 2;
+        Layer().rangeEnd = 3;
+        GoTo(current);
+    }
+    void Start(const RangeJob& job) {
+        vel->ExecuteFunction(job.function, 1);
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+    }
+    void CloseNotice() {
+        session.Tap(SDLK_SPACE);
+        session.Pass(*vel);
+        ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+    }
+};
+
+// Stopped before it changed a frame, a range job leaves the layer as it was:
+// the ends are the clones they were, of the very objects they held, however
+// memory ran short and wherever the current frame is.
+TEST_F(MemoryRangeJobs, AJobStoppedAtItsFirstFrameLeavesTheRangeEndsClones) {
+    enum Shortage { kNoHeadroom, kRefused };
+    for (const RangeJob& job : kRangeJobs)
+        for (Shortage shortage : {kNoHeadroom, kRefused})
+            for (u32 current : {0u, 2u, 5u}) {
+                SCOPED_TRACE(std::string(job.name) + (shortage == kRefused ? ", refused" : "") +
+                             ", current frame " + std::to_string(current));
+                LayRange(current);
+                const Entries before = EntriesOf(0);
+                u8 liveThumb[kThumbBytes];
+                std::memcpy(liveThumb, vel->liveThumb, kThumbBytes);
+                Start(job);
+                ASSERT_EQ(Layer().isClone[2] + Layer().isClone[4], 0u) << "the ends were uncloned";
+                if (shortage == kRefused) {
+                    EXPECT_EQ(RunShort(1), 1);
+                } else {
+                    ASSERT_TRUE(
+                        memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+                    EXPECT_EQ(RunJob(10), 1);
+                    memory_reserve::Remove();
+                }
+                EXPECT_EQ(Heading(), job.heading);
+                EXPECT_STREQ(vel->saveFailureText, job.text);
+                EXPECT_TRUE(EntriesOf(0) == before);
+                EXPECT_EQ(Pattern(), "ABbbbbC");
+                ExpectSoundSharing();
+                ExpectThumbnailsMatchFrames();
+                EXPECT_EQ(0, std::memcmp(liveThumb, vel->liveThumb, kThumbBytes));
+                EXPECT_EQ(SheetMarks(), DrawingOf(current < 2 ? 'A' : 'B'));
+                CloseNotice();
+            }
+}
+
+// Stopped after it changed a frame, a range job keeps the ends originals:
+// frame 4 outside the range must not share the changed drawing of frame 3,
+// the clone of frame 2 that was changed with it.
+TEST_F(MemoryRangeJobs, AJobStoppedAfterAFrameKeepsTheRangeEndsOriginals) {
+    for (const RangeJob& job : kRangeJobs) {
+        SCOPED_TRACE(job.name);
+        LayRange(0);
+        Start(job);
+        vel->Run();
+        EXPECT_EQ(RunShort(1), 1);
+        EXPECT_NE(std::string(vel->saveFailureText).find("; 1 of 2 frames were"), std::string::npos)
+            << vel->saveFailureText;
+        // A cleared frame's clone keeps the drawing it showed, as an
+        // original; a converted frame's clone shows it converted.
+        const u32 clones[7] = {0, 0, 0, job.function == FnClear ? 0u : 1u, 0, 1, 0};
+        for (u32 i = 0; i < 7; i++)
+            EXPECT_EQ(Layer().isClone[i], clones[i]) << i;
+        const Pixels b = DrawingOf('B'), changed = MarksOf(Layer().frames[2]);
+        EXPECT_NE(changed, b);
+        if (job.function == FnClear) {
+            EXPECT_EQ(Pattern(), "AB_BBbC");
+        } else {
+            EXPECT_EQ(MarksOf(Layer().frames[3]), changed);
+            for (u32 i : {4u, 5u})
+                EXPECT_EQ(MarksOf(Layer().frames[i]), b) << i;
+        }
+        ExpectSoundSharing();
+        ExpectThumbnailsMatchFrames();
+        CloseNotice();
+    }
+}
+
+// A drawing on the range's first frame, a clone, is stored as the job
+// starts: a job stopped at its first frame keeps it there, in an original
+// that the range's clones follow, and makes only frame 4 a clone again.
+TEST_F(MemoryRangeJobs, AJobStoppedAtItsFirstFrameKeepsTheDrawingItStored) {
+    for (const RangeJob& job : kRangeJobs) {
+        SCOPED_TRACE(job.name);
+        LayRange(2);
+        const Pixels d = DrawingOf('D');
+        std::memcpy(vel->sheet.data(), d.data(), d.size());
+        vel->sheetChanged = 1;
+        Start(job);
+        EXPECT_EQ(RunShort(1), 1);
+        EXPECT_STREQ(vel->saveFailureText, job.text);
+        EXPECT_EQ(Pattern(), "ABDdddC");
+        EXPECT_EQ(SheetMarks(), d);
+        ExpectSoundSharing();
+        ExpectThumbnailsMatchFrames();
+        CloseNotice();
+    }
+}
+
+// The loop takes the reserve back at the first tick that has room for it,
+// and a long job then runs to its end; a reserve that cannot be taken back
+// leaves memory short, and the job stops at its first step.
+TEST_F(MemoryJobs, ATickWithMemoryBackTakesTheReserveBackAndAJobThenFinishes) {
+    struct Case {
+        const char* name;
+        size_t reserve;
+        bool finishes;
+    } cases[] = {
+        {"room for the reserve", memory_reserve::kReserveBytes, true},
+        {"a reserve no mapping can give", size_t(1) << 56, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lay(std::string("A") + std::string(199, 'a'));
+        ASSERT_EQ(memory_reserve::Install(c.reserve), c.finishes);
+        testing::internal::CaptureStdout();
+        memory_reserve::LetGo();
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(memory_reserve::Short());
+        TickProgram(vel.get());
+        EXPECT_EQ(memory_reserve::Short(), !c.finishes);
+        vel->ExecuteFunction(FnClear, 2);
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+        int ticks = 0;
+        while (vel->AppMode == AppModeLongJob && ticks < 1000) {
+            TickProgram(vel.get());
+            ticks++;
+        }
+        memory_reserve::Remove();
+        if (c.finishes) {
+            EXPECT_EQ(ticks, 200);
+            EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+            EXPECT_EQ(Pattern(), std::string(200, '_'));
+        } else {
+            EXPECT_EQ(ticks, 1);
+            EXPECT_EQ(Heading(), "Clearing stopped");
+            EXPECT_EQ(Pattern(), std::string("A") + std::string(199, 'a'));
+            session.Tap(SDLK_SPACE);
+            session.Pass(*vel);
+            ASSERT_EQ(vel->AppMode, u32(AppModeDrawing));
+        }
+    }
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include "shell/app/globals.h"
 #include "shell/app/main_loop.h"
+#include "shell/platform/event_layer.h"
 #include "shell/platform/graphics_system.h"
 #include "shell/platform/keyboard.h"
+#include "shell/platform/memory_reserve.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/tick_timer.h"
 #include "tests/harness/harness.h"
@@ -127,6 +129,77 @@ TEST_F(LoopTest, ATickThatRunsOutOfMemoryIsGivenUpAndTheLoopGoesOn) {
     EXPECT_EQ(redrawAll, 1u) << "the next tick draws the screen again";
     session.Pass(hungry);
     EXPECT_EQ(hungry.ticks, 2);
+}
+
+// No headroom left for a new mode: a resize and a full screen toggle are
+// refused before SDL is asked (what runs out below SDL may end the
+// process), the sizes in force stay those of the surface, and the loop goes
+// on; once there is room again both are granted.
+TEST_F(LoopTest, WithoutRoomForANewModeTheWindowKeepsItsSizeAndMode) {
+    ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    const int ticks = program.ticks;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    session.Resize(1000, 750);
+    session.Pass(program);
+    EXPECT_EQ(theGraphicsSystem.ToggleFullScreen(), 0u);
+    session.Pass(program);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Couldn't set 1000x750x8 video mode: Out of memory"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("Couldn't switch to full screen: Out of memory"), std::string::npos) << err;
+    EXPECT_EQ(fullScreen, 0u);
+    EXPECT_EQ(theGraphicsSystem.GetWidth(), 800);
+    EXPECT_EQ(theGraphicsSystem.GetHeight(), 600);
+    EXPECT_EQ(screenWidth, 800u);
+    EXPECT_EQ(screenHeight, 600u);
+    EXPECT_EQ(viewWidth, 720u);
+    EXPECT_EQ(pointerMapRect.width, 800);
+    EXPECT_EQ(boardBottom, 600);
+    EXPECT_EQ(quitFlag, 0u);
+    EXPECT_GE(program.ticks, ticks + 2) << "the loop goes on";
+    memory_reserve::Remove();
+
+    session.Resize(1000, 750);
+    session.Pass(program);
+    EXPECT_EQ(theGraphicsSystem.GetWidth(), 1000);
+    EXPECT_EQ(screenHeight, 750u);
+    ASSERT_EQ(theGraphicsSystem.ToggleFullScreen(), 1u);
+    EXPECT_EQ(fullScreen, 1u);
+    EXPECT_EQ(theGraphicsSystem.ToggleFullScreen(), 1u);
+    EXPECT_EQ(fullScreen, 0u);
+}
+
+// Events are handled outside any tick; memory that runs out while one is
+// handled gives up the rest of the pass, as a tick is given up, and the
+// loop goes on with the whole screen drawn again.
+TEST_F(LoopTest, AnEventThatRunsOutOfMemoryIsGivenUpAndTheLoopGoesOn) {
+    ASSERT_TRUE(memory_reserve::Install());
+    events::InstallHandler([](const InputEvent&) -> int { throw std::bad_alloc(); });
+    session.MouseMove(10, 10);
+    session.MouseMove(20, 10);
+    redrawAll = 0;
+    theGraphicsSystem.Flip();
+    testing::internal::CaptureStdout();
+    bool goOn = false;
+    EXPECT_NO_THROW(goOn = session.Pass(program));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(goOn);
+    EXPECT_NE(out.find("Not enough memory to handle an event"), std::string::npos) << out;
+    EXPECT_TRUE(memory_reserve::Short()) << "the reserve was let go";
+    EXPECT_EQ(redrawAll, 1u);
+    EXPECT_EQ(quitFlag, 0u);
+    theGraphicsSystem.PresentChanges();
+    ASSERT_EQ(theGraphicsSystem.LastPresentedRects().size(), 1u);
+    EXPECT_EQ(theGraphicsSystem.LastPresentedRects()[0].w, 800) << "the whole screen goes again";
+    // The event after the one given up is handled with the next pass.
+    InstallTabletHandlers();
+    const int ticks = program.ticks;
+    session.Pass(program);
+    EXPECT_GT(program.ticks, ticks);
+    EXPECT_EQ(program.seen.back().pointerX, 20);
+    memory_reserve::Remove();
 }
 
 TEST_F(LoopTest, IdleSleepIsOneShot) {

@@ -1,6 +1,6 @@
 // The memory reserve: set aside, let go at the first failure, taken back
-// once there is room, and the headroom a long job asks for. The last test
-// runs out of address space for real, in a child process of its own.
+// once there is room, and the headroom a long job asks for. The last tests
+// limit the address space for real, each in a child process of its own.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -28,6 +28,7 @@ TEST_F(MemoryReserve, IsLetGoOnceAndTakenBackWhenThereIsRoom) {
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(memory_reserve::Short());
     EXPECT_FALSE(memory_reserve::RoomToGoOn()) << "a job does not go on while memory is short";
+    EXPECT_FALSE(memory_reserve::RoomFor(0)) << "nor does a new mode";
     EXPECT_TRUE(memory_reserve::TakeBack());
     EXPECT_FALSE(memory_reserve::Short());
     EXPECT_TRUE(memory_reserve::RoomToGoOn());
@@ -42,6 +43,8 @@ TEST_F(MemoryReserve, IsLetGoOnceAndTakenBackWhenThereIsRoom) {
 TEST_F(MemoryReserve, NoHeadroomStopsAJobAndLetsTheReserveGo) {
     // A headroom no mapping can give.
     ASSERT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
+    EXPECT_FALSE(memory_reserve::RoomFor(0));
+    EXPECT_FALSE(memory_reserve::Short()) << "asking for room alone lets nothing go";
     testing::internal::CaptureStdout();
     EXPECT_FALSE(memory_reserve::RoomToGoOn());
     testing::internal::GetCapturedStdout();
@@ -55,6 +58,9 @@ TEST_F(MemoryReserve, NoHeadroomStopsAJobAndLetsTheReserveGo) {
     EXPECT_FALSE(memory_reserve::Short());
     EXPECT_TRUE(memory_reserve::TakeBack());
     EXPECT_TRUE(memory_reserve::RoomToGoOn());
+    EXPECT_TRUE(memory_reserve::RoomFor(size_t(64) << 20));
+    EXPECT_FALSE(memory_reserve::RoomFor(size_t(1) << 56));
+    EXPECT_FALSE(memory_reserve::RoomFor(~size_t(0))) << "a size past the address space";
 }
 
 #if !defined(VEL_SANITIZED)
@@ -108,6 +114,33 @@ int RunOutOfAddressSpace() {
 TEST_F(MemoryReserve, TheFirstFailedAllocationLetsTheReserveGoAndIsServed) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(RunOutOfAddressSpace()), ::testing::ExitedWithCode(0), "");
+}
+
+// The reserve is taken back only with room for it twice over: with the
+// address space limited to what the process holds and one and a half times
+// the reserve, it stays let go; with twice the reserve it is taken back.
+// Exit 0 when both held.
+int TakeBackUnderLimits() {
+    constexpr size_t kReserve = memory_reserve::kReserveBytes, kSlack = size_t(256) << 10;
+    if (!memory_reserve::Install()) return 10;
+    if (!memory_reserve::LetGo()) return 11;
+    std::fflush(nullptr);
+    const size_t inUse = AddressSpaceInUse();
+    if (!inUse) return 12;
+    struct rlimit rl = {inUse + kReserve + kReserve / 2, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) return 13;
+    if (memory_reserve::TakeBack()) return 14; // room for the reserve once only
+    if (!memory_reserve::Short()) return 15;
+    rl.rlim_cur = inUse + 2 * kReserve + kSlack;
+    if (setrlimit(RLIMIT_AS, &rl) != 0) return 16;
+    if (!memory_reserve::TakeBack()) return 17;
+    if (memory_reserve::Short()) return 18;
+    return 0;
+}
+
+TEST_F(MemoryReserve, IsTakenBackOnlyWithRoomForItTwice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(TakeBackUnderLimits()), ::testing::ExitedWithCode(0), "");
 }
 #endif
 

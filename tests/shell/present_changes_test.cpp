@@ -10,6 +10,7 @@
 #include "shell/app/globals.h"
 #include "shell/platform/graphics_system.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/memory_shortage.h"
 
 namespace {
 
@@ -206,6 +207,42 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
         EXPECT_EQ(rects[0].h, h);
         EXPECT_TRUE(Present().empty()) << "and only what changes after it";
     }
+}
+
+// The re-send after a change of size comes from the event pump, where
+// nothing catches: with no memory for a copy of the new size it sends the
+// whole surface without keeping one, and so does every presentation until
+// a copy can be had again.
+TEST_F(PresentTest, ACopyThatCannotBeHadIsNotKeptAndTheNextPresentationIsWhole) {
+    w += 16;
+    ASSERT_EQ(theGraphicsSystem.SetVideoMode(w, h, 8), 1u);
+    shown.assign(size_t(w) * h, 0);
+    const u32 at = harness::Clock();
+    theGraphicsSystem.WindowChanged(at);
+    {
+        harness::MemoryShortage shortage(size_t(w) * h);
+        const size_t refused = harness::MemoryShortage::Refused();
+        const u32 changes = theGraphicsSystem.ScreenChanges();
+        bool sent = false;
+        EXPECT_NO_THROW(sent = theGraphicsSystem.PresentSettled(at + 30));
+        EXPECT_TRUE(sent);
+        EXPECT_GT(harness::MemoryShortage::Refused(), refused);
+        EXPECT_GT(theGraphicsSystem.ScreenChanges(), changes) << "what was sent may differ";
+        Set(5, 5, 9);
+        const auto& rects = Present();
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0].w, w);
+        EXPECT_EQ(rects[0].h, h);
+    }
+    Set(6, 5, 10);
+    const auto& again = Present();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].w * again[0].h, w * h) << "the first copy is made with a whole send";
+    Set(7, 5, 11);
+    const auto& after = Present();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].w * after[0].h, 1);
+    EXPECT_EQ(shown, Surface());
 }
 
 TEST_F(PresentTest, APaletteChangeShowsTheWholeSurfaceAtOnce) {
