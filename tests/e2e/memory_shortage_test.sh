@@ -251,8 +251,7 @@ resize_job() {
     sleep 0.1
   done
   since_mark | grep -aq "^job ended\|^notice:" || fail "no end of $what"
-  # A notice at the job's end is reported after it, by the time a shot shows it.
-  shots_until true || died "$what"
+  kill -0 "$pid" 2>/dev/null || died "$what"
   notice=$(since_mark | grep -a "^notice:" | head -n1 || true)
   echo "$what over VmSize $vm KB: ${notice:-the job finished}"
   since_mark | grep -a "^job \|^Not enough memory\|^resize:" | sed 's/ at [0-9]* us//' | sort |
@@ -331,7 +330,11 @@ close_notice() {
 }
 
 # The cut: strokes from (240..360, 200) to (240..360, 320); X, and the lasso
-# round the two in the middle, released at its start; Esc.
+# round the two in the middle, released at its start; Esc. A cut refused
+# with a notice leaves the frame as it was; one that was made leaves the
+# rest of the drawing on the frame and the cut part in the cutout, which,
+# got back (B) and laid where it was picked up (a click with O held), makes
+# the drawing whole again.
 limit_at_size "A cut"
 strokes 300 200
 shots_until true || died "the strokes"
@@ -356,7 +359,8 @@ cut_held() { [ "$(ink_count "$shot" 180 190 45 60)" -gt 0 ]; }
 cut_answered() { notice_shown || cut_held; }
 shots_until cut_answered || still_running "neither a cutout nor a notice after the cut"
 keep_shot memory_shortage_cut
-notice_shown && echo "  the cut: a notice" || echo "  the cut: a cutout held"
+cut_refused=no
+notice_shown && cut_refused=yes
 xdotool key --window "$win" Escape
 prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
 close_notice "the cut"
@@ -367,10 +371,32 @@ shots_until sheet_blank || still_running "Insert did not show a blank frame"
 xdotool key --window "$win" 1
 shots_until not sheet_blank || still_running "1 did not go back to the first frame"
 ink_as_before() { [ "$(sheet_ink)" = "$sheet_ink_before" ]; }
-shots_until ink_as_before ||
-  still_running "the frame shows $(sheet_ink) pixels of ink after the cut, $sheet_ink_before before it"
-keep_shot memory_shortage_after_cut
-echo "  the strokes are on the frame: $sheet_ink_before pixels of ink"
+if [ "$cut_refused" = yes ]; then
+  shots_until ink_as_before ||
+    still_running "the frame shows $(sheet_ink) pixels of ink after the refused cut, $sheet_ink_before before it"
+  echo "  the cut was refused; the frame shows the strokes as before: $sheet_ink_before pixels of ink"
+else
+  # The cut part has left the frame, the rest has not.
+  ink_cut_away() { [ "$(sheet_ink)" -lt "$sheet_ink_before" ] && [ "$(sheet_ink)" -gt 0 ]; }
+  shots_until ink_cut_away ||
+    still_running "the frame shows $(sheet_ink) pixels of ink after the cut, $sheet_ink_before before it"
+  keep_shot memory_shortage_after_cut
+  echo "  the cut was made: the frame keeps $(sheet_ink) of $sheet_ink_before pixels of ink"
+  xdotool mousemove --window "$win" 500 450
+  sleep 0.1
+  xdotool key --window "$win" b
+  xdotool keydown --window "$win" o
+  at_origin() { [ "$(pixel "$shot" 300 240)" != "$white" ]; }
+  shots_until at_origin || still_running "the cutout got back did not show where it was picked up"
+  xdotool click 1
+  xdotool keyup o
+  xdotool key --window "$win" Escape
+  xdotool mousemove --window "$win" "$rest_x" "$rest_y"
+  shots_until ink_as_before ||
+    still_running "the frame shows $(sheet_ink) pixels of ink with the cutout laid back, $sheet_ink_before before the cut"
+  echo "  laid back where it was picked up, the cutout makes the drawing whole: $sheet_ink_before pixels of ink"
+fi
+keep_shot memory_shortage_cut_whole
 
 # The window: strokes from (440..560, 200) down, then the window resized to
 # 1000 x 750, full screen and back.
