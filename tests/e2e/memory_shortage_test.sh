@@ -196,7 +196,9 @@ run_job() {
     [ "$m" = "$frames" ] || fail "the notice after $what counts $m frames of $frames"
     expect="$changed $n same $((frames - n))"
   fi
-  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/$file" | head -n1)
+  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/$file") ||
+    fail "$name.KEL does not decode after $what"
+  got=$(head -n1 <<<"$got")
   echo "  saved: $got"
   [ "$got" = "$expect" ] || fail "$name.KEL holds \"$got\", not \"$expect\" as the program showed"
   rm -f "$anims/$name.KEL"
@@ -281,7 +283,9 @@ resize_job() {
     expect="centred 200 clones 150 size 2048 1556"
     old_size=no
   fi
-  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.KEL" | tr '\n' ' ')
+  got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.KEL") ||
+    fail "$name.KEL does not decode after $what"
+  got=$(tr '\n' ' ' <<<"$got")
   got=${got% }
   echo "  saved: $got"
   [ "$got" = "$expect" ] || fail "$name.KEL holds \"$got\", not \"$expect\" as the program showed"
