@@ -288,7 +288,8 @@ void DeleteFrame(CVEL& v, u32 arg) {
         if (made && r.thumbs[v.currentFrame])
             r.thumbs[v.currentFrame]->Unpack(v.liveThumb, kThumbBytes);
         if (!made || !thumb->Pack(v.liveThumb, kThumbBytes)) {
-            v.ShowNotice("Frame not changed", DrawingNotStored("the frame was not changed.").c_str());
+            v.ShowNotice("Frame not changed",
+                         DrawingNotStored("the frame was not changed.").c_str());
             return;
         }
         v.FreeUndoLists();
@@ -400,6 +401,10 @@ void ClearFrames(CVEL& v, u32 arg) {
         } else {
             v.StartLongJob(ClearAllStep, "Clearing frames");
             JobCursor = r.firstFrame;
+            // Every frame is cleared, so no end is uncloned; a current clone
+            // stored with the drawing it showed is a clone again when the
+            // job stops before it clears a frame.
+            RangeJobUncloned = changed == 1 ? ends.Made() : stored.Made();
         }
         v.sheetChanged = 0;
     }

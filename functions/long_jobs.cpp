@@ -127,15 +127,16 @@ void EndFrameJob(CVEL& v, bool range, bool clear) {
 // sheet shows what the current frame now holds (the starter stored the
 // drawing before the job began), and the notice says how many of the job's
 // frames came before c. `verb` and `done` name the job's work, `others` what
-// the frames from c on kept. A range job stopped at its first frame changed
-// none, and the range's ends become the clones they were; one that changed a
-// frame keeps them originals, so no frame outside the range shares it.
+// the frames from c on kept. A job stopped at its first frame changed none,
+// and the clones its starter made originals (a range's ends, a current frame
+// stored) become the clones they were; one that changed a frame keeps them
+// originals, so no frame outside the range shares it.
 void StopFrameJob(CVEL& v, bool range, u32 c, const char* heading, const char* verb,
                   const char* done, const char* others) {
     LayerRecord& r = v.Active();
     const u32 first = range ? r.rangeStart : r.firstFrame;
     const u32 last = range ? r.rangeEnd : r.lastFrame;
-    if (range && c == first) TakeBackUncloning(v, RangeJobUncloned);
+    if (c == first && RangeJobUncloned.count) TakeBackUncloning(v, RangeJobUncloned);
     EndFrameJob(v, range, false);
     char text[200];
     std::snprintf(text, sizeof text,

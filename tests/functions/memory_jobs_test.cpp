@@ -433,6 +433,25 @@ TEST_F(MemoryRangeJobs, AJobStoppedAtItsFirstFrameKeepsTheDrawingItStored) {
     }
 }
 
+// Clear All stores the current frame first, and a current clone becomes an
+// original; stopped before it cleared a frame, it makes the frame the clone
+// it was, and every frame holds the objects it held.
+TEST_F(MemoryRangeJobs, AClearOfEveryFrameStoppedAtItsFirstFrameLeavesTheCurrentCloneAClone) {
+    for (u32 current : {0u, 3u}) {
+        SCOPED_TRACE(current);
+        LayRange(current);
+        const Entries before = EntriesOf(0);
+        vel->ExecuteFunction(FnClear, 2);
+        ASSERT_EQ(vel->AppMode, u32(AppModeLongJob));
+        EXPECT_EQ(RunShort(1), 1);
+        EXPECT_EQ(Heading(), "Clearing stopped");
+        EXPECT_TRUE(EntriesOf(0) == before);
+        EXPECT_EQ(Pattern(), "ABbbbbC");
+        ExpectSoundSharing();
+        CloseNotice();
+    }
+}
+
 // The loop takes the reserve back at the first tick that has room for it,
 // and a long job then runs to its end; a reserve that cannot be taken back
 // leaves memory short, and the job stops at its first step.
