@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -228,19 +229,26 @@ void SheetTools::TrimCutout() {
         }
     }
     if (left == w) return; // no ink anywhere
-    previewFrameData = nullptr;
     const u32 nw = right - left + 1, nh = bottom - top + 1;
-    CutoutOriginX += i32(left);
-    CutoutOriginY += i32(top);
-    for (u32 i = 0; i < CutoutFrameCount && i < kMaxCutoutFrames; i++) {
+    // Every trimmed frame is made aside first: the frames change together
+    // or, when memory runs out, not at all.
+    const u32 count = std::min(CutoutFrameCount, kMaxCutoutFrames);
+    std::vector<FrameRef> trimmed(count);
+    for (u32 i = 0; i < count; i++) {
         const FrameRef& f = CutoutStillFrames[i];
         if (!f) continue;
         f->Unpack(unpackBuffer, n);
         for (u32 y = 0; y < nh; y++)
             std::memcpy(workBuffer.data() + size_t(y) * nw,
                         unpackBuffer.data() + size_t(top + y) * w + left, nw);
-        f->Pack(workBuffer, nw * nh);
+        trimmed[i] = FrameRef::Make();
+        if (!trimmed[i] || !trimmed[i]->Pack(workBuffer, nw * nh)) return;
     }
+    for (u32 i = 0; i < count; i++)
+        if (trimmed[i]) CutoutStillFrames[i]->TakePicture(*trimmed[i]);
+    previewFrameData = nullptr;
+    CutoutOriginX += i32(left);
+    CutoutOriginY += i32(top);
     CutoutWidth = nw;
     CutoutHeight = nh;
     GrabHandleX = i32(nw / 2);
@@ -354,94 +362,164 @@ bool SheetTools::RunLasso() {
 
     const u32 width = u32(lassoMaxX - lassoMinX + 1);
     const u32 height = u32(lassoMaxY - lassoMinY + 1);
-    if (width <= 3 || height <= 3 || !maskUsable) {
-        // Nothing picked: a put-away cutout is still there as it was.
+    // Nothing picked: a put-away cutout is still there as it was.
+    auto giveUp = [&]() {
         ToolState = ToolIdle;
         CutoutOperation = 0;
         PenWasDown = penDown;
+    };
+    if (width <= 3 || height <= 3 || !maskUsable) {
+        giveUp();
         return false;
     }
     // The new cutout replaces whatever the store held, every slot of it.
-    DropCutout();
-    CutoutFrameCount = lassoFrameCount;
-    CutoutFrame = 0;
-    if (lassoPlayMode != kNoLassoPlayMode) CutoutPlayMode = lassoPlayMode;
-    CutoutWidth = width;
-    CutoutHeight = height;
-    ToolState = ToolCutoutHeld;
-    GrabHandleX = i32(CutoutWidth / 2);
-    GrabHandleY = i32(CutoutHeight / 2);
-    CutoutOriginX = lassoMinX;
-    CutoutOriginY = lassoMinY;
-    PickUpLasso();
+    if (!PickUpLasso(width, height)) {
+        // A refused cut picks nothing up either.
+        giveUp();
+        RedrawView();
+        return false;
+    }
     TrimCutout();
     RedrawView();
     return true;
 }
 
-void SheetTools::PickUpLasso() {
-    const u32 W = sheetWidth, w = CutoutWidth, h = CutoutHeight;
+bool SheetTools::PickUpLasso(u32 w, u32 h) {
+    const u32 W = sheetWidth;
     const size_t boxBytes = size_t(w) * h;
     const bool cut = CutoutCutMode == 1;
-    auto pick = [&](u8* image, u32 k) {
+    // Row y of the box: its cells in the mask, where it starts in an image.
+    auto cellsOf = [&](u32 y) {
+        return lassoMask + size_t(lassoMinY + i32(y) + 1) * (W + 2) + size_t(lassoMinX + 1);
+    };
+    auto rowAt = [&](u32 y) { return size_t(lassoMinY + i32(y)) * W + size_t(lassoMinX); };
+    // A still of its own holding the enclosed pixels of a sheet image, paper
+    // around them; null when memory ran out.
+    auto pick = [&](const u8* image) {
         u8* box = workBuffer;
         for (u32 y = 0; y < h; y++) {
-            const u8* cells =
-                lassoMask + size_t(lassoMinY + i32(y) + 1) * (W + 2) + size_t(lassoMinX + 1);
-            u8* src = image + size_t(lassoMinY + i32(y)) * W + size_t(lassoMinX);
+            const u8* cells = cellsOf(y);
+            const u8* src = image + rowAt(y);
             u8* out = box + size_t(y) * w;
-            for (u32 x = 0; x < w; x++) {
-                if (cells[x] == kOutside) {
-                    out[x] = BlankPaper;
-                } else {
-                    out[x] = src[x];
-                    if (cut) src[x] = BlankPaper;
-                }
-            }
+            for (u32 x = 0; x < w; x++)
+                out[x] = cells[x] == kOutside ? BlankPaper : src[x];
         }
         FrameRef f = FrameRef::Make();
-        if (f && f->Pack(box, u32(boxBytes))) CutoutStillFrames[k] = f;
+        if (f && !f->Pack(box, u32(boxBytes))) f = nullptr;
+        return f;
+    };
+    // The cut: the enclosed pixels of a sheet image become paper.
+    auto clear = [&](u8* image) {
+        for (u32 y = 0; y < h; y++) {
+            const u8* cells = cellsOf(y);
+            u8* src = image + rowAt(y);
+            for (u32 x = 0; x < w; x++)
+                if (cells[x] != kOutside) src[x] = BlankPaper;
+        }
+    };
+    auto refuse = [&]() {
+        ShowNotice("Not cut", "Not enough memory to make the cut; nothing was cut.");
+        return false;
+    };
+    std::vector<FrameRef> stills;
+    // Holds the stills as the new cutout, replacing whatever the store held.
+    auto hold = [&]() {
+        TakeCutout(stills, w, h, i32(w / 2), i32(h / 2),
+                   lassoPlayMode != kNoLassoPlayMode ? &lassoPlayMode : nullptr);
+        CutoutOriginX = lassoMinX;
+        CutoutOriginY = lassoMinY;
+        return true;
     };
 
     if (layoutEditing) {
-        pick(layoutSheet, 0);
-        return;
+        stills.push_back(pick(layoutSheet));
+        if (cut && !stills[0]) return refuse();
+        if (cut) clear(layoutSheet);
+        return hold();
     }
 
-    StoreCurrentFrame();
-    if (cut) PushUndo();
-    CutoutTransformed = 0;
+    // A copy takes the current frame from the sheet, stored or not; a cut
+    // needs the drawing stored, as it cuts the stored frames.
+    if (!cut)
+        StoreCurrentFrame();
+    else if (!StoreBeforeCut())
+        return false;
     LayerRecord& r = Active();
-    const u32 count = CutoutFrameCount;
+    const u32 count = lassoFrameCount;
     u32 f = count == 1 ? currentFrame : std::min(std::max(currentFrame, r.rangeStart), r.rangeEnd);
-    if (cut && count > 1) {
-        UncloneFrame(r.rangeStart);
-        UncloneFrame(r.rangeEnd + 1);
-    }
-    if (cut) PushUndo();
+    // An animated cut must not reach a drawing that the frame before the
+    // range or the one after it shares: both become originals, with copies
+    // made here and put in once the cut is ready. Until then the range's
+    // first frame counts as the original it will be.
+    CloneCopy before, after;
+    if (cut && count > 1 &&
+        (!CopyCloneDrawing(r.rangeStart, before) || !CopyCloneDrawing(r.rangeEnd + 1, after)))
+        return refuse();
+    auto isClone = [&](u32 g) { return g == r.rangeStart && before.frame ? 0u : r.isClone[g]; };
+    // Each drawing the cut changes gets its new picture and thumbnail aside,
+    // the last made for it counting; a later frame of the same drawing is
+    // picked from that picture.
+    struct CutDrawing {
+        u32 frame;
+        FrameRef picture, thumb;
+    };
+    std::vector<CutDrawing> cuts;
+    std::unordered_map<const CPackedFrame*, size_t> cutOf;
     auto next = [&](u32 frame) { return frame + 1 > r.rangeEnd ? r.rangeStart : frame + 1; };
     const size_t image = SheetBytes();
-    u32 k = 0;
+    stills.reserve(count);
     for (u32 i = 0; i < count; i++) {
         if (f > r.lastFrame || !r.frames[f]) break;
-        r.frames[f]->Unpack(unpackBuffer, image);
-        pick(unpackBuffer, k);
-        if (cut && (optDrawOnCloneKeepsClone || !r.isClone[f])) {
-            r.frames[f]->Pack(unpackBuffer, u32(image));
-            MakeThumbnail(f);
+        const auto made = cutOf.find(r.frames[f].get());
+        const u8* source = unpackBuffer;
+        if (made != cutOf.end())
+            cuts[made->second].picture->Unpack(unpackBuffer, image);
+        else if (!cut && f == currentFrame)
+            source = sheet;
+        else
+            r.frames[f]->Unpack(unpackBuffer, image);
+        stills.push_back(pick(source));
+        if (cut && !stills.back()) return refuse();
+        if (cut && (optDrawOnCloneKeepsClone || !isClone(f))) {
+            clear(unpackBuffer);
+            CutDrawing d{f, FrameRef::Make(), FrameRef::Make()};
+            if (!d.picture || !d.thumb || !d.picture->Pack(unpackBuffer, u32(image)))
+                return refuse();
+            BuildFrameThumbnail(*d.picture, unpackBuffer);
+            if (!d.thumb->Pack(thumbBuild, kThumbBytes)) return refuse();
+            if (made != cutOf.end()) {
+                cuts[made->second] = std::move(d);
+            } else {
+                cutOf.emplace(r.frames[f].get(), cuts.size());
+                cuts.push_back(std::move(d));
+            }
         }
-        k++;
         f = next(f);
         if (optSkipClonesWhenFlipping) {
-            while (f <= r.lastFrame && r.isClone[f]) {
+            while (f <= r.lastFrame && isClone(f)) {
                 f = next(f);
                 if (++i >= count) break;
             }
         }
     }
-    CutoutFrameCount = k;
-    if (cut) {
-        if (r.frames[currentFrame]) r.frames[currentFrame]->Unpack(sheet, image);
-        if (lightOn) lightCacheFrame = kNoFrame;
+    hold();
+    if (!cut) return true;
+
+    // Everything is made: nothing below can fail. The undo copies go on
+    // without what memory cannot hold, as for a stroke.
+    PushUndo();
+    UncloneWith(before);
+    UncloneWith(after);
+    PushUndo();
+    // Into the frames' own objects, so the clones sharing them show the cut.
+    for (CutDrawing& d : cuts) {
+        r.frames[d.frame]->TakePicture(*d.picture);
+        if (r.thumbs[d.frame])
+            r.thumbs[d.frame]->TakePicture(*d.thumb);
+        else
+            r.thumbs[d.frame] = d.thumb;
     }
+    if (r.frames[currentFrame]) r.frames[currentFrame]->Unpack(sheet, image);
+    if (lightOn) lightCacheFrame = kNoFrame;
+    return true;
 }

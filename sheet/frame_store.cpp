@@ -530,6 +530,14 @@ bool SheetState::MakeThumbnail(u32 frame) {
     return StoreThumbnail(frame, thumbnailBuffer);
 }
 
+void SheetState::BuildFrameThumbnail(const CPackedFrame& packed, const u8* image) {
+    // The packed picture's paper runs need no look; the image itself serves
+    // where that cannot be done.
+    if (!BuildThumbnailFromPacked(packed.data, packed.packedSize, sheetWidth, sheetHeight,
+                                  thumbBuild))
+        BuildThumbnail(image, sheetWidth, sheetHeight, thumbBuild);
+}
+
 bool SheetState::StoreThumbnail(u32 frame, const u8* image) {
     BuildThumbnail(image, sheetWidth, sheetHeight, thumbBuild);
     return StoreBuiltThumbnail(frame);
@@ -572,13 +580,8 @@ bool SheetState::StoreCurrentFrame() {
         // thereby changes its original and every clone sharing it.
         if (!r.frames[c]->Pack(sheet, SheetBytes())) return false;
     }
-    // The thumbnail is built from the packed frame, whose paper runs need no
-    // look; the sheet itself serves where that cannot be done.
-    const CPackedFrame& f = *r.frames[c];
-    if (BuildThumbnailFromPacked(f.data, f.packedSize, sheetWidth, sheetHeight, thumbBuild))
-        StoreBuiltThumbnail(c);
-    else
-        StoreThumbnail(c, sheet);
+    BuildFrameThumbnail(*r.frames[c], sheet);
+    StoreBuiltThumbnail(c);
     sheetChanged = 0;
     return true;
 }

@@ -257,6 +257,10 @@ struct SheetState {
     void UncloneWith(const CloneCopy& copy);
     // Rebuilds thumbs[frame] of the active layer from frames[frame].
     bool MakeThumbnail(u32 frame);
+    // Builds into thumbBuild the thumbnail of a picture of the sheet's size:
+    // from its packed form where that can be done, else from image, the
+    // same picture unpacked.
+    void BuildFrameThumbnail(const CPackedFrame& packed, const u8* image);
     // The one commit of the sheet into the current frame. false when memory
     // ran out: the drawing then stays on the sheet, sheetChanged stays 1, and
     // the caller must not load another frame over it.

@@ -116,6 +116,12 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     // when the drawing cannot be stored, which the central object also says
     // on screen.
     virtual bool StoreBeforeFrameChange() { return StoreCurrentFrame(); }
+    // The same before a cut; false (nothing is cut) when the drawing cannot
+    // be stored, which the central object also says on screen.
+    virtual bool StoreBeforeCut() { return StoreCurrentFrame(); }
+    // The notice of something refused: the heading and words stay on screen
+    // until answered; a sheet on its own has no screen to show them on.
+    virtual void ShowNotice(const char* heading, const char* text) {}
 
     // ------------------------------------------------------------ cutouts
     // Sets the cells of a straight line, both ends included, to value; cell
@@ -132,6 +138,8 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     // play direction in playMode (null keeps the store's). A put-away
     // cutout stays, to be fetched back, until the lasso picks up another.
     void StartLasso(u32 cut, u32 count, const u32* playMode = nullptr);
+    // Shrinks the held cutout's frames to the box of their ink; when memory
+    // runs out for any of them, every frame stays as it was.
     void TrimCutout();
     void FreeTransformedCutout();
     // Frees every frame the store holds, held or put away.
@@ -176,7 +184,12 @@ struct SheetTools : SheetState, PenSettings, CutoutStore {
     void RunCutoutFrameStep();
     void RunGrabHandle();
     bool RunLasso();
-    void PickUpLasso();
+    // Picks up what the lasso encloses as a w x h cutout (the box at
+    // lassoMinX, lassoMinY) and holds it; a cut clears it from the frames.
+    // A cut is made aside and put in only once all of it is made: false,
+    // with the notice and nothing changed (a put-away cutout stays), when
+    // the drawing could not be stored first or memory ran out for it.
+    bool PickUpLasso(u32 w, u32 h);
     void RunCutoutScale();
     void RunCutoutRotate();
     void RunCutoutShear();

@@ -85,7 +85,7 @@ class CVEL : public CAbstractProgram,
     // The notice of something refused or failed (a save, a requester that
     // stayed shut, a frame not changed): the caller's heading and words stay
     // on screen until answered.
-    void ShowNotice(const char* heading, const char* text);
+    void ShowNotice(const char* heading, const char* text) override;
     // The notice of a new sheet size refused or given up for lack of
     // memory, the animation as it was.
     void ShowSheetNotResized();
@@ -97,6 +97,8 @@ class CVEL : public CAbstractProgram,
     // The same before another frame is shown (a flip, a tap on the X-strip,
     // a press on the frame ruler).
     bool StoreBeforeFrameChange() override;
+    // The same before a cut.
+    bool StoreBeforeCut() override;
 
     // The whole sheet view, in both banks.
     void RedrawView() override;

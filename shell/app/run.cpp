@@ -515,6 +515,10 @@ bool CVEL::StoreBeforeFrameChange() {
     return StoreCurrentFrameOrTell("Frame not changed", "the frame was not changed.");
 }
 
+bool CVEL::StoreBeforeCut() {
+    return StoreCurrentFrameOrTell("Not cut", "nothing was cut.");
+}
+
 void CVEL::ShowNotice(const char* heading, const char* text) {
     std::snprintf(saveFailureText, sizeof saveFailureText, "%s", text ? text : "");
     // The notice widens for its reason, centred, as far as the X-strip on

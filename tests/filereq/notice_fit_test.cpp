@@ -97,6 +97,8 @@ const std::vector<std::string>& NoticeTexts() {
         "Not enough memory to store the drawing on the sheet; the frame was not changed.",
         "Not enough memory to store the drawing on the sheet; the requester was not opened.",
         "Not enough memory to store the drawing on the sheet; nothing was saved.",
+        "Not enough memory to store the drawing on the sheet; nothing was cut.",
+        "Not enough memory to make the cut; nothing was cut.",
         "Not enough memory to make a blank frame; the frames were not changed.",
         "Not enough memory to copy a drawing the range shares with a frame outside it; the "
         "frames were not changed.",

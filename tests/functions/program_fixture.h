@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -139,6 +140,21 @@ struct Program : ::testing::Test {
         std::vector<u8> image(vel->SheetBytes());
         vel->Active().frames[f]->Unpack(image.data(), image.size());
         return image[at];
+    }
+
+    // A rectangular lasso drawn with the mouse from sheet (x0, y0) round to
+    // (x1, y1) and back (the view at zoom 1 puts sheet (0, 0) at (48, 12)).
+    void MouseLasso(i32 x0, i32 y0, i32 x1, i32 y1) {
+        session.MouseMove(48 + x0, 12 + y0);
+        Tick();
+        session.MouseButton(1, true, 48 + x0, 12 + y0);
+        Tick();
+        for (auto p : {std::array<i32, 2>{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}) {
+            session.MouseMove(48 + p[0], 12 + p[1], true);
+            Tick();
+        }
+        session.MouseButton(1, false, 48 + x0, 12 + y0);
+        Tick();
     }
 
     u32 QueuedRects() {

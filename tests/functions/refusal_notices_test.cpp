@@ -259,6 +259,120 @@ TEST_F(Refusals, ARefusedClearOrDeleteKeepsEveryFrameAndTheUndoHistory) {
     }
 }
 
+// A cut, of the frame (X) or of the range (Shift X), cuts the stored frames:
+// when the drawing cannot be stored first the cut is refused and says so,
+// nothing is picked up, a cutout put away before stays to be fetched back,
+// and every frame, thumbnail and undo copy is as it was. With the memory
+// back the same cut is made.
+TEST_F(Refusals, ACutThatCannotStoreTheDrawingSaysWhy) {
+    Draw();
+    LayerRecord& r = vel->Active();
+    r.MakeClone(3);
+    r.rangeStart = 1;
+    r.rangeEnd = 3;
+    ASSERT_TRUE(vel->PushUndo());
+    ASSERT_TRUE(vel->PushRedoRecord(2, 2, false));
+    // A cutout put away.
+    std::vector<u8> pixels(8 * 8, 70);
+    FrameRef putAway = FrameRef::Make();
+    ASSERT_TRUE(putAway->Pack(pixels.data(), u32(pixels.size())));
+    vel->CutoutStillFrames[0] = putAway;
+    vel->CutoutWidth = vel->CutoutHeight = 8;
+    vel->CutoutFrameCount = 1;
+    vel->cutoutPutAway = 1;
+    const auto state = [&] {
+        std::vector<std::vector<u8>> s;
+        std::vector<u8> image(vel->SheetBytes());
+        for (u32 f = 0; f <= r.lastFrame; f++) {
+            r.frames[f]->Unpack(image.data(), image.size());
+            s.push_back(image);
+            s.push_back(std::vector<u8>(kThumbBytes));
+            r.thumbs[f]->Unpack(s.back().data(), kThumbBytes);
+            s.push_back({u8(r.isClone[f]), u8(r.frames[f] == r.frames[f ? f - 1 : 0])});
+        }
+        for (const UndoRecord* u = vel->undoHead; u; u = u->next)
+            s.push_back(std::vector<u8>(u->pixels, u->pixels + u->size));
+        for (const UndoRecord* u = vel->redoHead; u; u = u->next)
+            s.push_back(std::vector<u8>(u->pixels, u->pixels + u->size));
+        return s;
+    };
+    const auto before = state();
+    const auto cutKey = [&](bool shift) {
+        if (shift) session.KeyDown(SDLK_LSHIFT);
+        session.Tap(SDLK_x);
+        Tick();
+        if (shift) session.KeyUp(SDLK_LSHIFT);
+        Tick();
+    };
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift X" : "X");
+        {
+            harness::MemoryShortage shortage(vel->SheetBytes());
+            cutKey(shift);
+            ASSERT_EQ(vel->ToolState, u32(ToolLasso));
+            MouseLasso(1, 1, 200, 40);
+        }
+        EXPECT_EQ(vel->ToolState, u32(ToolIdle)) << "nothing picked up";
+        EXPECT_EQ(vel->cutoutPutAway, 1u);
+        EXPECT_EQ(vel->CutoutStillFrames[0], putAway);
+        EXPECT_TRUE(state() == before) << "the frames and the undo lists are as they were";
+        ExpectNotice("Not cut", "nothing was cut.");
+    }
+    session.Tap(SDLK_b);
+    Tick();
+    EXPECT_EQ(vel->ToolState, u32(ToolCutoutHeld)) << "B fetches the put-away cutout back";
+    EXPECT_EQ(vel->CutoutStillFrames[0], putAway);
+    session.Tap(SDLK_ESCAPE);
+    Tick();
+
+    // With the memory back the drawing is stored and the box cut from it.
+    cutKey(false);
+    MouseLasso(1, 1, 200, 40);
+    ASSERT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing));
+    std::vector<u8> stored(vel->SheetBytes());
+    ASSERT_TRUE(r.frames[2]->Unpack(stored.data(), stored.size()));
+    const size_t inside = 25 * 61, outside = 100 * 61; // (85, 2) and (340, 8)
+    ASSERT_EQ(drawn[inside], 5);
+    ASSERT_EQ(drawn[outside], 5);
+    EXPECT_EQ(stored[inside], BlankPaper);
+    EXPECT_EQ(vel->sheet[inside], BlankPaper);
+    EXPECT_EQ(stored[outside], 5);
+    EXPECT_EQ(vel->sheet[outside], 5);
+}
+
+// A copy takes the drawing from the sheet: one that cannot be stored is
+// copied all the same, and stays on the sheet to be stored.
+TEST_F(Refusals, ACopyTakesTheDrawingThatCannotBeStored) {
+    Draw();
+    {
+        harness::MemoryShortage shortage(vel->SheetBytes());
+        session.Tap(SDLK_c);
+        Tick();
+        MouseLasso(1, 1, 200, 40);
+    }
+    ASSERT_EQ(vel->ToolState, u32(ToolCutoutHeld));
+    EXPECT_EQ(vel->AppMode, u32(AppModeDrawing)) << "no notice";
+    EXPECT_EQ(vel->sheetChanged, 1u);
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), vel->sheet.data()));
+    // Every pixel of the drawing strictly inside the lasso is in the cutout.
+    const u32 w = vel->CutoutWidth, h = vel->CutoutHeight;
+    std::vector<u8> still(size_t(w) * h);
+    ASSERT_TRUE(vel->CutoutStillFrames[0]);
+    ASSERT_TRUE(vel->CutoutStillFrames[0]->Unpack(still.data(), still.size()));
+    size_t copied = 0, missing = 0;
+    for (u32 y = 2; y < 40; y++) {
+        for (u32 x = 2; x < 200; x++) {
+            if (drawn[size_t(y) * sheetWidth + x] != 5) continue;
+            const i32 cx = i32(x) - vel->CutoutOriginX, cy = i32(y) - vel->CutoutOriginY;
+            const bool in = cx >= 0 && cy >= 0 && cx < i32(w) && cy < i32(h);
+            (in && still[size_t(cy) * w + cx] == 5 ? copied : missing)++;
+        }
+    }
+    EXPECT_GT(copied, 20u);
+    EXPECT_EQ(missing, 0u);
+}
+
 // A drawing on a clone becomes its own original when it is stored; when
 // memory runs out for that, whatever asked for the store is refused and the
 // frame stays the clone it was, sharing its original's objects, with the

@@ -15,6 +15,9 @@ std::atomic<size_t> served{0};
 // linked in with MemoryShortage. The memory itself comes from the usual new[],
 // so every delete[] (and a sanitizer's bookkeeping) stays as it is.
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    // No allocator here serves more than 2^40 bytes at once, and the address
+    // sanitizer's new[] below would end the process rather than throw.
+    if (n > (size_t(1) << 40)) return nullptr;
     const size_t from = refuseFrom.load();
     if (from && n >= from) {
         size_t left = served.load();

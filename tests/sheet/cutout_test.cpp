@@ -8,14 +8,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "settings/options.h"
 #include "sheet/cutout.h"
 #include "shell/platform/graphics_system.h"
 #include "tests/harness/fake_surface.h"
+#include "tests/harness/memory_shortage.h"
 #include "tests/harness/spiral_mask.h"
 #include "tests/sheet/pen_tools_fixture.h"
 #include "tests/sheet/sheet_fixture.h"
@@ -44,6 +48,16 @@ struct CutTools : PenTools {
         if (done) jobRunning = false;
     }
     void RunFunction(u32 number, u32 arg) override { functions.push_back({number, arg}); }
+    std::vector<std::string> notices;
+    void ShowNotice(const char* heading, const char* text) override {
+        notices.push_back(std::string(heading) + ": " + text);
+    }
+    // The central object says why the drawing was not stored.
+    bool StoreBeforeCut() override {
+        if (StoreCurrentFrame()) return true;
+        notices.push_back("not stored");
+        return false;
+    }
     // Steps the transform job to its end, as the long-job mode would.
     void FinishJob() {
         for (int i = 0; jobRunning && i < 100000; i++)
@@ -457,6 +471,290 @@ TEST_F(CutoutTest, APutAwayCutoutOutlivesALassoUntilItPicksUpAnother) {
     t->StartLasso(0, 1);
     EXPECT_EQ(watch.UseCount(), 1u);
     EXPECT_EQ(t->cutoutPutAway, 0u);
+}
+
+// ------------------------------------------------- cuts made aside first
+
+// What a cut may change, each picture by a hash of its bytes: the frames
+// and thumbnails of the active layer, which entries share an object, the
+// clone flags, both undo lists, the sheet.
+struct Document {
+    std::vector<size_t> frames, thumbs;
+    std::vector<u32> sharesFrame, sharesThumb, clones;
+    std::vector<std::pair<u32, size_t>> undo;
+    size_t redo = 0;
+    size_t sheet = 0;
+    u32 sheetChanged = 0;
+
+    static size_t Hash(const u8* bytes, size_t n) {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(bytes), n));
+    }
+    explicit Document(SheetState& s) {
+        const LayerRecord& r = s.Active();
+        std::vector<u8> scratch(s.SheetBytes());
+        auto unpacked = [&](const FrameRef& f, size_t n) {
+            std::fill(scratch.begin(), scratch.begin() + n, 0);
+            if (f) f->Unpack(scratch.data(), n);
+            return Hash(scratch.data(), n);
+        };
+        // The first entry holding the same object.
+        auto first = [&](const FrameRef* refs, u32 f) {
+            u32 g = 0;
+            while (refs[g] != refs[f])
+                g++;
+            return g;
+        };
+        for (u32 f = 0; f <= r.lastFrame; f++) {
+            frames.push_back(unpacked(r.frames[f], s.SheetBytes()));
+            thumbs.push_back(unpacked(r.thumbs[f], kThumbBytes));
+            sharesFrame.push_back(first(r.frames, f));
+            sharesThumb.push_back(first(r.thumbs, f));
+            clones.push_back(r.isClone[f]);
+        }
+        for (const UndoRecord* u = s.undoHead; u; u = u->next)
+            undo.push_back({u->frame, Hash(u->pixels, u->size)});
+        for (const UndoRecord* u = s.redoHead; u; u = u->next)
+            redo++;
+        sheet = Hash(s.sheet.data(), s.SheetBytes());
+        sheetChanged = s.sheetChanged;
+    }
+    // The drawings as the frames hold them, without the undo lists.
+    bool SameFrames(const Document& o) const {
+        return std::tie(frames, thumbs, sharesFrame, sharesThumb, clones, sheet, sheetChanged) ==
+               std::tie(o.frames, o.thumbs, o.sharesFrame, o.sharesThumb, o.clones, o.sheet,
+                        o.sheetChanged);
+    }
+    bool operator==(const Document& o) const {
+        return SameFrames(o) && undo == o.undo && redo == o.redo;
+    }
+};
+
+// Each cutout frame laid on paper of the sheet's size where it was picked
+// up: the same pixels whether the frames were trimmed or not.
+std::vector<std::vector<u8>> Laid(const CutoutStore& c) {
+    std::vector<std::vector<u8>> out;
+    for (u32 k = 0; k < c.CutoutFrameCount; k++) {
+        std::vector<u8> sheet(size_t(sheetWidth) * sheetHeight, BlankPaper);
+        std::vector<u8> still(size_t(c.CutoutWidth) * c.CutoutHeight, BlankPaper);
+        if (c.CutoutStillFrames[k]) c.CutoutStillFrames[k]->Unpack(still.data(), still.size());
+        for (u32 y = 0; y < c.CutoutHeight; y++)
+            std::memcpy(&sheet[size_t(c.CutoutOriginY + i32(y)) * sheetWidth + c.CutoutOriginX],
+                        &still[size_t(y) * c.CutoutWidth], c.CutoutWidth);
+        out.push_back(sheet);
+    }
+    return out;
+}
+
+// The pick-up as it was made before cuts were made aside: every frame
+// unpacked, picked and packed back in place in turn. A cut with memory to
+// spare must leave what this leaves. `mask` is the lasso's, (W + 2) x
+// (H + 2) with 0 outside; the box is w x h at (x0, y0).
+std::vector<std::vector<u8>> PickUpInPlace(SheetState& s, const std::vector<u8>& mask, i32 x0,
+                                           i32 y0, u32 w, u32 h, bool cut, u32 count) {
+    const u32 W = sheetWidth;
+    const size_t bytes = s.SheetBytes();
+    s.StoreCurrentFrame();
+    if (cut) s.PushUndo();
+    LayerRecord& r = s.Active();
+    u32 f =
+        count == 1 ? s.currentFrame : std::min(std::max(s.currentFrame, r.rangeStart), r.rangeEnd);
+    if (cut && count > 1) {
+        s.UncloneFrame(r.rangeStart);
+        s.UncloneFrame(r.rangeEnd + 1);
+    }
+    if (cut) s.PushUndo();
+    auto next = [&](u32 g) { return g + 1 > r.rangeEnd ? r.rangeStart : g + 1; };
+    std::vector<std::vector<u8>> laid;
+    std::vector<u8> image(bytes);
+    for (u32 i = 0; i < count; i++) {
+        if (f > r.lastFrame || !r.frames[f]) break;
+        r.frames[f]->Unpack(image.data(), bytes);
+        std::vector<u8> still(bytes, BlankPaper);
+        for (u32 y = 0; y < h; y++) {
+            for (u32 x = 0; x < w; x++) {
+                const size_t at = size_t(y0 + i32(y)) * W + size_t(x0 + i32(x));
+                if (mask[size_t(y0 + i32(y) + 1) * (W + 2) + size_t(x0 + i32(x) + 1)] == 0)
+                    continue;
+                still[at] = image[at];
+                if (cut) image[at] = BlankPaper;
+            }
+        }
+        laid.push_back(still);
+        if (cut && (optDrawOnCloneKeepsClone || !r.isClone[f])) {
+            r.frames[f]->Pack(image.data(), u32(bytes));
+            s.MakeThumbnail(f);
+        }
+        f = next(f);
+        if (optSkipClonesWhenFlipping) {
+            while (f <= r.lastFrame && r.isClone[f]) {
+                f = next(f);
+                if (++i >= count) break;
+            }
+        }
+    }
+    if (cut) r.frames[s.currentFrame]->Unpack(s.sheet, bytes);
+    return laid;
+}
+
+// Cuts and copies of one frame and of the range, around clones inside the
+// range and shared across its ends.
+struct PickUpCase {
+    const char* name;
+    const char* layer; // 'o' an original, 'c' a clone of the frame before
+    u32 current, rangeStart, rangeEnd;
+    bool cut, animated, drawnUnstored;
+    u8 keepClone, skipClones;
+};
+const PickUpCase kPickUpCases[] = {
+    {"a cut of an original its clones share", "oocco", 1, 0, 4, true, false, true, 0, 0},
+    {"a cut of a clone, its drawing kept shared", "occoo", 2, 0, 4, true, false, false, 1, 0},
+    {"a cut of a clone alone", "occoo", 2, 0, 4, true, false, false, 0, 0},
+    {"a cut of the range across shared ends", "oococc", 3, 2, 4, true, true, false, 0, 0},
+    {"a cut of the range from before it, clones kept and skipped", "oococc", 0, 2, 4, true, true,
+     false, 1, 1},
+    {"a cut of the range from a clone, clones skipped", "ooccoc", 3, 1, 4, true, true, true, 0, 1},
+    {"a copy of the range", "oococc", 3, 2, 4, false, true, true, 0, 0},
+};
+
+class CutAside : public CutoutTest {
+  protected:
+    const std::vector<std::array<i32, 2>> box = {{148, 112}, {260, 112}, {260, 200}, {148, 200}};
+
+    // The case's layer, its range and current frame on the sheet; a stroke
+    // on the sheet not yet stored when the case says so; an undo and a redo
+    // copy, and a cutout put away.
+    void Lay(const PickUpCase& k) {
+        Renew();
+        optDrawOnCloneKeepsClone = k.keepClone;
+        optSkipClonesWhenFlipping = k.skipClones;
+        const u32 n = u32(std::strlen(k.layer));
+        MakeFrames(n);
+        LayerRecord& r = t->Active();
+        for (u32 f = 0; f < n; f++) {
+            if (k.layer[f] == 'c')
+                r.MakeClone(f);
+            else
+                ASSERT_TRUE(t->MakeThumbnail(f));
+        }
+        r.rangeStart = k.rangeStart;
+        r.rangeEnd = k.rangeEnd;
+        t->SetCurrentFrame(k.current);
+        t->UnpackCurrentFrame();
+        ASSERT_TRUE(t->PushUndo());
+        ASSERT_TRUE(t->PushRedoRecord(k.current, k.current, false));
+        if (k.drawnUnstored) {
+            for (u32 y = 150; y < 160; y++)
+                std::memset(&t->sheet[size_t(y) * sheetWidth + 90], 5, 40);
+            t->sheetChanged = 1;
+        }
+        std::vector<u8> putAway(64, 70);
+        Hold(8, 8, putAway);
+        t->ToolState = ToolIdle;
+        t->cutoutPutAway = 1;
+    }
+    u32 Count(const PickUpCase& k) { return k.animated ? k.rangeEnd - k.rangeStart + 1 : 1; }
+    // Starts the case's lasso round the box and draws it up to the release.
+    void DrawLasso(const PickUpCase& k) {
+        t->StartLasso(k.cut ? 1 : 0, Count(k));
+        Step(box[0][0], box[0][1], 0);
+        for (const auto& p : box)
+            Step(p[0], p[1], 255);
+    }
+    void Release() { Step(box.back()[0], box.back()[1], 0); }
+};
+
+// With memory to spare a pick-up leaves exactly what picking frame by frame
+// in place leaves: the frames, thumbnails, shared objects, clone flags, undo
+// copies, the sheet and the cutout's pixels.
+TEST_F(CutAside, WithMemoryToSpareAPickUpLeavesWhatPickingInPlaceLeft) {
+    const std::vector<u8> mask = Oracle(box);
+    for (const PickUpCase& k : kPickUpCases) {
+        SCOPED_TRACE(k.name);
+        Lay(k);
+        const std::vector<std::vector<u8>> want =
+            PickUpInPlace(*t, mask, 100, 100, 113, 89, k.cut, Count(k));
+        const Document reference(*t);
+
+        Lay(k);
+        DrawLasso(k);
+        Release();
+        ASSERT_EQ(t->ToolState, u32(ToolCutoutHeld));
+        EXPECT_TRUE(Document(*t) == reference);
+        EXPECT_TRUE(Laid(*t) == want);
+        EXPECT_TRUE(c().notices.empty());
+    }
+}
+
+// A cut that runs out of memory at any allocation of it either is made
+// whole, as with memory to spare (the undo copies aside), or is refused
+// with the notice and changes nothing: no drawing is ever lost, and the
+// sheet shows the stored frame.
+TEST_F(CutAside, ACutShortOfMemoryAtEachAllocationIsMadeWholeOrNotAtAll) {
+    for (const PickUpCase& k : kPickUpCases) {
+        if (!k.cut) continue;
+        SCOPED_TRACE(k.name);
+        Lay(k);
+        DrawLasso(k);
+        Release();
+        const Document reference(*t);
+        const std::vector<std::vector<u8>> want = Laid(*t);
+        // What a cut refused once the drawing is stored leaves.
+        Lay(k);
+        ASSERT_TRUE(t->StoreCurrentFrame());
+        const Document stored(*t);
+        u32 refusedRuns = 0, madeRuns = 0;
+        for (size_t served = 0;; served++) {
+            SCOPED_TRACE(testing::Message() << served << " allocations served");
+            ASSERT_LT(served, 500u);
+            Lay(k);
+            DrawLasso(k);
+            const Document before(*t);
+            FrameRef putAway = t->CutoutStillFrames[0];
+            const size_t refused = harness::MemoryShortage::Refused();
+            {
+                harness::MemoryShortage shortage(1, served);
+                Release();
+            }
+            const bool ranOut = harness::MemoryShortage::Refused() != refused;
+            const Document after(*t);
+            if (!c().notices.empty()) {
+                EXPECT_EQ(t->ToolState, u32(ToolIdle));
+                EXPECT_EQ(t->cutoutPutAway, 1u);
+                EXPECT_EQ(t->CutoutStillFrames[0], putAway) << "the put-away cutout stays";
+                EXPECT_EQ(t->CutoutWidth, 8u);
+            }
+            if (c().notices == std::vector<std::string>{"not stored"}) {
+                refusedRuns++;
+                EXPECT_TRUE(after == before) << "nothing changed";
+                EXPECT_EQ(after.sheetChanged, 1u) << "the drawing is still to be stored";
+            } else if (!c().notices.empty()) {
+                refusedRuns++;
+                EXPECT_EQ(c().notices,
+                          std::vector<std::string>{
+                              "Not cut: Not enough memory to make the cut; nothing was cut."});
+                // A store short of memory for the thumbnail keeps the old one.
+                Document storedOnly = after;
+                for (size_t f = 0; f < after.thumbs.size(); f++) {
+                    EXPECT_TRUE(after.thumbs[f] == stored.thumbs[f] ||
+                                after.thumbs[f] == before.thumbs[f])
+                        << f;
+                    storedOnly.thumbs[f] = stored.thumbs[f];
+                }
+                EXPECT_TRUE(storedOnly == stored) << "nothing changed but the drawing stored";
+                EXPECT_EQ(after.sheet, after.frames[t->currentFrame]);
+            } else {
+                madeRuns++;
+                ASSERT_EQ(t->ToolState, u32(ToolCutoutHeld));
+                EXPECT_TRUE(after.SameFrames(reference));
+                EXPECT_EQ(after.sheet, after.frames[t->currentFrame]);
+                EXPECT_TRUE(Laid(*t) == want) << "the cutout holds what was cut";
+            }
+            if (!ranOut) break;
+        }
+        EXPECT_GT(refusedRuns, 1u);
+        EXPECT_GT(madeRuns, 0u);
+    }
 }
 
 // ---------------------------------------------------------- the history
