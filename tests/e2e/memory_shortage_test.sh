@@ -333,7 +333,8 @@ close_notice() {
   fi
 }
 
-# The cut: strokes from (240..360, 200) to (240..360, 320); X, and the lasso
+# The cut: strokes from (240..360, 200) to (240..360, 320), 5 pixels apart;
+# X, and the lasso
 # round the two in the middle, released at its start; Esc. A cut refused
 # with a notice leaves the frame as it was; one that was made leaves the
 # rest of the drawing on the frame and the cut part in the cutout, which,
@@ -341,6 +342,13 @@ close_notice() {
 # the drawing whole again.
 limit_at_size "A cut"
 strokes 300 200
+# More strokes between them, as a person goes on drawing: their undo copies
+# use up the room the let-go reserve made, so that the drawing may no longer
+# be stored when the cut comes.
+for y in $(seq 205 5 315); do
+  [ $(((y - 200) % 40)) = 0 ] || stroke 300 "$y"
+done
+until_ink 300 315 || still_running "no stroke at (300, 315) with the limit at the program's size"
 shots_until true || died "the strokes"
 sheet_ink_before=$(sheet_ink)
 xdotool mousemove --window "$win" 230 220
