@@ -126,6 +126,28 @@ save_as() {
   shot_until_not "$win" "$shot" 790 4 "60,89,218" || fail "the requester stayed after saving $1"
 }
 
+# With the soft limit of the address space $1 KB above the program's size,
+# runs the rest of the arguments (the click that answers), then waits for
+# the job's end or the notice that refuses it; $2 names it. Sets vm and
+# notice.
+answer_under_limit() {
+  local margin=$1 what=$2
+  shift 2
+  vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
+  prlimit --pid "$pid" --as=$(((vm + margin) * 1024)): || fail "prlimit"
+  "$@"
+  # The program answers with a job that ends or a notice that refuses it.
+  for _ in $(seq 600); do
+    kill -0 "$pid" 2>/dev/null || died "$what"
+    since_mark | grep -aq "^job ended\|^notice:" && break
+    sleep 0.1
+  done
+  since_mark | grep -aq "^job ended\|^notice:" || fail "no end of $what"
+  kill -0 "$pid" 2>/dev/null || died "$what"
+  notice=$(since_mark | grep -a "^notice:" | head -n1 || true)
+  echo "$what over VmSize $vm KB: ${notice:-the job finished}"
+}
+
 # One job under a limit: loads file $1 (M frames, $2), holds the icon at
 # ($3, 540) until its option pop-up opens and moves onto "All"; with the
 # soft limit of the address space $4 KB above the program's size, lets go
@@ -145,20 +167,7 @@ run_job() {
   sleep 0.1
   xdotool mousemove --window "$win" $((x - 70)) 580
   shots_until all_lit "$x" || fail "All not chosen for $what"
-  vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
-  prlimit --pid "$pid" --as=$(((vm + margin) * 1024)): || fail "prlimit"
-  xdotool mouseup 1
-
-  # The program answers with a job that ends or a notice that refuses it.
-  for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || died "$what"
-    since_mark | grep -aq "^job ended\|^notice:" && break
-    sleep 0.1
-  done
-  since_mark | grep -aq "^job ended\|^notice:" || fail "no end of $what"
-  kill -0 "$pid" 2>/dev/null || died "$what"
-  notice=$(since_mark | grep -a "^notice:" | head -n1 || true)
-  echo "$what over VmSize $vm KB: ${notice:-the job finished}"
+  answer_under_limit "$margin" "$what" xdotool mouseup 1
   since_mark | grep -a "^Not enough memory" | sort | uniq -c | sed 's/^/  stdout:/' || true
   if [ -n "$notice" ]; then
     shots_until notice_shown || still_running "the notice of $what did not show"
@@ -243,19 +252,7 @@ resize_job() {
   shots_until full_2k_ticked || fail "Full 2K not chosen for $what"
   xdotool mousemove --window "$win" 257 410
   sleep 0.1
-  vm=$(awk '/^VmSize:/ {print $2}' "/proc/$pid/status")
-  prlimit --pid "$pid" --as=$(((vm + margin) * 1024)): || fail "prlimit"
-  xdotool click 1
-
-  for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || died "$what"
-    since_mark | grep -aq "^job ended\|^notice:" && break
-    sleep 0.1
-  done
-  since_mark | grep -aq "^job ended\|^notice:" || fail "no end of $what"
-  kill -0 "$pid" 2>/dev/null || died "$what"
-  notice=$(since_mark | grep -a "^notice:" | head -n1 || true)
-  echo "$what over VmSize $vm KB: ${notice:-the job finished}"
+  answer_under_limit "$margin" "$what" xdotool click 1
   since_mark | grep -a "^job \|^Not enough memory\|^resize:" | sed 's/ at [0-9]* us//' | sort |
     uniq -c | sed 's/^/  stdout:/' || true
   if [ -n "$notice" ]; then
