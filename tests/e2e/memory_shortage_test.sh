@@ -148,6 +148,18 @@ answer_under_limit() {
   echo "$what over VmSize $vm KB: ${notice:-the job finished}"
 }
 
+# With the limit raised, the notice (when $notice holds one) closed with
+# Space, saves the animation as $2; $1 names the job.
+raise_limit_and_save() {
+  prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
+  if [ -n "$notice" ]; then
+    xdotool key --window "$win" space
+    shots_until not notice_shown || still_running "the notice of $1 stayed after Space"
+  fi
+  kill -0 "$pid" 2>/dev/null || died "$1"
+  save_as "$2"
+}
+
 # One job under a limit: loads file $1 (M frames, $2), holds the icon at
 # ($3, 540) until its option pop-up opens and moves onto "All"; with the
 # soft limit of the address space $4 KB above the program's size, lets go
@@ -186,13 +198,7 @@ run_job() {
     fi
   fi
 
-  prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
-  if [ -n "$notice" ]; then
-    xdotool key --window "$win" space
-    shots_until not notice_shown || still_running "the notice of $what stayed after Space"
-  fi
-  kill -0 "$pid" 2>/dev/null || died "$what"
-  save_as "$name"
+  raise_limit_and_save "$what" "$name"
 
   # What the notice said: "N of M frames" were changed and the others not,
   # or nothing was changed (a refusal); no notice: every frame changed.
@@ -263,13 +269,7 @@ resize_job() {
   fi
   keep_shot "memory_shortage_$name"
 
-  prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
-  if [ -n "$notice" ]; then
-    xdotool key --window "$win" space
-    shots_until not notice_shown || still_running "the notice of $what stayed after Space"
-  fi
-  kill -0 "$pid" 2>/dev/null || died "$what"
-  save_as "$name"
+  raise_limit_and_save "$what" "$name"
 
   # After a notice the animation is as loaded; after none every frame has
   # the new size, its drawing in the middle.
