@@ -317,10 +317,14 @@ bool SheetState::ResizePixelBuffers(HeldPixelBuffers* keepOld) {
         targets[i]->Swap(fresh[i]);
         if (keepOld) keepOld->buffers[i].Swap(fresh[i]);
     }
+    BuffersReplaced();
+    return true;
+}
+
+void SheetState::BuffersReplaced() {
     blankSheetFilled = false;
     layerCacheFrame = lightCacheFrame = kNoFrame;
     lassoMask = penBuffer.data();
-    return true;
 }
 
 void SheetState::RestorePixelBuffers(HeldPixelBuffers& old) {
@@ -332,9 +336,7 @@ void SheetState::RestorePixelBuffers(HeldPixelBuffers& old) {
     sheetWidth = old.width;
     sheetHeight = old.height;
     old.Release();
-    blankSheetFilled = false;
-    layerCacheFrame = lightCacheFrame = kNoFrame;
-    lassoMask = penBuffer.data();
+    BuffersReplaced();
 }
 
 bool SheetState::ChangeSheetSize(u32 width, u32 height, HeldPixelBuffers& old) {

@@ -362,6 +362,10 @@ struct SheetState {
     // The buffers ResizePixelBuffers sizes, in the order HeldPixelBuffers
     // keeps them.
     void PixelBufferTargets(PixelBuffer* (&targets)[HeldPixelBuffers::kCount]);
+    // What follows the buffers once others are put in: the blank sheet is
+    // filled again when asked for, the composite is stale, and the lasso
+    // mask lives in the new pen buffer.
+    void BuffersReplaced();
     // The blank frame and thumbnail of a reset layer, its own copies; false
     // when memory ran out.
     bool MakeBlankEntry(FrameRef& frame, FrameRef& thumb);
