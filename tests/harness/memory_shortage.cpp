@@ -1,6 +1,7 @@
 #include "tests/harness/memory_shortage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -9,6 +10,8 @@ std::atomic<size_t> refuseFrom{0};
 std::atomic<size_t> refused{0};
 // Allocations of the shortage's size still to be served before it begins.
 std::atomic<size_t> served{0};
+// Refusals still to come once it has begun; SIZE_MAX: no end.
+std::atomic<size_t> toRefuse{SIZE_MAX};
 } // namespace
 
 // The program asks for its large buffers with nothrow new[]; this one is
@@ -23,7 +26,10 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
         size_t left = served.load();
         while (left && !served.compare_exchange_weak(left, left - 1)) {
         }
-        if (!left) {
+        size_t more = left ? 0 : toRefuse.load();
+        while (more && more != SIZE_MAX && !toRefuse.compare_exchange_weak(more, more - 1)) {
+        }
+        if (more) {
             refused++;
             return nullptr;
         }
@@ -37,14 +43,16 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 
 namespace harness {
 
-MemoryShortage::MemoryShortage(size_t from, size_t servedFirst) {
+MemoryShortage::MemoryShortage(size_t from, size_t servedFirst, size_t refusals) {
     served = servedFirst;
+    toRefuse = refusals ? refusals : SIZE_MAX;
     refuseFrom = from ? from : 1;
 }
 
 MemoryShortage::~MemoryShortage() {
     refuseFrom = 0;
     served = 0;
+    toRefuse = SIZE_MAX;
 }
 
 size_t MemoryShortage::Refused() {

@@ -2,7 +2,9 @@
 // nothrow array allocation of at least its size answers null, as a full
 // memory would, and everything smaller is served as usual. Given a number of
 // allocations to serve first, it runs out only after that many of that size:
-// a shortage that begins partway through an action.
+// a shortage that begins partway through an action. Given a number to
+// refuse, it refuses only that many and serves the rest again: a shortage
+// that comes and goes.
 #pragma once
 #include <cstddef>
 
@@ -10,7 +12,8 @@ namespace harness {
 
 class MemoryShortage {
   public:
-    explicit MemoryShortage(size_t from, size_t servedFirst = 0);
+    // refusals 0: every one from then on.
+    explicit MemoryShortage(size_t from, size_t servedFirst = 0, size_t refusals = 0);
     ~MemoryShortage();
     MemoryShortage(const MemoryShortage&) = delete;
     MemoryShortage& operator=(const MemoryShortage&) = delete;
