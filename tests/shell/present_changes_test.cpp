@@ -209,10 +209,13 @@ TEST_F(PresentTest, WholeScreenAfterTheScreenLostItsContents) {
     }
 }
 
-// The re-send after a change of size comes from the event pump, where
-// nothing catches: with no memory for a copy of the new size it sends the
-// whole surface without keeping one, and so does every presentation until
-// a copy can be had again.
+// The re-send after a change of size comes from the event pump. The loop
+// guards the event handling, the pump with it, as it guards a tick
+// (GiveUpWhenShort in main_loop.cpp): memory that runs out there gives up
+// the rest of the pass. The presentation does not lean on that: with no
+// memory for a copy of the new size it sends the whole surface without
+// keeping one, and so does every presentation until a copy can be had
+// again.
 TEST_F(PresentTest, ACopyThatCannotBeHadIsNotKeptAndTheNextPresentationIsWhole) {
     w += 16;
     ASSERT_EQ(theGraphicsSystem.SetVideoMode(w, h, 8), 1u);
