@@ -21,7 +21,8 @@ using frametest::FrameFixture;
 
 // Six layers, clones on some of them (runs of clones that cross the ticks
 // of the job), the longest five frames: the job takes five ticks, the last
-// of them its end.
+// of them its end; at frame 4 (tick 3) every layer holds a clone or
+// nothing, so that tick fits no frame.
 const char* const kPatterns[kLayerCount] = {"ABbbC", "DdEe", "F", "Gg", "H", "IJ"};
 constexpr int kJobTicks = 5;
 
@@ -262,7 +263,7 @@ TEST_F(ResizeShortage, AShortageThatComesAndGoesLeavesEveryFrameNewOrEveryFrameO
                         LayAnimation();
                         const AnimationLook before = Look();
                         if (!ResizeShortInTick(method, size.w, size.h, tick, s, nth)) break;
-                        ASSERT_EQ(vel->AppMode == AppModeLongJob, false);
+                        ASSERT_NE(vel->AppMode, u32(AppModeLongJob));
                         const AnimationLook after = Look();
                         if (sheetWidth == size.w && sheetHeight == size.h) {
                             changed++;
@@ -293,7 +294,7 @@ TEST_F(ResizeShortage, AShortageThatComesAndGoesLeavesEveryFrameNewOrEveryFrameO
                 }
             }
             // The shortages reached the job: some runs gave it up, and
-            // some, short only outside its fitting, finished it.
+            // those short in tick 3, which fits no frame, finished it.
             EXPECT_GT(kept, 0) << method;
             EXPECT_GT(changed, 0) << method;
         }
