@@ -101,6 +101,9 @@ still_running() {
   died "$1"
 }
 
+# The file whose animation the program holds as loaded, unchanged since,
+# or nothing: a job that changed no frame leaves no file to load again.
+as_loaded=""
 # Loads $1 from the animations folder by its name typed into the load
 # requester's name field.
 load() {
@@ -111,7 +114,10 @@ load() {
   xdotool key --window "$win" Return
   wait_caption "$1" || { since_mark; fail "$1 not loaded: $(xdotool getwindowname "$win")"; }
   shot_until_not "$win" "$shot" 790 4 "60,89,218" || fail "the requester stayed after loading $1"
+  as_loaded=$1
 }
+# Loads $1 unless the program holds it as loaded already.
+load_unless_held() { [ "$as_loaded" = "$1" ] || load "$1"; }
 
 # Saves the animation as $anims/$1.KEL through Save As.
 save_as() {
@@ -169,7 +175,7 @@ raise_limit_and_save() {
 run_job() {
   local file=$1 frames=$2 x=$3 margin=$4 name=$5 changed=$6
   local what="$name (a margin of $margin KB)" vm notice n m expect got
-  load "$file"
+  load_unless_held "$file"
   mark=$(($(wc -l <"$out") + 1))
   xdotool mousemove --window "$win" "$x" 540
   sleep 0.1
@@ -217,6 +223,8 @@ run_job() {
   echo "  saved: $got"
   [ "$got" = "$expect" ] || fail "$name.KEL holds \"$got\", not \"$expect\" as the program showed"
   rm -f "$anims/$name.KEL"
+  # A job that changed no frame leaves the file as loaded.
+  [ "$got" = "same $frames" ] && as_loaded=$file || as_loaded=""
 }
 
 # The Clear icon (the bottom panel's red cross) and Blue to Black (its blue
@@ -247,10 +255,10 @@ click_still() {
 # the notice closed, the animation saved as resize_$1.KEL holds every frame
 # as loaded after the notice, or every frame centred on the 2048 x 1556
 # sheet after none; a copy of the file loads in the program, which then
-# holds what it holds (old_size says whether that is held.KEL as loaded).
+# holds what it holds: held.KEL as loaded after a notice.
 resize_job() {
   local margin=$1 name=resize_$1 what="New Size (a margin of $1 KB)" vm notice expect got
-  [ "$old_size" = yes ] || load held.KEL
+  load_unless_held held.KEL
   mark=$(($(wc -l <"$out") + 1))
   click_still 256 44
   shots_until dialog_open || fail "no New Size dialog for $what"
@@ -275,10 +283,8 @@ resize_job() {
   # the new size, its drawing in the middle.
   if [ -n "$notice" ]; then
     expect="same 200 clones 150 size 720 576"
-    old_size=yes
   else
     expect="centred 200 clones 150 size 2048 1556"
-    old_size=no
   fi
   got=$("$VEL_ANIM_FILES_E2E" compare "$anims/$name.KEL" "$anims/held.KEL") ||
     fail "$name.KEL does not decode after $what"
@@ -291,10 +297,10 @@ resize_job() {
   mv "$anims/$name.KEL" "$anims/back_$margin.KEL"
   load "back_$margin.KEL"
   rm -f "$anims/back_$margin.KEL"
+  [ -z "$notice" ] && as_loaded="" || as_loaded=held.KEL
 }
 
 # A six-layer file: its load takes its sheet size.
-old_size=no
 for margin in 16384 22528 29184 32768; do
   resize_job "$margin"
 done
