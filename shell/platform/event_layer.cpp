@@ -136,7 +136,7 @@ void TranslateSDLInput(const SDL_Event& e) {
 // moves: its place is asked for and handled as a move of the mouse.
 void QueuePointerPlace() {
     int x = 0, y = 0, w = 0, h = 0;
-    if (!QueryWindowPointer(&x, &y, &w, &h)) return;
+    if (!windowReports.pointerPlace(&x, &y, &w, &h)) return;
     InputEvent ev{InputEventKind::MouseMoved};
     ev.x = x;
     ev.y = y;
@@ -206,6 +206,8 @@ void ReportCaughtUp() {
 
 bool (*waitForInput)(i32 timeoutMs) = PollConnections;
 
+WindowReports windowReports = {QueryWindowPointer, [] { return tablet.TakeWindowChange(); }};
+
 bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
     const u32 start = CTickTimer::clock();
     for (;;) {
@@ -213,6 +215,14 @@ bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
         // connection, so the sleep below never misses an event sitting in a
         // library queue.
         if (inputQueue.empty()) FillQueue();
+        // The window system may tell of the window's new size and place
+        // long after the change was asked for (a busy server, a window
+        // manager that takes its time): the pointer's place is read again
+        // then, and the whole surface is sent again as after the change.
+        if (windowReports.windowConfigured()) {
+            theGraphicsSystem.WindowChanged(CTickTimer::clock());
+            QueuePointerPlace();
+        }
         if (theGraphicsSystem.PresentSettled(CTickTimer::clock())) QueuePointerPlace();
         if (!inputQueue.empty()) {
             *out = inputQueue.front();

@@ -20,6 +20,21 @@ bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs = -1);
 // passes (-1: no limit); true when woken by data. Tests replace it.
 extern bool (*waitForInput)(i32 timeoutMs);
 
+// What the event layer learns of SDL's X window besides its input: SDL
+// reports neither the window's new place nor the pointer's place in it
+// after a change of mode or size. Tests put a window system of their own
+// in its place.
+struct WindowReports {
+    // Where the pointer is in the window, in window pixels, and the window's
+    // size, as the server has them now; false without an X window or with
+    // the pointer outside it (QueryWindowPointer).
+    bool (*pointerPlace)(int* x, int* y, int* width, int* height);
+    // True once after the server told of a new size or place of the window
+    // (its configure notice), whenever that comes.
+    bool (*windowConfigured)();
+};
+extern WindowReports windowReports;
+
 // How often the wait has slept and woken since start (for the loop figures).
 u32 WakeUps();
 // Input events handed out since start.

@@ -164,6 +164,7 @@ u32 CSDLGS::Shutdown() {
     presentedBytes = 0;
     presentedValid = false;
     presentPending = false;
+    settleStep = ~0u;
     lastRects.clear();
     if (sdlStarted) SDL_Quit();
     sdlStarted = false;

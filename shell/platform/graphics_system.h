@@ -91,7 +91,8 @@ class CSDLGS : public CAbstractGraphicsSystem {
     bool PresentSettled(u32 now);
     // Starts those times from now. Every change of mode or size calls it
     // when the picture goes to an X window (SDL's off-screen drivers show
-    // what they are sent at once).
+    // what they are sent at once), and so does the event layer when the
+    // window system tells of the window's new size or place, however late.
     void WindowChanged(u32 now);
     // The rectangles the last presentation sent: the whole screen after Flip,
     // none when PresentChanges found nothing changed.

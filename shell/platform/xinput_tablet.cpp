@@ -68,36 +68,48 @@ void XInputTablet::Attach() {
         // A connection of its own, made the way SDL's was: a busy server
         // that turns the first try away must not cost the pen its pressure.
         display = OpenXDisplay();
-        int event, error, major = 2, minor = 0;
-        if (!display || !XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error) ||
-            XIQueryVersion(display, &major, &minor) != Success) {
-            if (display) XCloseDisplay(display);
-            display = nullptr;
+        if (!display) {
             unavailable = true;
             return;
         }
-        FindDevices();
-        // Follow tablets that are plugged in or out while we run.
-        unsigned char rootMask[XIMaskLen(XI_LASTEVENT)] = {};
-        XISetMask(rootMask, XI_HierarchyChanged);
-        XIEventMask rm = {XIAllDevices, int(sizeof rootMask), rootMask};
-        XISelectEvents(display, DefaultRootWindow(display), &rm, 1);
+        int event, error, major = 2, minor = 0;
+        xiAvailable = XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error) &&
+                      XIQueryVersion(display, &major, &minor) == Success;
+        if (xiAvailable) {
+            FindDevices();
+            // Follow tablets that are plugged in or out while we run.
+            unsigned char rootMask[XIMaskLen(XI_LASTEVENT)] = {};
+            XISetMask(rootMask, XI_HierarchyChanged);
+            XIEventMask rm = {XIAllDevices, int(sizeof rootMask), rootMask};
+            XISelectEvents(display, DefaultRootWindow(display), &rm, 1);
+        }
     }
     window = win;
-    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(mask, XI_Motion);
-    XIEventMask em = {XIAllDevices, int(sizeof mask), mask};
-    XISelectEvents(display, window, &em, 1);
+    if (xiAvailable) {
+        unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(mask, XI_Motion);
+        XIEventMask em = {XIAllDevices, int(sizeof mask), mask};
+        XISelectEvents(display, window, &em, 1);
+    }
     // Samples are in the window's pixels; in full screen the window is the
     // display's size and shows the screen scaled, so its size goes with them.
+    // Its notices also tell when a change of mode or size has come about.
     XSelectInput(display, window, StructureNotifyMask);
     XWindowAttributes a;
-    windowWidth = windowHeight = 0;
+    windowWidth = windowHeight = windowX = windowY = 0;
     if (XGetWindowAttributes(display, window, &a)) {
         windowWidth = a.width;
         windowHeight = a.height;
+        windowX = a.x;
+        windowY = a.y;
     }
     XFlush(display);
+}
+
+bool XInputTablet::TakeWindowChange() {
+    const bool changed = windowChanged;
+    windowChanged = false;
+    return changed;
 }
 
 void XInputTablet::FindDevices() {
@@ -139,12 +151,19 @@ void XInputTablet::Poll(std::vector<InputEvent>& out) {
         XEvent xev;
         XNextEvent(display, &xev);
         if (xev.type == ConfigureNotify && xev.xconfigure.window == window) {
-            windowWidth = xev.xconfigure.width;
-            windowHeight = xev.xconfigure.height;
+            const XConfigureEvent& c = xev.xconfigure;
+            // A restacking, or the same geometry told again, changes nothing.
+            if (c.width != windowWidth || c.height != windowHeight || c.x != windowX ||
+                c.y != windowY)
+                windowChanged = true;
+            windowWidth = c.width;
+            windowHeight = c.height;
+            windowX = c.x;
+            windowY = c.y;
             continue;
         }
         XGenericEventCookie* cookie = &xev.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != xiOpcode ||
+        if (!xiAvailable || cookie->type != GenericEvent || cookie->extension != xiOpcode ||
             !XGetEventData(display, cookie))
             continue;
         if (cookie->evtype == XI_HierarchyChanged) {

@@ -31,11 +31,15 @@ class XInputTablet {
   public:
     ~XInputTablet();
     // Follows SDL's X11 window; selects motion events on it when it changed,
-    // and changes of its size.
+    // and changes of its size and place. The connection is kept for those
+    // on a server without XInput2 too.
     void Attach();
     // Reads every pending X event and appends the tablet's input events,
     // their places in window pixels of the window's size at the time.
     void Poll(std::vector<InputEvent>& out);
+    // True once after Poll read a configure notice that gave the window
+    // another size or place than the one known before.
+    bool TakeWindowChange();
     // File descriptor to wait on, -1 without a connection.
     int Fd() const;
     bool HasTablet() const { return !devices.empty(); }
@@ -45,6 +49,11 @@ class XInputTablet {
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
     int windowWidth = 0, windowHeight = 0;
+    // The window's place as the last notice gave it (in its parent's
+    // pixels, or the display's when a window manager sent it).
+    int windowX = 0, windowY = 0;
+    bool windowChanged = false;
+    bool xiAvailable = false;
     int xiOpcode = 0;
     bool unavailable = false;
     int lastDeviceId = 0;
