@@ -20,6 +20,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A busy X server can turn a new connection away for a moment, so the X
 # tools try again when they could not connect; any other failure stands.
+# What the tool said on its error output is passed on; the file that holds
+# it is written over by the next run in the same shell (and goes with
+# E2E_TMP), so a run that said nothing costs no further program.
 x_retry() {
   local i code err="$E2E_TMP/x_retry.$BASHPID.err"
   for i in 1 2 3 4 5 6 7 8 9 10; do
@@ -28,8 +31,7 @@ x_retry() {
     [ "$code" -ne 0 ] && grep -qi "open display\|open X server" "$err" || break
     sleep 0.2
   done
-  cat "$err" >&2
-  rm -f "$err"
+  [ ! -s "$err" ] || cat "$err" >&2
   return "$code"
 }
 xdotool() { x_retry xdotool "$@"; }
@@ -367,19 +369,15 @@ hold_option_popup() {
 keep_shot() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
 
 # A horizontal stroke through ($1, $2) with the left button; the pointer then
-# rests again.
+# rests again. One xdotool run makes the whole stroke, its pauses included:
+# a busy machine slows each run of a program far more than it slows a pause.
 stroke() {
-  local x=$1 y=$2 i
-  xdotool mousemove --window "$win" $((x - 60)) "$y"
-  sleep 0.1
-  xdotool mousedown 1
-  for i in $(seq -60 10 60); do
-    xdotool mousemove --window "$win" $((x + i)) "$y"
-    sleep 0.02
+  local x=$1 y=$2 i steps=()
+  for ((i = -60; i <= 60; i += 10)); do
+    steps+=(mousemove --window "$win" $((x + i)) "$y" sleep 0.02)
   done
-  xdotool mouseup 1
-  sleep 0.1
-  xdotool mousemove --window "$win" "$rest_x" "$rest_y"
+  xdotool mousemove --window "$win" $((x - 60)) "$y" sleep 0.1 mousedown 1 "${steps[@]}" \
+    mouseup 1 sleep 0.1 mousemove --window "$win" "$rest_x" "$rest_y"
 }
 
 # Shots until ($1, $2) shows ink (is not paper), at most $3 of them (50).

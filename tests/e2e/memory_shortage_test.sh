@@ -358,14 +358,12 @@ xdotool mousemove --window "$win" 230 220
 sleep 0.1
 xdotool key --window "$win" x
 lasso_cut() {
-  local p
-  xdotool mousedown 1
+  local p steps=()
   for p in "300 220" "370 220" "370 260" "370 300" "300 300" "230 300" "230 260" "230 222"; do
     set -- $p
-    xdotool mousemove --window "$win" "$1" "$2"
-    sleep 0.05
+    steps+=(mousemove --window "$win" "$1" "$2" sleep 0.05)
   done
-  xdotool mouseup 1
+  xdotool mousedown 1 "${steps[@]}" mouseup 1
 }
 lasso_cut
 # The cut is held at the pointer (ink left of where any stroke is), or a
