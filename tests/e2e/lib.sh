@@ -41,6 +41,10 @@ import() { x_retry import "$@"; }
 # the further options given after it) and exports DISPLAY.
 start_x() {
   local fdfile="$E2E_TMP/display" size="${1:-1280x1024}"
+  # A second server of the same script must not be taken for the first: the
+  # number the first one wrote goes before the new one starts (a busy
+  # machine may start it after the wait below has looked).
+  rm -f "$fdfile"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "${@:2}" 3>"$fdfile" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
@@ -51,10 +55,11 @@ start_x() {
   export DISPLAY=":$(head -n1 "$fdfile")"
 }
 
-# Waits for a window whose title contains $1; prints its id.
+# Waits (30 s at most, however long each look takes) for a window whose
+# title contains $1; prints its id.
 wait_window() {
-  local id=""
-  for _ in $(seq 600); do
+  local id="" end=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$end" ]; do
     id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
