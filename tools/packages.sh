@@ -9,7 +9,7 @@ PACKAGES=(
   libmagickwand-6.q16-dev libpng-dev libfltk1.3-dev
   libgtest-dev libbenchmark-dev
   libfreetype-dev fonts-font-awesome fonts-dejavu-core
-  xvfb xauth xdotool x11-apps sox imagemagick python3-pil
+  xvfb xauth xdotool x11-apps openbox sox imagemagick python3-pil
 )
 
 # One query for all of them: a package dpkg does not know is left out of its

@@ -326,6 +326,18 @@ i32 CSDLGS::PresentCheckIn(u32 now) {
     return next;
 }
 
+void CSDLGS::KeepPointer(const DisplayPointer& still) {
+    if (!PutPointerBack(still)) return;
+    // SDL has the moves there and back as motion: to the program the
+    // pointer never left its place (with a button held, a stroke would run
+    // there and back). Its place in the window is read again after the
+    // change (ModeChanged).
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTIONMASK) > 0) {
+    }
+}
+
 void CSDLGS::ModeChanged() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -384,6 +396,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
             RestoreWindowSize(width, height);
         return 0;
     }
+    const DisplayPointer still = ReadDisplayPointer();
     SDL_Surface* s = SetModeFor(w, h);
     if (!s) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, SDL_GetError());
@@ -406,6 +419,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
     ApplyPalette();
     screenPitch = s->pitch;
     if (fullScreen) FitWindowToFullScreen(true, w, h);
+    KeepPointer(still);
     ModeChanged();
     return 1;
 }
@@ -489,11 +503,13 @@ u32 CSDLGS::ToggleFullScreen() {
                      fullScreen ? "out of" : "to");
         return 0;
     }
+    const DisplayPointer still = ReadDisplayPointer();
     if (!SDL_WM_ToggleFullScreen(screenSurface)) return 0;
     presentedValid = false;
     fullScreen = !fullScreen;
     if (fullScreen) SDL_ShowCursor(0);
     FitWindowToFullScreen(fullScreen != 0, width, height);
+    KeepPointer(still);
     ModeChanged();
     return 1;
 }

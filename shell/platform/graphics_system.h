@@ -10,6 +10,7 @@
 
 struct SDL_Surface;
 struct SDL_Cursor;
+struct DisplayPointer;
 
 class CAbstractGraphicsSystem {
   public:
@@ -132,6 +133,9 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // A change of mode or size: the re-sends start when an X window shows
     // the picture.
     void ModeChanged();
+    // After a change of mode: the pointer stays where the user left it on
+    // the display (read before the change), and the program sees no move.
+    void KeepPointer(const DisplayPointer& still);
 
     char caption[256] = {};
     // What the screen shows, presentedBytes (width x height) bytes; valid

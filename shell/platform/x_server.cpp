@@ -57,8 +57,8 @@ bool WindowManagerRuns(Display* d, Window root) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int got = XGetWindowProperty(d, root, check, 0, 1, False, AnyPropertyType, &type,
-                                       &format, &count, &after, &data);
+    const int got = XGetWindowProperty(d, root, check, 0, 1, False, AnyPropertyType, &type, &format,
+                                       &count, &after, &data);
     if (data) XFree(data);
     return got == Success && type != None && count > 0;
 }
@@ -68,21 +68,33 @@ struct KeptPlace {
     int x = 0, y = 0;
 } windowPlace;
 
+// Runs f(display, window) on SDL's X connection and window, under SDL's
+// lock; false without an X window (f is not run then). Before SDL made its
+// window, a caller that needs the display only is given None for it.
+template <class F> bool WithSDLWindow(F&& f, bool displayWillDo = false) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = info.info.x11.display;
+    const Window w = info.info.x11.window;
+    if (!d || (!w && !displayWillDo)) return false;
+    if (info.info.x11.lock_func) info.info.x11.lock_func();
+    f(d, w);
+    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+    return true;
+}
+
 } // namespace
 
 void FitWindowToFullScreen(bool full, int width, int height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-    Display* d = info.info.x11.display;
-    const Window w = info.info.x11.window;
-    if (!d || !w) return;
-    if (info.info.x11.lock_func) info.info.x11.lock_func();
-    XWindowAttributes a, r;
-    Window child = None;
-    int x = 0, y = 0;
-    if (XGetWindowAttributes(d, w, &a) && XGetWindowAttributes(d, a.root, &r) &&
-        !WindowManagerRuns(d, a.root) && XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child)) {
+    WithSDLWindow([&](Display* d, Window w) {
+        XWindowAttributes a, r;
+        Window child = None;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(d, w, &a) || !XGetWindowAttributes(d, a.root, &r) ||
+            WindowManagerRuns(d, a.root) ||
+            !XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child))
+            return;
         if (full) {
             if (x != 0 || y != 0 || a.width != r.width || a.height != r.height) {
                 windowPlace = {true, x, y};
@@ -93,59 +105,84 @@ void FitWindowToFullScreen(bool full, int width, int height) {
             // A start in full screen has no earlier place: the middle.
             if (!windowPlace.kept)
                 windowPlace = {true, (r.width - width) / 2, (r.height - height) / 2};
-            XMoveResizeWindow(d, w, windowPlace.x, windowPlace.y, unsigned(width), unsigned(height));
+            XMoveResizeWindow(d, w, windowPlace.x, windowPlace.y, unsigned(width),
+                              unsigned(height));
             windowPlace.kept = false;
         }
         XSync(d, False);
-    }
-    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+    });
 }
 
-bool QueryWindowPointer(int* x, int* y, int* width, int* height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* d = info.info.x11.display;
-    const Window w = info.info.x11.window;
-    if (!d || !w) return false;
-    if (info.info.x11.lock_func) info.info.x11.lock_func();
-    XWindowAttributes a;
-    Window root = None, child = None;
-    int rootX = 0, rootY = 0, wx = 0, wy = 0;
+namespace {
+
+// The pointer's place on the display and in window w; false when the server
+// cannot tell (the pointer on another screen).
+struct PointerPlace {
+    Window root = None;
+    int displayX = 0, displayY = 0, windowX = 0, windowY = 0;
+};
+bool QueryPointer(Display* d, Window w, PointerPlace* p) {
+    Window child = None;
     unsigned int buttons = 0;
-    const bool got = XGetWindowAttributes(d, w, &a) &&
-                     XQueryPointer(d, w, &root, &child, &rootX, &rootY, &wx, &wy, &buttons);
-    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
-    if (!got || wx < 0 || wy < 0 || wx >= a.width || wy >= a.height) return false;
-    *x = wx;
-    *y = wy;
+    return XQueryPointer(d, w, &p->root, &child, &p->displayX, &p->displayY, &p->windowX,
+                         &p->windowY, &buttons);
+}
+
+} // namespace
+
+bool QueryWindowPointer(int* x, int* y, int* width, int* height) {
+    bool got = false;
+    XWindowAttributes a;
+    PointerPlace p;
+    WithSDLWindow([&](Display* d, Window w) {
+        got = XGetWindowAttributes(d, w, &a) && QueryPointer(d, w, &p);
+    });
+    if (!got || p.windowX < 0 || p.windowY < 0 || p.windowX >= a.width || p.windowY >= a.height)
+        return false;
+    *x = p.windowX;
+    *y = p.windowY;
     *width = a.width;
     *height = a.height;
     return true;
 }
 
+DisplayPointer ReadDisplayPointer() {
+    DisplayPointer still;
+    WithSDLWindow([&](Display* d, Window w) {
+        PointerPlace p;
+        still.known = QueryPointer(d, w, &p);
+        still.x = p.displayX;
+        still.y = p.displayY;
+    });
+    return still;
+}
+
+bool PutPointerBack(const DisplayPointer& still) {
+    if (!still.known) return false;
+    bool moved = false;
+    WithSDLWindow([&](Display* d, Window w) {
+        PointerPlace p;
+        if (!QueryPointer(d, w, &p) || (p.displayX == still.x && p.displayY == still.y)) return;
+        XWarpPointer(d, None, p.root, 0, 0, 0, 0, still.x, still.y);
+        XSync(d, False);
+        moved = true;
+    });
+    return moved;
+}
+
 bool QueryDisplaySize(int* width, int* height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return false;
-    Display* d = info.info.x11.display;
-    if (!d) return false;
-    if (info.info.x11.lock_func) info.info.x11.lock_func();
-    *width = DisplayWidth(d, DefaultScreen(d));
-    *height = DisplayHeight(d, DefaultScreen(d));
-    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
-    return true;
+    return WithSDLWindow(
+        [&](Display* d, Window) {
+            *width = DisplayWidth(d, DefaultScreen(d));
+            *height = DisplayHeight(d, DefaultScreen(d));
+        },
+        true);
 }
 
 void RestoreWindowSize(int width, int height) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
-    Display* d = info.info.x11.display;
-    const Window w = info.info.x11.window;
-    if (!d || !w || width <= 0 || height <= 0) return;
-    if (info.info.x11.lock_func) info.info.x11.lock_func();
-    XResizeWindow(d, w, unsigned(width), unsigned(height));
-    XFlush(d);
-    if (info.info.x11.unlock_func) info.info.x11.unlock_func();
+    if (width <= 0 || height <= 0) return;
+    WithSDLWindow([&](Display* d, Window w) {
+        XResizeWindow(d, w, unsigned(width), unsigned(height));
+        XFlush(d);
+    });
 }

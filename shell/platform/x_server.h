@@ -28,6 +28,21 @@ void FitWindowToFullScreen(bool full, int width, int height);
 // size; false without an X window, or when the pointer is outside it.
 bool QueryWindowPointer(int* x, int* y, int* width, int* height);
 
+// The pointer's place on the display, as read before a change of the
+// window's mode or size.
+struct DisplayPointer {
+    bool known = false;
+    int x = 0, y = 0;
+};
+// Where the pointer is on the display of SDL's X window; not known without
+// an X window.
+DisplayPointer ReadDisplayPointer();
+// SDL puts the pointer back at its old place in the window after a change
+// of full screen, wherever the window has gone meanwhile: the pointer is
+// moved back to the place on the display where it was read. True when it
+// had to be moved; nothing happens when its place is not known.
+bool PutPointerBack(const DisplayPointer& p);
+
 // Gives SDL's X window the size width x height again, as when the window
 // manager's resize of it could not be followed; nothing without an X window.
 void RestoreWindowSize(int width, int height);

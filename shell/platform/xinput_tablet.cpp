@@ -62,8 +62,11 @@ void XInputTablet::Attach() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
-    Window win = info.info.x11.window;
-    if (!win || win == window) return;
+    Follow(info.info.x11.window);
+}
+
+void XInputTablet::Follow(unsigned long win) {
+    if (unavailable || !win || win == window) return;
     if (!display) {
         // A connection of its own, made the way SDL's was: a busy server
         // that turns the first try away must not cost the pen its pressure.
@@ -100,10 +103,18 @@ void XInputTablet::Attach() {
     if (XGetWindowAttributes(display, window, &a)) {
         windowWidth = a.width;
         windowHeight = a.height;
-        windowX = a.x;
-        windowY = a.y;
+        PlaceOnDisplay(a.x, a.y, &windowX, &windowY);
     }
     XFlush(display);
+}
+
+void XInputTablet::PlaceOnDisplay(int x, int y, int* displayX, int* displayY) {
+    Window child = None;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, displayX,
+                               displayY, &child)) {
+        *displayX = x;
+        *displayY = y;
+    }
 }
 
 bool XInputTablet::TakeWindowChange() {
@@ -152,14 +163,19 @@ void XInputTablet::Poll(std::vector<InputEvent>& out) {
         XNextEvent(display, &xev);
         if (xev.type == ConfigureNotify && xev.xconfigure.window == window) {
             const XConfigureEvent& c = xev.xconfigure;
+            // A window manager's own notice gives the place on the display;
+            // the server's gives it in the parent's pixels, which are the
+            // frame's once a window manager has framed the window. Both
+            // come for one change: the place is compared on the display.
+            int x = c.x, y = c.y;
+            if (!c.send_event) PlaceOnDisplay(c.x, c.y, &x, &y);
             // A restacking, or the same geometry told again, changes nothing.
-            if (c.width != windowWidth || c.height != windowHeight || c.x != windowX ||
-                c.y != windowY)
+            if (c.width != windowWidth || c.height != windowHeight || x != windowX || y != windowY)
                 windowChanged = true;
             windowWidth = c.width;
             windowHeight = c.height;
-            windowX = c.x;
-            windowY = c.y;
+            windowX = x;
+            windowY = y;
             continue;
         }
         XGenericEventCookie* cookie = &xev.xcookie;

@@ -34,6 +34,8 @@ class XInputTablet {
     // and changes of its size and place. The connection is kept for those
     // on a server without XInput2 too.
     void Attach();
+    // The same for X window win of the server $DISPLAY names.
+    void Follow(unsigned long win);
     // Reads every pending X event and appends the tablet's input events,
     // their places in window pixels of the window's size at the time.
     void Poll(std::vector<InputEvent>& out);
@@ -42,15 +44,22 @@ class XInputTablet {
     bool TakeWindowChange();
     // File descriptor to wait on, -1 without a connection.
     int Fd() const;
+    // The window's size as the server last told it: tablet samples are
+    // places in a window of this size.
+    int WindowWidth() const { return windowWidth; }
+    int WindowHeight() const { return windowHeight; }
     bool HasTablet() const { return !devices.empty(); }
 
   private:
     void FindDevices();
+    // The place on the display of the followed window, which a notice or
+    // the window's attributes give as (x, y) of its parent; (x, y) itself
+    // when the server cannot tell.
+    void PlaceOnDisplay(int x, int y, int* displayX, int* displayY);
     struct _XDisplay* display = nullptr;
     unsigned long window = 0;
     int windowWidth = 0, windowHeight = 0;
-    // The window's place as the last notice gave it (in its parent's
-    // pixels, or the display's when a window manager sent it).
+    // The window's place on the display as of the last notice.
     int windowX = 0, windowY = 0;
     bool windowChanged = false;
     bool xiAvailable = false;

@@ -25,6 +25,9 @@ using frametest::FrameFixture;
 // nothing, so that tick fits no frame.
 const char* const kPatterns[kLayerCount] = {"ABbbC", "DdEe", "F", "Gg", "H", "IJ"};
 constexpr int kJobTicks = 5;
+// The tick that fits no frame, and so allocates nothing; every other tick
+// of the job allocates.
+constexpr int kTickFittingNoFrame = 3;
 
 // One entry of a layer: its clone flag, whether it holds the very objects
 // of the entry before it, the objects and what they hold.
@@ -196,24 +199,28 @@ struct ResizeShortage : FrameFixture {
         return "";
     }
 
+    // What a run of the job met in the tick of the shortage.
+    enum class Met {
+        kJobOver, // the job had ended before that tick
+        kShortage,
+        kNothing, // nothing was refused
+    };
+
     // Starts the resize and runs its ticks, the shortage in tick `tick`, to
-    // the end. false when the job had ended before that tick or (for one
-    // allocation refused) when the tick made fewer than `nth` allocations.
-    bool ResizeShortInTick(i32 method, u32 W, u32 H, int tick, Shortage s, size_t nth) {
+    // the end. The shortage took place when an allocation was refused or,
+    // for the headroom, when the job asked for it and let the reserve go.
+    Met ResizeShortInTick(i32 method, u32 W, u32 H, int tick, Shortage s, size_t nth) {
         ResizeMethod = method;
         EXPECT_TRUE(StartSheetResize(*vel, W, H));
         for (int t = 0; t < tick && vel->AppMode == AppModeLongJob; t++)
             vel->Run();
-        if (vel->AppMode != AppModeLongJob) return false;
-        bool hit = true;
+        if (vel->AppMode != AppModeLongJob) return Met::kJobOver;
+        const size_t before = harness::MemoryShortage::Refused();
+        bool shortageCame = false;
         switch (s) {
         case Shortage::kOneRefused: {
-            const size_t before = harness::MemoryShortage::Refused();
-            {
-                harness::MemoryShortage shortage(1, nth - 1, 1);
-                vel->Run();
-            }
-            hit = harness::MemoryShortage::Refused() > before;
+            harness::MemoryShortage shortage(1, nth - 1, 1);
+            vel->Run();
             break;
         }
         case Shortage::kTickRefused: {
@@ -224,11 +231,13 @@ struct ResizeShortage : FrameFixture {
         case Shortage::kNoHeadroom:
             EXPECT_TRUE(memory_reserve::Install(memory_reserve::kReserveBytes, size_t(1) << 56));
             vel->Run();
+            shortageCame = memory_reserve::Short();
             memory_reserve::Remove();
             break;
         }
+        if (s != Shortage::kNoHeadroom) shortageCame = harness::MemoryShortage::Refused() > before;
         RunJob(100);
-        return hit;
+        return shortageCame ? Met::kShortage : Met::kNothing;
     }
 };
 
@@ -262,7 +271,19 @@ TEST_F(ResizeShortage, AShortageThatComesAndGoesLeavesEveryFrameNewOrEveryFrameO
                         SCOPED_TRACE(name);
                         LayAnimation();
                         const AnimationLook before = Look();
-                        if (!ResizeShortInTick(method, size.w, size.h, tick, s, nth)) break;
+                        const Met met = ResizeShortInTick(method, size.w, size.h, tick, s, nth);
+                        if (met == Met::kJobOver) break;
+                        // Every tick but the one that fits no frame allocates,
+                        // and every tick asks for headroom: a shortage planned
+                        // there that refused nothing proves nothing.
+                        const bool planned = s == Shortage::kNoHeadroom ||
+                                             (tick != kTickFittingNoFrame &&
+                                              (s == Shortage::kTickRefused || nth == 1));
+                        if (planned) {
+                            ASSERT_EQ(met, Met::kShortage) << "the planned shortage never came";
+                        }
+                        // Refusing the nth allocation of a tick that made fewer.
+                        if (s == Shortage::kOneRefused && met == Met::kNothing) break;
                         ASSERT_NE(vel->AppMode, u32(AppModeLongJob));
                         const AnimationLook after = Look();
                         if (sheetWidth == size.w && sheetHeight == size.h) {

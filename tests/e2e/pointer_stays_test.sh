@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The pointer stays where the user left it while the window changes round
+# it, under a window manager that frames the window (openbox) and under
+# none: F9 to full screen, F9 back, a move and a resize by the window
+# manager, each with the pointer left still over the sheet. After each the
+# pointer is where it was on the display, in full screen the pen's sprite is
+# drawn under it and nowhere else on the paper, the picture is whole, and
+# the program left alone costs no processor time.
+source "$(dirname "$0")/lib.sh"
+
+hz=$(getconf CLK_TCK)
+idle_s=5
+root_shot="$E2E_TMP/root.png"
+
+# Runs the command given until it succeeds, for $1 seconds at most (a hang
+# guard, not a limit on speed); the pointer stays still meanwhile.
+until_true() {
+  local end=$(($(date +%s) + $1))
+  shift
+  until "$@"; do
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+# The pointer's place on the display as "x,y".
+pointer_at() { xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x","y}'; }
+# The same geometry in five readings in a row: the window manager is done.
+settled_geometry() {
+  local place now same=0
+  place=$(geometry)
+  for _ in $(seq 100); do
+    sleep 0.1
+    now=$(geometry)
+    if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
+    [ "$same" -ge 5 ] && break
+  done
+  echo "$place"
+}
+is_geometry() { [ "$(geometry)" = "$1" ]; }
+# Pixels that differ between two pictures.
+differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+same_as() { import -window "$win" "$shot" && [ "$(differ "$1" "$shot")" = "0" ]; }
+
+# Starts openbox and waits until it frames a window mapped now: one that has
+# only just named itself on the root may still pass over a new window.
+start_openbox() {
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  local probe id parent="" root_id
+  root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  for _ in $(seq 30); do
+    xlogo -geometry 20x20+0+0 >/dev/null 2>&1 &
+    probe=$!
+    for _ in $(seq 20); do
+      id=$(xdotool search --class xlogo 2>/dev/null | head -n1 || true)
+      if [ -n "$id" ]; then
+        parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}')
+        [ -n "$parent" ] && [ "$parent" != "$root_id" ] && break
+      fi
+      sleep 0.05
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    [ -n "$parent" ] && [ "$parent" != "$root_id" ] && return 0
+  done
+  fail "openbox does not frame new windows"
+}
+
+# Checks the rest after step $1: the pointer at $still, the program's cost
+# left alone; keeps the shot.
+after_step() {
+  local at ticks wakes
+  at=$(pointer_at)
+  [ "$at" = "$still" ] || fail "$mode, $1: the pointer moved from $still to $at"
+  cost_left_alone "$idle_s"
+  echo "$mode, $1: pointer at $at (was $still); $ticks clock ticks of $hz a second, $wakes wake-ups in $idle_s s"
+  # A rest is charged nothing; the time is kept in nanoseconds and shown in
+  # whole ticks, so a rest can read one tick more, and a stray event of the
+  # window system another. A loop that does not rest costs hundreds.
+  [ "$ticks" -le 2 ] || fail "$mode, $1: $ticks clock ticks of processor time in $idle_s s untouched"
+  keep_shot "pointer_stays_${mode}_$1"
+}
+
+for mode in openbox none; do
+  start_x 1920x1200
+  wm_pid=""
+  [ "$mode" = openbox ] && start_openbox
+  # A new installation: the last run kept its window's size in it.
+  rm -rf "$E2E_TMP/install"
+  start_program
+  # Keys go where a person's would: to the window with the focus.
+  [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
+  settle 300 300
+  IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
+  [ "$ww,$wh" = "800,600" ] || fail "$mode: the window is $ww x $wh"
+  # The pointer rests over the sheet at window (340, 300).
+  xdotool mousemove $((wx + 345)) $((wy + 300)) sleep 0.2 mousemove $((wx + 340)) $((wy + 300))
+  still="$((wx + 340)),$((wy + 300))"
+  sleep 0.5
+  until_true 20 same_as "$shot" || true
+  import -window "$win" "$E2E_TMP/window.png"
+  window_geometry="$wx,$wy,$ww,$wh"
+
+  # F9: the screen magnified twice from display x 160 over the display,
+  # as the window showed it, but for the pen's sprite under the still
+  # pointer (in a 32 x 32 box round it) and nowhere else. The screen is
+  # magnified smoothly: the window's picture magnified so by ImageMagick
+  # stands for it, to within 2 % in each pixel.
+  px=${still%,*} py=${still#*,}
+  convert "$E2E_TMP/window.png" -filter Triangle -resize 200% "$E2E_TMP/magnified.png"
+  crop="32x32+$((px - 160 - 16))+$((py - 16))"
+  box="rectangle $((px - 160 - 16)),$((py - 16)) $((px - 160 + 15)),$((py + 15))"
+  convert "$E2E_TMP/magnified.png" -crop "$crop" +repage "$E2E_TMP/magnified_box.png"
+  convert "$E2E_TMP/magnified.png" -fill red -draw "$box" "$E2E_TMP/magnified_out.png"
+  near() { compare -metric AE -fuzz 2% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
+  sprite_alone() {
+    import -window root "$root_shot" || return 1
+    convert "$root_shot" -crop 1600x1200+160+0 +repage "$E2E_TMP/full.png" || return 1
+    convert "$E2E_TMP/full.png" -crop "$crop" +repage "$E2E_TMP/full_box.png"
+    [ "$(near "$E2E_TMP/full_box.png" "$E2E_TMP/magnified_box.png")" -gt 20 ] || return 1
+    convert "$E2E_TMP/full.png" -fill red -draw "$box" "$E2E_TMP/full_out.png"
+    [ "$(near "$E2E_TMP/full_out.png" "$E2E_TMP/magnified_out.png")" = "0" ]
+  }
+  xdotool key F9
+  until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
+  if ! until_true 30 sprite_alone; then
+    cp "$root_shot" "$shot"
+    keep_shot "pointer_stays_${mode}_full_failed"
+    fail "$mode, F9: the pen's sprite is not under the still pointer alone at $still"
+  fi
+  cp "$root_shot" "$shot"
+  after_step full_screen
+  # Still so after the rest: nothing was left to draw.
+  sprite_alone || fail "$mode, F9: the picture changed at rest"
+
+  # F9 back: the window as it was, the same picture.
+  xdotool key F9
+  until_true 30 is_geometry "$window_geometry" || fail "$mode: F9 back gave $(geometry), not $window_geometry"
+  until_true 30 same_as "$E2E_TMP/window.png" ||
+    fail "$mode, F9 back: the window is not as before ($(differ "$E2E_TMP/window.png" "$shot") pixels differ)"
+  after_step window
+  same_as "$E2E_TMP/window.png" || fail "$mode, F9 back: the picture changed at rest"
+
+  # The window manager moves the window under the still pointer: the pointer
+  # is over the sheet still, 60 pixels further right and 40 further down in
+  # the window; the picture is the same.
+  xdotool windowmove "$win" $((wx - 60)) $((wy - 40))
+  moved() { IFS=, read -r mx my _ _ <<<"$(geometry)"; [ "$mx,$my" != "$wx,$wy" ]; }
+  until_true 30 moved || fail "$mode: the window did not move"
+  IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
+  until_true 30 same_as "$E2E_TMP/window.png" ||
+    fail "$mode, move: the window is not as before ($(differ "$E2E_TMP/window.png" "$shot") pixels differ)"
+  after_step moved
+  same_as "$E2E_TMP/window.png" || fail "$mode, move: the picture changed at rest"
+
+  # The window manager resizes it to 1000 x 700: the screen grows with it,
+  # its right column and bottom bar at the new edges, the paper between.
+  xdotool windowsize "$win" 1000 700
+  until_true 30 is_geometry "$wx,$wy,1000,700" || fail "$mode: the resize gave $(geometry)"
+  whole() {
+    import -window "$win" "$shot" || return 1
+    # No part of the window left unpainted (black), the paper in the
+    # middle, the bars' own colours at the new right and bottom edges.
+    [ "$(convert "$shot" -fill white +opaque black -fill black -opaque black -negate \
+      -format '%[fx:int(mean*w*h+0.5)]' info:)" -lt 2000 ] &&
+      [ "$(pixel "$shot" 500 350)" = "255,255,255" ] &&
+      [ "$(pixel "$shot" 990 350)" = "$(pixel "$E2E_TMP/window.png" 790 350)" ] &&
+      [ "$(pixel "$shot" 500 690)" = "$(pixel "$E2E_TMP/window.png" 500 590)" ]
+  }
+  until_true 30 whole || { keep_shot "pointer_stays_${mode}_resize_failed"; fail "$mode, resize: the picture is not whole"; }
+  cp "$shot" "$E2E_TMP/resized.png"
+  after_step resized
+  same_as "$E2E_TMP/resized.png" || fail "$mode, resize: the picture changed at rest"
+
+  quit_program F12 "$mode:"
+  [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+done
+echo "PASS"

@@ -1,0 +1,139 @@
+#include "tests/harness/x_display.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace harness {
+namespace {
+
+// Each wait only ends a wait for what never comes: a server or a window
+// manager starts within a second or two even on a busy machine.
+constexpr int kStartLimitMs = 30000;
+
+// Starts argv[0] with its output thrown away, and with fd `keep` as its
+// descriptor 3 when keep >= 0; -1 when it could not be started.
+pid_t Spawn(const std::vector<const char*>& argv, int keep) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (keep >= 0) posix_spawn_file_actions_adddup2(&actions, keep, 3);
+    std::vector<char*> args;
+    for (const char* a : argv)
+        args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+void End(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+Window ParentOf(Display* d, Window w) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return None;
+    if (children) XFree(children);
+    return parent;
+}
+
+// Whether a window manager frames a window mapped now. One that has only
+// just started may have named itself on the root and still pass over a
+// window mapped then, so a probe window is mapped until one is framed.
+bool FramesNewWindows(Display* d, int limitMs) {
+    const Window root = DefaultRootWindow(d);
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XSync(d, False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    bool framed = false;
+    while (!(framed = ParentOf(d, probe) != root) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    return framed;
+}
+
+} // namespace
+
+XDisplay::XDisplay(int width, int height, bool windowManager) {
+    if (const char* d = std::getenv("DISPLAY")) {
+        hadDisplay = true;
+        oldDisplay = d;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        failure = "no pipe for the server's display number";
+        return;
+    }
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp"},
+                   fds[1]);
+    close(fds[1]);
+    if (server < 0) {
+        close(fds[0]);
+        failure = "Xvfb could not be started (is it installed?)";
+        return;
+    }
+    // The server writes its display number and a newline once it listens.
+    std::string number;
+    pollfd p = {fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, kStartLimitMs) > 0) {
+        char buf[16];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        number.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        failure = "Xvfb did not say its display number";
+        return;
+    }
+    name = ":" + number.substr(0, number.find('\n'));
+    setenv("DISPLAY", name.c_str(), 1);
+    if (!windowManager) return;
+    manager = Spawn({"openbox"}, -1);
+    if (manager < 0) {
+        failure = "openbox could not be started (is it installed?)";
+        return;
+    }
+    Display* d = XOpenDisplay(name.c_str());
+    if (!d) {
+        failure = "no connection to " + name;
+        return;
+    }
+    bool managed = false;
+    for (int i = 0; i < kStartLimitMs / 1000 && !managed; i++)
+        managed = FramesNewWindows(d, 1000);
+    if (!managed) failure = "openbox did not frame a window";
+    XCloseDisplay(d);
+}
+
+XDisplay::~XDisplay() {
+    End(manager);
+    End(server);
+    if (hadDisplay)
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+} // namespace harness
