@@ -327,11 +327,12 @@ i32 CSDLGS::PresentCheckIn(u32 now) {
 }
 
 void CSDLGS::KeepPointer(const DisplayPointer& still) {
-    if (!PutPointerBack(still)) return;
-    // SDL has the moves there and back as motion: to the program the
-    // pointer never left its place (with a button held, a stroke would run
-    // there and back). Its place in the window is read again after the
-    // change (ModeChanged).
+    PutPointerBack(still);
+    // SDL tells of its move as motion to the pointer's old place in the
+    // window, taken in the window's new size, and of the move back: to the
+    // program the pointer never left its place (with a button held, a
+    // stroke would run there and back). Its place in the window is read
+    // again after the change (ModeChanged).
     SDL_PumpEvents();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_MOUSEMOTIONMASK) > 0) {

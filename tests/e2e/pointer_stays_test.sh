@@ -4,8 +4,9 @@
 # none: F9 to full screen, F9 back, a move and a resize by the window
 # manager, each with the pointer left still over the sheet. After each the
 # pointer is where it was on the display, in full screen the pen's sprite is
-# drawn under it and nowhere else on the paper, the picture is whole, and
-# the program left alone costs no processor time.
+# drawn under it and nowhere else, the picture is whole, and the program
+# left alone costs no processor time. Then a stroke held across F9 draws
+# nothing away from the pointer's way.
 source "$(dirname "$0")/lib.sh"
 
 hz=$(getconf CLK_TCK)
@@ -66,12 +67,16 @@ start_openbox() {
   fail "openbox does not frame new windows"
 }
 
+# The pointer is where it was left before step $1.
+pointer_kept() {
+  at=$(pointer_at)
+  [ "$at" = "$still" ] || fail "$mode, $1: the pointer moved from $still to $at"
+}
 # Checks the rest after step $1: the pointer at $still, the program's cost
 # left alone; keeps the shot.
 after_step() {
   local at ticks wakes
-  at=$(pointer_at)
-  [ "$at" = "$still" ] || fail "$mode, $1: the pointer moved from $still to $at"
+  pointer_kept "$1"
   cost_left_alone "$idle_s"
   echo "$mode, $1: pointer at $at (was $still); $ticks clock ticks of $hz a second, $wakes wake-ups in $idle_s s"
   # A rest is charged nothing; the time is kept in nanoseconds and shown in
@@ -96,9 +101,10 @@ for mode in openbox none; do
   # The pointer rests over the sheet at window (340, 300).
   xdotool mousemove $((wx + 345)) $((wy + 300)) sleep 0.2 mousemove $((wx + 340)) $((wy + 300))
   still="$((wx + 340)),$((wy + 300))"
-  sleep 0.5
-  until_true 20 same_as "$shot" || true
-  import -window "$win" "$E2E_TMP/window.png"
+  # The picture once two shots in a row agree.
+  import -window "$win" "$shot"
+  unchanged() { cp "$shot" "$E2E_TMP/window.png" && same_as "$E2E_TMP/window.png"; }
+  until_true 20 unchanged || fail "$mode: the window's picture never settled"
   window_geometry="$wx,$wy,$ww,$wh"
 
   # F9: the screen magnified twice from display x 160 over the display,
@@ -123,6 +129,7 @@ for mode in openbox none; do
   }
   xdotool key F9
   until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
+  pointer_kept full_screen
   if ! until_true 30 sprite_alone; then
     cp "$root_shot" "$shot"
     keep_shot "pointer_stays_${mode}_full_failed"
@@ -171,6 +178,36 @@ for mode in openbox none; do
   cp "$shot" "$E2E_TMP/resized.png"
   after_step resized
   same_as "$E2E_TMP/resized.png" || fail "$mode, resize: the picture changed at rest"
+
+  # A stroke begun at the pointer's place, whose button is held across F9
+  # and let go in full screen, runs from where it was in the window to where
+  # the pointer is on the magnified screen (the 1000 x 700 screen 12/7 times
+  # as large, from display x 720/7), and on: back in the window, the new ink
+  # on the sheet lies in the box round those places, with no line to
+  # anywhere else.
+  xdotool mousedown 1 sleep 0.1 mousemove_relative 10 0 sleep 0.1 mousemove_relative 10 0 sleep 0.2
+  xdotool key F9
+  until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
+  xdotool sleep 0.3 mousemove_relative 10 0 sleep 0.2 mouseup 1 sleep 0.2 key F9
+  until_true 30 is_geometry "$wx,$wy,1000,700" || fail "$mode: F9 back gave $(geometry)"
+  import -window "$win" "$shot"
+  unchanged() { cp "$shot" "$E2E_TMP/stroked.png" && same_as "$E2E_TMP/stroked.png"; }
+  until_true 20 unchanged || fail "$mode: the window's picture never settled after the stroke"
+  keep_shot "pointer_stays_${mode}_stroke"
+  compare -highlight-color white -lowlight-color black "$E2E_TMP/resized.png" "$shot" \
+    -compose src "$E2E_TMP/stroke_diff.png" 2>/dev/null || true
+  # The X-strip's thumbnail of the frame (x 0 to 47) shows the stroke too.
+  IFS='x+' read -r bw bh bx by <<<"$(convert "$E2E_TMP/stroke_diff.png" -fill black \
+    -draw "rectangle 0,0 47,699" -format '%@' info:)"
+  read -r lx ly rx ry <<<"$(awk -v x="${still%,*}" -v y="${still#*,}" -v wx="$wx" -v wy="$wy" 'BEGIN {
+      s = 12 / 7; ox = 720 / 7
+      x1 = x - wx; y1 = y - wy; x2 = (x + 20 - ox) / s; x3 = (x + 30 - ox) / s; y2 = y / s
+      l = x1; if (x2 < l) l = x2; r = x1; if (x3 > r) r = x3
+      t = y1; if (y2 < t) t = y2; b = y1; if (y2 > b) b = y2
+      printf "%d %d %d %d\n", l - 5, t - 5, r + 5, b + 5 }')"
+  [ "$bx" -ge "$lx" ] && [ "$by" -ge "$ly" ] && [ $((bx + bw - 1)) -le "$rx" ] && [ $((by + bh - 1)) -le "$ry" ] ||
+    fail "$mode, a stroke across F9: new ink in ${bw}x${bh}+$bx+$by, beyond ($lx, $ly)-($rx, $ry)"
+  echo "$mode, a stroke across F9: new ink in ${bw}x${bh}+$bx+$by, within ($lx, $ly)-($rx, $ry)"
 
   quit_program F12 "$mode:"
   [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }
