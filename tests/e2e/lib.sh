@@ -196,6 +196,20 @@ shot_until_not() {
 
 # The window's place and size on the display, as x,y,w,h.
 geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
+# The window's geometry once it has settled (a window manager may move it
+# after it maps, or take a while over a change): the same in five readings
+# in a row, 0.2 s apart (at most 50 readings).
+settled_geometry() {
+  local place now same=0
+  place=$(geometry)
+  for _ in $(seq 50); do
+    sleep 0.2
+    now=$(geometry)
+    if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
+    [ "$same" -ge 5 ] && break
+  done
+  echo "$place"
+}
 # Count of pixels that are not paper white in the box ($2, $3, $4, $5) of
 # the picture $1.
 ink_count() {

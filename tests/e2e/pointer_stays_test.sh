@@ -25,18 +25,6 @@ until_true() {
 }
 # The pointer's place on the display as "x,y".
 pointer_at() { xdotool getmouselocation --shell | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x","y}'; }
-# The same geometry in five readings in a row: the window manager is done.
-settled_geometry() {
-  local place now same=0
-  place=$(geometry)
-  for _ in $(seq 100); do
-    sleep 0.1
-    now=$(geometry)
-    if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
-    [ "$same" -ge 5 ] && break
-  done
-  echo "$place"
-}
 is_geometry() { [ "$(geometry)" = "$1" ]; }
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }

@@ -35,16 +35,8 @@ until_shown() {
 }
 
 settle 300 300
-# The window's place once it has settled (it may be moved after it maps):
-# the same in five readings in a row.
-place=$(geometry) same=0
-for _ in $(seq 50); do
-  sleep 0.2
-  now=$(geometry)
-  if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
-  [ "$same" -ge 5 ] && break
-done
-IFS=, read -r wx wy ww wh <<<"$place"
+# The window's place once it has settled (it may be moved after it maps).
+IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
 [ "$ww,$wh" = "800,600" ] || fail "the window is $ww x $wh"
 # The pointer rests over the sheet at window (340, 200); a shot of the
 # window as it is.
