@@ -47,14 +47,6 @@ void End(pid_t& pid) {
     pid = -1;
 }
 
-Window ParentOf(Display* d, Window w) {
-    Window root = None, parent = None, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return None;
-    if (children) XFree(children);
-    return parent;
-}
-
 // Whether a window manager frames a window mapped now. One that has only
 // just started may have named itself on the root and still pass over a
 // window mapped then, so a probe window is mapped until one is framed.
@@ -73,6 +65,14 @@ bool FramesNewWindows(Display* d, int limitMs) {
 }
 
 } // namespace
+
+unsigned long ParentOf(_XDisplay* d, unsigned long w) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return None;
+    if (children) XFree(children);
+    return parent;
+}
 
 XDisplay::XDisplay(int width, int height, bool windowManager) {
     if (const char* d = std::getenv("DISPLAY")) {

@@ -6,7 +6,13 @@
 #include <string>
 #include <sys/types.h>
 
+struct _XDisplay;
+
 namespace harness {
+
+// The parent of window w on display d (a window manager's frame, or the
+// root), None when the server cannot tell.
+unsigned long ParentOf(_XDisplay* d, unsigned long w);
 
 class XDisplay {
   public:

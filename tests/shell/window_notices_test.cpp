@@ -61,7 +61,7 @@ struct WindowNotices : ::testing::Test {
         XSync(d, False);
         if (windowManager) {
             // Framed and placed by the window manager before it is followed.
-            ASSERT_TRUE(Until([&] { return Parent(win) != DefaultRootWindow(d); }))
+            ASSERT_TRUE(Until([&] { return harness::ParentOf(d, win) != DefaultRootWindow(d); }))
                 << "the window manager never framed the window";
             Quiet();
         }
@@ -86,13 +86,6 @@ struct WindowNotices : ::testing::Test {
         XSetWMNormalHints(d, made, &hints);
         XMapWindow(d, made);
         return made;
-    }
-    Window Parent(Window w) {
-        Window root = None, parent = None, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n)) return None;
-        if (children) XFree(children);
-        return parent;
     }
     // The window's size and its place on the display, as the server has them.
     Geometry Now() {
