@@ -9,6 +9,7 @@
 #include "shell/platform/memory_reserve.h"
 #include "shell/platform/pen_input.h"
 #include "shell/platform/tick_timer.h"
+#include "shell/platform/x_server.h"
 
 namespace {
 void SDLDelay(u32 ms) {
@@ -153,9 +154,16 @@ void HandleSDLEvent(const SDL_Event& e) {
     case SDL_QUIT:
         quitRequested = 1;
         break;
-    case SDL_VIDEORESIZE:
-        HandleResize(e.resize.w, e.resize.h);
+    case SDL_VIDEORESIZE: {
+        // A window manager tells of every step of a drag of the window's
+        // corner, and the window may have moved on by the time one is
+        // handled: the mode asked for is the size the window has now, so
+        // that no earlier step is asked back from the window manager.
+        int w = e.resize.w, h = e.resize.h;
+        QueryWindowSize(&w, &h);
+        HandleResize(w, h);
         break;
+    }
     case SDL_VIDEOEXPOSE:
         redrawAll = 1;
         theGraphicsSystem.InvalidatePresented();

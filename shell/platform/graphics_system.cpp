@@ -326,8 +326,8 @@ i32 CSDLGS::PresentCheckIn(u32 now) {
     return next;
 }
 
-void CSDLGS::KeepPointer(const DisplayPointer& still) {
-    PutPointerBack(still);
+void CSDLGS::KeepPointer(const DisplayPointer& still, const DisplayPointer& jumped) {
+    PutPointerBack(still, jumped);
     // SDL tells of its move as motion to the pointer's old place in the
     // window, taken in the window's new size, and of the move back: to the
     // program the pointer never left its place (with a button held, a
@@ -397,8 +397,14 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
             RestoreWindowSize(width, height);
         return 0;
     }
-    const DisplayPointer still = ReadDisplayPointer();
+    // Only a mode in full screen moves the pointer: SDL reaches it from a
+    // window (SetModeFor), and leaves it for the new mode first. A window
+    // resized by its corner, by keys or by a layout keeps the pointer where
+    // the user has it, and the motion SDL tells of then is the user's.
+    const bool full = fullScreen != 0;
+    const DisplayPointer still = full ? ReadDisplayPointer() : DisplayPointer{};
     SDL_Surface* s = SetModeFor(w, h);
+    const DisplayPointer jumped = full ? ReadDisplayPointer() : DisplayPointer{};
     if (!s) {
         std::fprintf(stderr, "Couldn't set %ix%ix%i video mode: %s\n", w, h, bits, SDL_GetError());
         // A refused mode may have taken the old surface with it; bring the
@@ -420,7 +426,7 @@ u32 CSDLGS::SetVideoMode(i32 w, i32 h, u8 bits) {
     ApplyPalette();
     screenPitch = s->pitch;
     if (fullScreen) FitWindowToFullScreen(true, w, h);
-    KeepPointer(still);
+    if (full) KeepPointer(still, jumped);
     ModeChanged();
     return 1;
 }
@@ -506,11 +512,14 @@ u32 CSDLGS::ToggleFullScreen() {
     }
     const DisplayPointer still = ReadDisplayPointer();
     if (!SDL_WM_ToggleFullScreen(screenSurface)) return 0;
+    // SDL's move of the pointer is its toggle's last step: where the pointer
+    // is now is where SDL put it, before our own fit of the window.
+    const DisplayPointer jumped = ReadDisplayPointer();
     presentedValid = false;
     fullScreen = !fullScreen;
     if (fullScreen) SDL_ShowCursor(0);
     FitWindowToFullScreen(fullScreen != 0, width, height);
-    KeepPointer(still);
+    KeepPointer(still, jumped);
     ModeChanged();
     return 1;
 }

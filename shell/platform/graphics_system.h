@@ -133,9 +133,11 @@ class CSDLGS : public CAbstractGraphicsSystem {
     // A change of mode or size: the re-sends start when an X window shows
     // the picture.
     void ModeChanged();
-    // After a change of mode: the pointer stays where the user left it on
-    // the display (read before the change), and the program sees no move.
-    void KeepPointer(const DisplayPointer& still);
+    // After a change of full screen: the pointer is where the user left it
+    // on the display (still, read before the change) and moved it since SDL
+    // put it elsewhere (jumped, read after SDL's part of the change), and
+    // the program sees no move of SDL's.
+    void KeepPointer(const DisplayPointer& still, const DisplayPointer& jumped);
 
     char caption[256] = {};
     // What the screen shows, presentedBytes (width x height) bytes; valid

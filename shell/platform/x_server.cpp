@@ -146,6 +146,16 @@ bool QueryWindowPointer(int* x, int* y, int* width, int* height) {
     return true;
 }
 
+bool QueryWindowSize(int* width, int* height) {
+    bool got = false;
+    XWindowAttributes a;
+    WithSDLWindow([&](Display* d, Window w) { got = XGetWindowAttributes(d, w, &a); });
+    if (!got || a.width <= 0 || a.height <= 0) return false;
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
 DisplayPointer ReadDisplayPointer() {
     DisplayPointer still;
     WithSDLWindow([&](Display* d, Window w) {
@@ -157,13 +167,22 @@ DisplayPointer ReadDisplayPointer() {
     return still;
 }
 
-bool PutPointerBack(const DisplayPointer& still) {
-    if (!still.known) return false;
+bool PlaceAfterJump(const DisplayPointer& still, const DisplayPointer& jumped,
+                    const DisplayPointer& now, int* x, int* y) {
+    if (!still.known || !jumped.known || !now.known) return false;
+    *x = still.x + (now.x - jumped.x);
+    *y = still.y + (now.y - jumped.y);
+    return *x != now.x || *y != now.y;
+}
+
+bool PutPointerBack(const DisplayPointer& still, const DisplayPointer& jumped) {
     bool moved = false;
     WithSDLWindow([&](Display* d, Window w) {
         PointerPlace p;
-        if (!QueryPointer(d, w, &p) || (p.displayX == still.x && p.displayY == still.y)) return;
-        XWarpPointer(d, None, p.root, 0, 0, 0, 0, still.x, still.y);
+        if (!QueryPointer(d, w, &p)) return;
+        int x = 0, y = 0;
+        if (!PlaceAfterJump(still, jumped, {true, p.displayX, p.displayY}, &x, &y)) return;
+        XWarpPointer(d, None, p.root, 0, 0, 0, 0, x, y);
         XSync(d, False);
         moved = true;
     });

@@ -28,8 +28,7 @@ void FitWindowToFullScreen(bool full, int width, int height);
 // size; false without an X window, or when the pointer is outside it.
 bool QueryWindowPointer(int* x, int* y, int* width, int* height);
 
-// The pointer's place on the display, as read before a change of the
-// window's mode or size.
+// The pointer's place on the display, as read round a change of full screen.
 struct DisplayPointer {
     bool known = false;
     int x = 0, y = 0;
@@ -37,11 +36,20 @@ struct DisplayPointer {
 // Where the pointer is on the display of SDL's X window; not known without
 // an X window.
 DisplayPointer ReadDisplayPointer();
-// SDL puts the pointer back at its old place in the window after a change
-// of full screen, wherever the window has gone meanwhile: the pointer is
-// moved back to the place on the display where it was read. True when it
-// had to be moved; nothing happens when its place is not known.
-bool PutPointerBack(const DisplayPointer& p);
+// SDL moves the pointer in a change of full screen: to its old place in the
+// window, wherever the window has gone meanwhile. Given where the pointer
+// was before the change (still), where SDL's part of it left the pointer
+// (jumped) and where it is now, the place where it belongs: SDL's jump taken
+// out, a move the user made since kept. False when the pointer is there
+// already, or when one of the three places is not known.
+bool PlaceAfterJump(const DisplayPointer& still, const DisplayPointer& jumped,
+                    const DisplayPointer& now, int* x, int* y);
+// Moves the pointer to that place (PlaceAfterJump, with the place read now);
+// true when it had to be moved.
+bool PutPointerBack(const DisplayPointer& still, const DisplayPointer& jumped);
+
+// The size SDL's X window has on the server now; false without an X window.
+bool QueryWindowSize(int* width, int* height);
 
 // Gives SDL's X window the size width x height again, as when the window
 // manager's resize of it could not be followed; nothing without an X window.

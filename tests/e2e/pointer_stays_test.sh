@@ -6,7 +6,9 @@
 # pointer is where it was on the display, in full screen the pen's sprite is
 # drawn under it and nowhere else, the picture is whole, and the program
 # left alone costs no processor time. Then a stroke held across F9 draws
-# nothing away from the pointer's way.
+# nothing away from the pointer's way. Under openbox the window's corner is
+# then dragged as a hand drags it: the pointer goes where it is moved at
+# every step, and the window ends at the size dragged.
 source "$(dirname "$0")/lib.sh"
 
 hz=$(getconf CLK_TCK)
@@ -74,6 +76,35 @@ after_step() {
   keep_shot "pointer_stays_${mode}_$1"
 }
 
+# Drags the bottom right corner of the window's frame by 20 steps of (5, 3)
+# with the left button, $1 seconds apart, and reads the pointer after each
+# step: it is where the steps took it every time (a pointer pulled back
+# would end the later steps short), and the window ends at the size dragged,
+# but for the last step or two, which the window manager may leave out.
+corner_drag() {
+  local frame fx fy fw fh cx cy w0 h0 w h cmd i n=0 line
+  frame=$(xwininfo -children -id "$win" | awk '/Parent window id:/ {print $4}')
+  read -r fx fy fw fh <<<"$(xwininfo -id "$frame" |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x, y, w, h}')"
+  IFS=, read -r _ _ w0 h0 <<<"$(settled_geometry)"
+  cx=$((fx + fw - 2)) cy=$((fy + fh - 2))
+  cmd="mousemove $cx $cy sleep 0.3 mousedown 1 sleep 0.1"
+  for i in $(seq 20); do cmd="$cmd mousemove_relative 5 3 sleep $1 getmouselocation"; done
+  xdotool $cmd sleep 0.2 mouseup 1 >"$E2E_TMP/drag.txt"
+  while read -r line; do
+    n=$((n + 1))
+    [ "$line" = "x:$((cx + 5 * n)) y:$((cy + 3 * n))" ] ||
+      fail "$mode, corner drag at $1 s: after step $n the pointer was at $line, not x:$((cx + 5 * n)) y:$((cy + 3 * n))"
+  done < <(cut -d' ' -f1,2 "$E2E_TMP/drag.txt")
+  [ "$n" = 20 ] || fail "$mode, corner drag at $1 s: $n pointer readings, not 20"
+  still="$((cx + 100)),$((cy + 60))"
+  IFS=, read -r _ _ w h <<<"$(settled_geometry)"
+  echo "$mode, corner drag at $1 s: the pointer went where every step took it; the window from $w0 x $h0 to $w x $h"
+  [ "$w" -le $((w0 + 100)) ] && [ "$w" -ge $((w0 + 90)) ] && [ "$h" -le $((h0 + 60)) ] && [ "$h" -ge $((h0 + 54)) ] ||
+    fail "$mode, corner drag at $1 s: the window is $w x $h, not the $((w0 + 100)) x $((h0 + 60)) dragged to"
+  after_step "corner_drag_${1#0.}"
+}
+
 for mode in openbox none; do
   start_x 1920x1200
   wm_pid=""
@@ -85,6 +116,13 @@ for mode in openbox none; do
   [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
   settle 300 300
   IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
+  if [ "$mode" = none ]; then
+    # At the display's left edge SDL's jump on F9 back (to the pointer's
+    # old place in the window, on the display) is along y alone.
+    xdotool windowmove "$win" 0 "$wy"
+    until_true 30 is_geometry "0,$wy,$ww,$wh" || fail "$mode: the window did not move to x 0"
+    wx=0
+  fi
   [ "$ww,$wh" = "800,600" ] || fail "$mode: the window is $ww x $wh"
   # The pointer rests over the sheet at window (340, 300).
   xdotool mousemove $((wx + 345)) $((wy + 300)) sleep 0.2 mousemove $((wx + 340)) $((wy + 300))
@@ -137,9 +175,9 @@ for mode in openbox none; do
   same_as "$E2E_TMP/window.png" || fail "$mode, F9 back: the picture changed at rest"
 
   # The window manager moves the window under the still pointer: the pointer
-  # is over the sheet still, 60 pixels further right and 40 further down in
+  # is over the sheet still, 60 pixels further left and 40 further down in
   # the window; the picture is the same.
-  xdotool windowmove "$win" $((wx - 60)) $((wy - 40))
+  xdotool windowmove "$win" $((wx + 60)) $((wy - 40))
   moved() { IFS=, read -r mx my _ _ <<<"$(geometry)"; [ "$mx,$my" != "$wx,$wy" ]; }
   until_true 30 moved || fail "$mode: the window did not move"
   IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
@@ -168,9 +206,10 @@ for mode in openbox none; do
   same_as "$E2E_TMP/resized.png" || fail "$mode, resize: the picture changed at rest"
 
   # A stroke begun at the pointer's place, whose button is held across F9
-  # and let go in full screen, runs from where it was in the window to where
-  # the pointer is on the magnified screen (the 1000 x 700 screen 12/7 times
-  # as large, from display x 720/7), and on: back in the window, the new ink
+  # and let go in full screen, runs from where it was in the window, 20
+  # pixels on, to where the pointer is on the magnified screen (the 1000 x
+  # 700 screen 12/7 times as large, from display x 720/7), and on: back in
+  # the window, the new ink
   # on the sheet lies in the box round those places, with no line to
   # anywhere else.
   xdotool mousedown 1 sleep 0.1 mousemove_relative 10 0 sleep 0.1 mousemove_relative 10 0 sleep 0.2
@@ -190,12 +229,18 @@ for mode in openbox none; do
   read -r lx ly rx ry <<<"$(awk -v x="${still%,*}" -v y="${still#*,}" -v wx="$wx" -v wy="$wy" 'BEGIN {
       s = 12 / 7; ox = 720 / 7
       x1 = x - wx; y1 = y - wy; x2 = (x + 20 - ox) / s; x3 = (x + 30 - ox) / s; y2 = y / s
-      l = x1; if (x2 < l) l = x2; r = x1; if (x3 > r) r = x3
+      l = x1; if (x2 < l) l = x2; r = x1 + 20; if (x3 > r) r = x3
       t = y1; if (y2 < t) t = y2; b = y1; if (y2 > b) b = y2
       printf "%d %d %d %d\n", l - 5, t - 5, r + 5, b + 5 }')"
   [ "$bx" -ge "$lx" ] && [ "$by" -ge "$ly" ] && [ $((bx + bw - 1)) -le "$rx" ] && [ $((by + bh - 1)) -le "$ry" ] ||
     fail "$mode, a stroke across F9: new ink in ${bw}x${bh}+$bx+$by, beyond ($lx, $ly)-($rx, $ry)"
   echo "$mode, a stroke across F9: new ink in ${bw}x${bh}+$bx+$by, within ($lx, $ly)-($rx, $ry)"
+
+  # The frame's bottom right corner dragged with the left button, 20 steps
+  # of (5, 3) with a pause of 8 ms, then 16 ms, between them.
+  if [ "$mode" = openbox ]; then
+    for pause in 0.008 0.016; do corner_drag "$pause"; done
+  fi
 
   quit_program F12 "$mode:"
   [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }

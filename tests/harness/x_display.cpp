@@ -4,16 +4,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace harness {
 namespace {
@@ -22,22 +21,52 @@ namespace {
 // manager starts within a second or two even on a busy machine.
 constexpr int kStartLimitMs = 30000;
 
-// Starts argv[0] with its output thrown away, and with fd `keep` as its
-// descriptor 3 when keep >= 0; -1 when it could not be started.
+// Starts argv[0] (found on $PATH) with its output thrown away, and with fd
+// `keep` as its descriptor 3 when keep >= 0; -1 when it could not be
+// started. The program is sent SIGTERM when this process ends, however it
+// ends: a test that crashes, or that its time limit stops, leaves no server
+// behind.
 pid_t Spawn(const std::vector<const char*>& argv, int keep) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (keep >= 0) posix_spawn_file_actions_adddup2(&actions, keep, 3);
     std::vector<char*> args;
     for (const char* a : argv)
         args.push_back(const_cast<char*>(a));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
+    // The child tells of a failed exec through this pipe; it closes on a
+    // good one.
+    int told[2];
+    if (pipe2(told, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        if (keep >= 0 && dup2(keep, 3) < 0) _exit(127);
+        execvp(args[0], args.data());
+        const int e = errno;
+        ssize_t unused = write(told[1], &e, sizeof e);
+        (void)unused;
+        _exit(127);
+    }
+    close(told[1]);
+    if (pid < 0) {
+        close(told[0]);
+        return -1;
+    }
+    int e = 0;
+    ssize_t n;
+    while ((n = read(told[0], &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    close(told[0]);
+    if (n > 0) {
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
 }
 
 void End(pid_t& pid) {
@@ -74,7 +103,7 @@ unsigned long ParentOf(_XDisplay* d, unsigned long w) {
     return parent;
 }
 
-XDisplay::XDisplay(int width, int height, bool windowManager) {
+XDisplay::XDisplay(int width, int height, bool windowManager, const char* managerProgram) {
     if (const char* d = std::getenv("DISPLAY")) {
         hadDisplay = true;
         oldDisplay = d;
@@ -90,7 +119,7 @@ XDisplay::XDisplay(int width, int height, bool windowManager) {
     close(fds[1]);
     if (server < 0) {
         close(fds[0]);
-        failure = "Xvfb could not be started (is it installed?)";
+        Fail("Xvfb could not be started (is it installed?)");
         return;
     }
     // The server writes its display number and a newline once it listens.
@@ -104,27 +133,34 @@ XDisplay::XDisplay(int width, int height, bool windowManager) {
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        failure = "Xvfb did not say its display number";
+        Fail("Xvfb did not say its display number");
         return;
     }
     name = ":" + number.substr(0, number.find('\n'));
     setenv("DISPLAY", name.c_str(), 1);
     if (!windowManager) return;
-    manager = Spawn({"openbox"}, -1);
+    const std::string program = managerProgram;
+    manager = Spawn({managerProgram}, -1);
     if (manager < 0) {
-        failure = "openbox could not be started (is it installed?)";
+        Fail(program + " could not be started (is it installed?)");
         return;
     }
     Display* d = XOpenDisplay(name.c_str());
     if (!d) {
-        failure = "no connection to " + name;
+        Fail("no connection to " + name);
         return;
     }
     bool managed = false;
     for (int i = 0; i < kStartLimitMs / 1000 && !managed; i++)
         managed = FramesNewWindows(d, 1000);
-    if (!managed) failure = "openbox did not frame a window";
     XCloseDisplay(d);
+    if (!managed) Fail(program + " did not frame a window");
+}
+
+void XDisplay::Fail(const std::string& why) {
+    failure = why;
+    End(manager);
+    End(server);
 }
 
 XDisplay::~XDisplay() {

@@ -16,9 +16,11 @@ unsigned long ParentOf(_XDisplay* d, unsigned long w);
 
 class XDisplay {
   public:
-    // A width x height display; with windowManager, openbox manages it once
-    // the constructor returns. Check Started() before use.
-    XDisplay(int width, int height, bool windowManager);
+    // A width x height display; with windowManager, the window manager
+    // (openbox unless another program is named) manages it once the
+    // constructor returns. Check Started() before use: a start that failed
+    // has already ended whatever it started.
+    XDisplay(int width, int height, bool windowManager, const char* managerProgram = "openbox");
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
@@ -28,8 +30,14 @@ class XDisplay {
     const std::string& Failure() const { return failure; }
     bool Started() const { return failure.empty(); }
     const std::string& Name() const { return name; }
+    // The processes started, -1 for one not (or no longer) running.
+    pid_t ServerPid() const { return server; }
+    pid_t ManagerPid() const { return manager; }
 
   private:
+    // Records why the start failed and ends what it started.
+    void Fail(const std::string& why);
+
     std::string failure, name, oldDisplay;
     bool hadDisplay = false;
     pid_t server = -1, manager = -1;

@@ -49,6 +49,8 @@ struct WindowNotices : ::testing::Test {
     Window win = None, other = None, frame = None;
     XInputTablet tablet;
 
+    // Starts the server and the windows; a failure ends the test that
+    // called it (through ASSERT_NO_FATAL_FAILURE) with its reason.
     void Start(bool windowManager) {
         server = std::make_unique<harness::XDisplay>(1280, 1024, windowManager);
         ASSERT_TRUE(server->Started()) << server->Failure();
@@ -166,7 +168,7 @@ struct WindowNotices : ::testing::Test {
 };
 
 TEST_F(WindowNotices, WithoutAWindowManagerEachChangeIsReportedOnce) {
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
     ExpectSize(400, 300);
     struct Step {
         const char* name;
@@ -204,7 +206,7 @@ TEST_F(WindowNotices, WithoutAWindowManagerEachChangeIsReportedOnce) {
 }
 
 TEST_F(WindowNotices, AFramedWindowsTwoNoticesOfOneChangeAreOneChange) {
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
     // The test frames the window as a window manager does: a frame at
     // (300, 200), the window 10 pixels in and 30 down in it, and the
     // window's place on the display told.
@@ -240,7 +242,7 @@ TEST_F(WindowNotices, AFramedWindowsTwoNoticesOfOneChangeAreOneChange) {
 }
 
 TEST_F(WindowNotices, UnderARealWindowManagerEachChangeIsReportedOnce) {
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
     const Geometry start = Now();
     ExpectSize(start.w, start.h);
     struct Step {
