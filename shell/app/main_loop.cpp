@@ -157,9 +157,15 @@ void HandleSDLEvent(const SDL_Event& e) {
     case SDL_VIDEORESIZE: {
         // A window manager tells of every step of a drag of the window's
         // corner, and the window may have moved on by the time one is
-        // handled: the mode asked for is the size the window has now, so
-        // that no earlier step is asked back from the window manager.
-        int w = e.resize.w, h = e.resize.h;
+        // handled. Only the latest notice counts: those already queued
+        // behind this one go with it, one mode for them all; and the mode
+        // asked for is the size the window has now, so that no earlier step
+        // is asked back from the window manager.
+        SDL_Event latest = e, later;
+        while (SDL_WasInit(SDL_INIT_VIDEO) &&
+               SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0)
+            latest = later;
+        int w = latest.resize.w, h = latest.resize.h;
         QueryWindowSize(&w, &h);
         HandleResize(w, h);
         break;

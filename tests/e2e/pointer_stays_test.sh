@@ -99,6 +99,10 @@ corner_drag() {
   [ "$n" = 20 ] || fail "$mode, corner drag at $1 s: $n pointer readings, not 20"
   still="$((cx + 100)),$((cy + 60))"
   IFS=, read -r _ _ w h <<<"$(settled_geometry)"
+  # The rest is measured once the program has drawn the last size.
+  import -window "$win" "$shot"
+  unchanged() { cp "$shot" "$E2E_TMP/dragged.png" && same_as "$E2E_TMP/dragged.png"; }
+  until_true 20 unchanged || fail "$mode, corner drag at $1 s: the window's picture never settled"
   echo "$mode, corner drag at $1 s: the pointer went where every step took it; the window from $w0 x $h0 to $w x $h"
   [ "$w" -le $((w0 + 100)) ] && [ "$w" -ge $((w0 + 90)) ] && [ "$h" -le $((h0 + 60)) ] && [ "$h" -ge $((h0 + 54)) ] ||
     fail "$mode, corner drag at $1 s: the window is $w x $h, not the $((w0 + 100)) x $((h0 + 60)) dragged to"

@@ -1,0 +1,101 @@
+// A window manager tells of every step of a drag of the window's corner.
+// Steps queued together are one mode, the latest's, and leave the program
+// as handling each in turn does: the same sizes and the same screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app/cvel.h"
+#include "shell/app/globals.h"
+#include "shell/platform/graphics_system.h"
+#include "shell/platform/pen_input.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+struct ResizeNotices : ::testing::Test {
+    harness::Session session;
+    harness::Installation installation;
+    std::unique_ptr<CVEL> vel = std::make_unique<CVEL>();
+
+    void SetUp() override {
+        sheetWidth = 720;
+        sheetHeight = 576;
+        testing::internal::CaptureStdout();
+        const bool started = vel->Init() == 1;
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(started);
+        session.Activation(true, SDL_APPMOUSEFOCUS);
+    }
+    void TearDown() override { vel->Shutdown(); }
+
+    struct End {
+        u32 screenW, screenH, viewW, viewH;
+        i32 surfaceW, surfaceH, mapW, bottom;
+        std::vector<u8> screen;
+        size_t modes;
+    };
+    // Passes until the screen has settled, then what the program ended
+    // with; `out` is what it printed meanwhile, one line for each mode.
+    End Settled() {
+        for (int i = 0; i < 20; i++)
+            session.Pass(*vel);
+        const std::string out = testing::internal::GetCapturedStdout();
+        End e{screenWidth,
+              screenHeight,
+              viewWidth,
+              viewHeight,
+              theGraphicsSystem.GetWidth(),
+              theGraphicsSystem.GetHeight(),
+              pointerMapRect.width,
+              boardBottom,
+              session.Area(0, 0, theGraphicsSystem.GetWidth(), theGraphicsSystem.GetHeight()),
+              0};
+        for (size_t at = out.find("resizing to"); at != std::string::npos;
+             at = out.find("resizing to", at + 1))
+            e.modes++;
+        return e;
+    }
+};
+
+TEST_F(ResizeNotices, NoticesQueuedTogetherEndAsEachInTurnDoes) {
+    const int steps[][2] = {{900, 650}, {1000, 700}, {640, 480}, {1100, 760}};
+
+    testing::internal::CaptureStdout();
+    for (const auto& st : steps) {
+        session.Resize(st[0], st[1]);
+        session.Pass(*vel);
+    }
+    const End inTurn = Settled();
+
+    session.Resize(800, 600);
+    testing::internal::CaptureStdout();
+    Settled();
+
+    testing::internal::CaptureStdout();
+    for (const auto& st : steps)
+        session.Resize(st[0], st[1]);
+    const End together = Settled();
+
+    EXPECT_EQ(inTurn.modes, 4u);
+    EXPECT_EQ(together.modes, 1u) << "one mode for the notices queued together";
+    EXPECT_EQ(together.screenW, 1100u);
+    EXPECT_EQ(together.screenH, 760u);
+    EXPECT_EQ(together.screenW, inTurn.screenW);
+    EXPECT_EQ(together.screenH, inTurn.screenH);
+    EXPECT_EQ(together.viewW, inTurn.viewW);
+    EXPECT_EQ(together.viewH, inTurn.viewH);
+    EXPECT_EQ(together.surfaceW, inTurn.surfaceW);
+    EXPECT_EQ(together.surfaceH, inTurn.surfaceH);
+    EXPECT_EQ(together.mapW, inTurn.mapW);
+    EXPECT_EQ(together.bottom, inTurn.bottom);
+    ASSERT_EQ(together.screen.size(), inTurn.screen.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < inTurn.screen.size(); i++)
+        differing += together.screen[i] != inTurn.screen[i];
+    EXPECT_EQ(differing, 0u) << "the screens differ";
+}
+
+} // namespace
