@@ -31,6 +31,13 @@ is_geometry() { [ "$(geometry)" = "$1" ]; }
 # Pixels that differ between two pictures.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 same_as() { import -window "$win" "$shot" && [ "$(differ "$1" "$shot")" = "0" ]; }
+# Waits (20 s at most) until two shots of the window in a row agree, and
+# keeps that picture in $1.
+settled_picture() {
+  import -window "$win" "$shot"
+  shot_repeats() { cp "$shot" "$1" && same_as "$1"; }
+  until_true 20 shot_repeats "$1"
+}
 
 # Starts openbox and waits until it frames a window mapped now: one that has
 # only just named itself on the root may still pass over a new window.
@@ -100,9 +107,7 @@ corner_drag() {
   still="$((cx + 100)),$((cy + 60))"
   IFS=, read -r _ _ w h <<<"$(settled_geometry)"
   # The rest is measured once the program has drawn the last size.
-  import -window "$win" "$shot"
-  unchanged() { cp "$shot" "$E2E_TMP/dragged.png" && same_as "$E2E_TMP/dragged.png"; }
-  until_true 20 unchanged || fail "$mode, corner drag at $1 s: the window's picture never settled"
+  settled_picture "$E2E_TMP/dragged.png" || fail "$mode, corner drag at $1 s: the window's picture never settled"
   echo "$mode, corner drag at $1 s: the pointer went where every step took it; the window from $w0 x $h0 to $w x $h"
   [ "$w" -le $((w0 + 100)) ] && [ "$w" -ge $((w0 + 90)) ] && [ "$h" -le $((h0 + 60)) ] && [ "$h" -ge $((h0 + 54)) ] ||
     fail "$mode, corner drag at $1 s: the window is $w x $h, not the $((w0 + 100)) x $((h0 + 60)) dragged to"
@@ -132,9 +137,7 @@ for mode in openbox none; do
   xdotool mousemove $((wx + 345)) $((wy + 300)) sleep 0.2 mousemove $((wx + 340)) $((wy + 300))
   still="$((wx + 340)),$((wy + 300))"
   # The picture once two shots in a row agree.
-  import -window "$win" "$shot"
-  unchanged() { cp "$shot" "$E2E_TMP/window.png" && same_as "$E2E_TMP/window.png"; }
-  until_true 20 unchanged || fail "$mode: the window's picture never settled"
+  settled_picture "$E2E_TMP/window.png" || fail "$mode: the window's picture never settled"
   window_geometry="$wx,$wy,$ww,$wh"
 
   # F9: the screen magnified twice from display x 160 over the display,
@@ -221,9 +224,7 @@ for mode in openbox none; do
   until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
   xdotool sleep 0.3 mousemove_relative 10 0 sleep 0.2 mouseup 1 sleep 0.2 key F9
   until_true 30 is_geometry "$wx,$wy,1000,700" || fail "$mode: F9 back gave $(geometry)"
-  import -window "$win" "$shot"
-  unchanged() { cp "$shot" "$E2E_TMP/stroked.png" && same_as "$E2E_TMP/stroked.png"; }
-  until_true 20 unchanged || fail "$mode: the window's picture never settled after the stroke"
+  settled_picture "$E2E_TMP/stroked.png" || fail "$mode: the window's picture never settled after the stroke"
   keep_shot "pointer_stays_${mode}_stroke"
   compare -highlight-color white -lowlight-color black "$E2E_TMP/resized.png" "$shot" \
     -compose src "$E2E_TMP/stroke_diff.png" 2>/dev/null || true
