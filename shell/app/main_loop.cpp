@@ -160,13 +160,15 @@ void HandleSDLEvent(const SDL_Event& e) {
         // handled. Only the latest notice counts: those already queued
         // behind this one go with it, one mode for them all; and the mode
         // asked for is the size the window has now, so that no earlier step
-        // is asked back from the window manager.
+        // is asked back from the window manager. In full screen the window
+        // has the display's size whatever the mode, so the notice's own size
+        // stands there, and F9 back returns to it.
         SDL_Event latest = e, later;
         while (SDL_WasInit(SDL_INIT_VIDEO) &&
                SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0)
             latest = later;
         int w = latest.resize.w, h = latest.resize.h;
-        QueryWindowSize(&w, &h);
+        if (!fullScreen) QueryWindowSize(&w, &h);
         HandleResize(w, h);
         break;
     }

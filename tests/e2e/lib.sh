@@ -36,6 +36,7 @@ x_retry() {
 }
 xdotool() { x_retry xdotool "$@"; }
 import() { x_retry import "$@"; }
+xwininfo() { x_retry xwininfo "$@"; }
 
 # Starts Xvfb on a free display (of size $1, 1280x1024 when not given, with
 # the further options given after it) and exports DISPLAY.
@@ -194,22 +195,83 @@ shot_until_not() {
   return 1
 }
 
-# The window's place and size on the display, as x,y,w,h.
-geometry() { xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}'; }
+# The window's place and size on the display, as x,y,w,h; nothing, and a
+# failure, when the server did not answer.
+geometry() {
+  local info
+  info=$(xwininfo -id "$win") || return 1
+  awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width/{w=$2} /Height/{h=$2} END{print x","y","w","h}' <<<"$info"
+}
 # The window's geometry once it has settled (a window manager may move it
 # after it maps, or take a while over a change): the same in five readings
-# in a row, 0.2 s apart (at most 50 readings).
+# in a row, 0.2 s apart (at most 50 readings). A reading the server did not
+# answer counts for nothing; with no answer at all it fails.
 settled_geometry() {
-  local place now same=0
-  place=$(geometry)
+  local place="" now same=0
+  place=$(geometry) || true
   for _ in $(seq 50); do
     sleep 0.2
-    now=$(geometry)
+    now=$(geometry) || continue
     if [ "$now" = "$place" ]; then same=$((same + 1)); else same=0 place=$now; fi
     [ "$same" -ge 5 ] && break
   done
+  [ -n "$place" ] || return 1
   echo "$place"
 }
+
+# Whether process $1 runs and has not ended (a zombie has).
+running() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Starts openbox and waits until it frames a window mapped now: one that has
+# only just named itself on the root may still pass over a new window. A
+# busy server may turn openbox's own connection away, and it then ends at
+# once: it is started again, a few times within the same wait; one that
+# keeps ending fails the script at once with what it said. Sets wm_pid.
+start_openbox() {
+  local probe id parent root_id starts=0 said="$E2E_TMP/openbox.err"
+  root_id=$(xwininfo -root | awk '/Window id:/ {print $4}') || true
+  [ -n "$root_id" ] || fail "the X server did not tell its root window"
+  wm_pid=""
+  for _ in $(seq 30); do
+    if [ -z "$wm_pid" ]; then
+      [ "$starts" -lt 5 ] ||
+        fail "openbox ended before it framed a window, $starts starts; it said: $(tail -n 1 "$said")"
+      openbox >"$said" 2>&1 &
+      wm_pid=$!
+      starts=$((starts + 1))
+    fi
+    # The probe, started again while a busy server turns it away.
+    x_retry xlogo -geometry 20x20+0+0 >/dev/null 2>&1 &
+    probe=$!
+    parent=""
+    for _ in $(seq 20); do
+      id=$(xdotool search --class xlogo 2>/dev/null | head -n1 || true)
+      if [ -n "$id" ]; then
+        parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}') || parent=""
+        [ -n "$parent" ] && [ "$parent" != "$root_id" ] && break
+        parent=""
+      fi
+      running "$wm_pid" || break
+      sleep 0.05
+    done
+    pkill -P "$probe" xlogo 2>/dev/null || true
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    [ -n "$parent" ] && return 0
+    if ! running "$wm_pid"; then
+      wait "$wm_pid" 2>/dev/null || true
+      echo "openbox ended before it framed a window (start $starts): $(tail -n 1 "$said")" >&2
+      wm_pid=""
+    fi
+  done
+  fail "openbox does not frame new windows"
+}
+
 # Count of pixels that are not paper white in the box ($2, $3, $4, $5) of
 # the picture $1.
 ink_count() {

@@ -8,7 +8,9 @@
 # left alone costs no processor time. Then a stroke held across F9 draws
 # nothing away from the pointer's way. Under openbox the window's corner is
 # then dragged as a hand drags it: the pointer goes where it is moved at
-# every step, and the window ends at the size dragged.
+# every step, and the window ends at the size dragged. Last, in a new
+# start, a resize that the program takes in full screen leaves the window
+# the size it was given after F9 back.
 source "$(dirname "$0")/lib.sh"
 
 hz=$(getconf CLK_TCK)
@@ -37,31 +39,6 @@ settled_picture() {
   import -window "$win" "$shot"
   shot_repeats() { cp "$shot" "$1" && same_as "$1"; }
   until_true 20 shot_repeats "$1"
-}
-
-# Starts openbox and waits until it frames a window mapped now: one that has
-# only just named itself on the root may still pass over a new window.
-start_openbox() {
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  local probe id parent="" root_id
-  root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
-  for _ in $(seq 30); do
-    xlogo -geometry 20x20+0+0 >/dev/null 2>&1 &
-    probe=$!
-    for _ in $(seq 20); do
-      id=$(xdotool search --class xlogo 2>/dev/null | head -n1 || true)
-      if [ -n "$id" ]; then
-        parent=$(xwininfo -children -id "$id" 2>/dev/null | awk '/Parent window id:/ {print $4}')
-        [ -n "$parent" ] && [ "$parent" != "$root_id" ] && break
-      fi
-      sleep 0.05
-    done
-    kill "$probe" 2>/dev/null || true
-    wait "$probe" 2>/dev/null || true
-    [ -n "$parent" ] && [ "$parent" != "$root_id" ] && return 0
-  done
-  fail "openbox does not frame new windows"
 }
 
 # The pointer is where it was left before step $1.
@@ -248,6 +225,27 @@ for mode in openbox none; do
   fi
 
   quit_program F12 "$mode:"
+
+  # A resize of a window that has not moved since it was mapped, whose
+  # notice the program takes only in full screen, after F9: F9 back gives
+  # the window the size it was given, inside the display.
+  rm -rf "$E2E_TMP/install"
+  start_program
+  [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
+  settle 300 300
+  settled_geometry >/dev/null || fail "$mode: no answer for the window's geometry"
+  xdotool windowsize "$win" 1000 700 key F9
+  until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
+  xdotool key F9
+  sized_inside() {
+    local x y w h
+    IFS=, read -r x y w h <<<"$(geometry)"
+    [ "$w,$h" = "1000,700" ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1920 ] && [ $((y + h)) -le 1200 ]
+  }
+  until_true 30 sized_inside && settled_geometry >/dev/null && sized_inside ||
+    fail "$mode: a resize to 1000 x 700, F9 and F9 back gave $(geometry), not 1000 x 700 inside the display"
+  echo "$mode, a resize then F9 and F9 back: $(geometry)"
+  quit_program F12 "$mode, a resize then F9:"
   [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }
   kill "$XVFB_PID" 2>/dev/null || true
   wait "$XVFB_PID" 2>/dev/null || true

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -20,13 +22,15 @@ namespace {
 // Each wait only ends a wait for what never comes: a server or a window
 // manager starts within a second or two even on a busy machine.
 constexpr int kStartLimitMs = 30000;
+// Starts of a window manager that ends before it frames a window.
+constexpr int kManagerStarts = 5;
 
-// Starts argv[0] (found on $PATH) with its output thrown away, and with fd
-// `keep` as its descriptor 3 when keep >= 0; -1 when it could not be
-// started. The program is sent SIGTERM when this process ends, however it
-// ends: a test that crashes, or that its time limit stops, leaves no server
-// behind.
-pid_t Spawn(const std::vector<const char*>& argv, int keep) {
+// Starts argv[0] (found on $PATH) with its output thrown away, or kept in
+// file `said` when that is >= 0, and with fd `keep` as its descriptor 3 when
+// keep >= 0; -1 when it could not be started. The program is sent SIGTERM
+// when this process ends, however it ends: a test that crashes, or that its
+// time limit stops, leaves no server behind.
+pid_t Spawn(const std::vector<const char*>& argv, int keep, int said = -1) {
     std::vector<char*> args;
     for (const char* a : argv)
         args.push_back(const_cast<char*>(a));
@@ -42,8 +46,8 @@ pid_t Spawn(const std::vector<const char*>& argv, int keep) {
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(127);
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
+            dup2(said >= 0 ? said : null, 1);
+            dup2(said >= 0 ? said : null, 2);
         }
         if (keep >= 0 && dup2(keep, 3) < 0) _exit(127);
         execvp(args[0], args.data());
@@ -76,21 +80,69 @@ void End(pid_t& pid) {
     pid = -1;
 }
 
-// Whether a window manager frames a window mapped now. One that has only
-// just started may have named itself on the root and still pass over a
-// window mapped then, so a probe window is mapped until one is framed.
-bool FramesNewWindows(Display* d, int limitMs) {
+// Whether process pid, a child of ours, has ended; reaps it if so.
+bool ChildEnded(pid_t pid) {
+    int status;
+    return waitpid(pid, &status, WNOHANG) == pid;
+}
+
+// The last line that a program wrote to file fd, trimmed; "(nothing)" when
+// it wrote none.
+std::string LastLine(int fd) {
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    off_t at = 0;
+    while (text.size() < 65536 && (n = pread(fd, buf, sizeof buf, at)) > 0) {
+        text.append(buf, size_t(n));
+        at += n;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    const size_t nl = text.rfind('\n');
+    if (nl != std::string::npos) text.erase(0, nl + 1);
+    return text.empty() ? "(nothing)" : text;
+}
+
+// A connection to display `name`. A busy server may turn a new connection
+// away for a moment, so it is asked again until the limit.
+Display* Connect(const std::string& name, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    Display* d;
+    while (!(d = XOpenDisplay(name.c_str())) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return d;
+}
+
+enum class Framing { Framed, NotYet, ManagerEnded };
+
+// Whether a window manager (process `manager`) frames a window mapped now.
+// One that has only just started may have named itself on the root and
+// still pass over a window mapped then, so a probe window is mapped until
+// one is framed. A parent the server could not tell is no frame.
+Framing FramesNewWindows(Display* d, pid_t manager, int limitMs) {
     const Window root = DefaultRootWindow(d);
     const Window probe = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(d, probe);
     XSync(d, False);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    bool framed = false;
-    while (!(framed = ParentOf(d, probe) != root) && std::chrono::steady_clock::now() < end)
+    Framing framing = Framing::NotYet;
+    for (;;) {
+        const Window parent = ParentOf(d, probe);
+        if (parent != None && parent != root) {
+            framing = Framing::Framed;
+            break;
+        }
+        if (ChildEnded(manager)) {
+            framing = Framing::ManagerEnded;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     XDestroyWindow(d, probe);
     XSync(d, False);
-    return framed;
+    return framing;
 }
 
 } // namespace
@@ -117,6 +169,7 @@ XDisplay::XDisplay(int width, int height, bool windowManager, const char* manage
     server = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp"},
                    fds[1]);
     close(fds[1]);
+    serverStarted = server;
     if (server < 0) {
         close(fds[0]);
         Fail("Xvfb could not be started (is it installed?)");
@@ -140,30 +193,59 @@ XDisplay::XDisplay(int width, int height, bool windowManager, const char* manage
     setenv("DISPLAY", name.c_str(), 1);
     if (!windowManager) return;
     const std::string program = managerProgram;
-    manager = Spawn({managerProgram}, -1);
-    if (manager < 0) {
-        Fail(program + " could not be started (is it installed?)");
-        return;
-    }
-    Display* d = XOpenDisplay(name.c_str());
+    Display* d = Connect(name, kStartLimitMs);
     if (!d) {
         Fail("no connection to " + name);
         return;
     }
-    bool managed = false;
-    for (int i = 0; i < kStartLimitMs / 1000 && !managed; i++)
-        managed = FramesNewWindows(d, 1000);
+    // A busy server may turn the window manager's own connection away too,
+    // and it then ends at once: it is started again, a few times within the
+    // same wait. One that keeps ending fails the start with what it said.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartLimitMs);
+    std::string said;
+    int starts = 0;
+    Framing framing = Framing::ManagerEnded;
+    while (framing != Framing::Framed && std::chrono::steady_clock::now() < end) {
+        if (framing == Framing::ManagerEnded) {
+            if (starts == kManagerStarts) break;
+            const int out = memfd_create("window-manager-output", MFD_CLOEXEC);
+            manager = Spawn({managerProgram}, -1, out);
+            starts++;
+            if (manager < 0) {
+                if (out >= 0) close(out);
+                XCloseDisplay(d);
+                Fail(program + " could not be started (is it installed?)");
+                return;
+            }
+            if (managerOutput >= 0) close(managerOutput);
+            managerOutput = out;
+        }
+        framing = FramesNewWindows(d, manager, 1000);
+        if (framing == Framing::ManagerEnded) {
+            manager = -1;
+            said = managerOutput >= 0 ? LastLine(managerOutput) : "(its output was not kept)";
+            std::fprintf(stderr, "%s ended before it framed a window (start %d): %s\n",
+                         program.c_str(), starts, said.c_str());
+        }
+    }
     XCloseDisplay(d);
-    if (!managed) Fail(program + " did not frame a window");
+    if (framing == Framing::ManagerEnded)
+        Fail(program + " ended before it framed a window, " + std::to_string(starts) +
+             " starts; it said: " + said);
+    else if (framing != Framing::Framed)
+        Fail(program + " did not frame a window");
 }
 
 void XDisplay::Fail(const std::string& why) {
     failure = why;
+    if (managerOutput >= 0) close(managerOutput);
+    managerOutput = -1;
     End(manager);
     End(server);
 }
 
 XDisplay::~XDisplay() {
+    if (managerOutput >= 0) close(managerOutput);
     End(manager);
     End(server);
     if (hadDisplay)

@@ -18,8 +18,10 @@ class XDisplay {
   public:
     // A width x height display; with windowManager, the window manager
     // (openbox unless another program is named) manages it once the
-    // constructor returns. Check Started() before use: a start that failed
-    // has already ended whatever it started.
+    // constructor returns. A window manager that ends before it frames a
+    // window (a busy server may turn it away) is started again, a few times.
+    // Check Started() before use: a start that failed has already ended
+    // whatever it started, and Failure() holds what the window manager said.
     XDisplay(int width, int height, bool windowManager, const char* managerProgram = "openbox");
     ~XDisplay();
     XDisplay(const XDisplay&) = delete;
@@ -33,6 +35,8 @@ class XDisplay {
     // The processes started, -1 for one not (or no longer) running.
     pid_t ServerPid() const { return server; }
     pid_t ManagerPid() const { return manager; }
+    // The server process started, kept after it ended; -1 when none was.
+    pid_t ServerStarted() const { return serverStarted; }
 
   private:
     // Records why the start failed and ends what it started.
@@ -40,7 +44,9 @@ class XDisplay {
 
     std::string failure, name, oldDisplay;
     bool hadDisplay = false;
-    pid_t server = -1, manager = -1;
+    pid_t server = -1, manager = -1, serverStarted = -1;
+    // What the window manager last started writes.
+    int managerOutput = -1;
 };
 
 } // namespace harness

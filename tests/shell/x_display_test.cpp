@@ -1,6 +1,8 @@
 // The tests' private X server leaves nothing running: not after a start that
 // failed, not after its test, and not when the process that started it is
-// killed, as a test's time limit kills it.
+// killed, as a test's time limit kills it. A window manager turned away by
+// a busy server is started again; one always turned away fails the start
+// with its own message.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -38,23 +41,84 @@ bool EndsInTime(pid_t pid) {
     return true;
 }
 
-TEST(PrivateXServer, AStartThatFailsEndsWhatItStarted) {
-    pid_t serverPid = -1;
+// Whether process pid runs program `comm` (and has not ended): a pid that
+// was freed may since have been given to another process.
+bool Runs(pid_t pid, const std::string& comm) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
-    {
-        harness::XDisplay display(320, 240, true, "vel-no-such-window-manager");
-        ASSERT_FALSE(display.Started());
-        EXPECT_NE(display.Failure().find("vel-no-such-window-manager could not be started"),
-                  std::string::npos)
-            << display.Failure();
-        name = display.Name();
-        ASSERT_FALSE(name.empty()) << "the server never started";
-        serverPid = display.ServerPid();
-        EXPECT_EQ(serverPid, -1) << "the failed start left its server running";
+    return std::getline(in, name) && name == comm && !Ended(pid);
+}
+
+TEST(PrivateXServer, AStartThatFailsEndsWhatItStarted) {
+    harness::XDisplay display(320, 240, true, "vel-no-such-window-manager");
+    ASSERT_FALSE(display.Started());
+    EXPECT_NE(display.Failure().find("vel-no-such-window-manager could not be started"),
+              std::string::npos)
+        << display.Failure();
+    ASSERT_FALSE(display.Name().empty()) << "the server never started";
+    EXPECT_EQ(display.ServerPid(), -1) << "the failed start kept its server";
+    // Decided by the server's own process: its display number is free now,
+    // and another test's new server may already answer on it.
+    ASSERT_GT(display.ServerStarted(), 0);
+    EXPECT_FALSE(Runs(display.ServerStarted(), "Xvfb"))
+        << "the failed start left its server running";
+}
+
+// The window manager on PATH is the stand-in that a busy server's refusal
+// makes of openbox: it ends at once, with openbox's message, on its first
+// start on a display ("once") or on every start ("never").
+struct RefusedWindowManager : ::testing::Test {
+    std::string dir, oldPath;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/vel_wm_stand_in.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        const char* source = std::getenv("VEL_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (std::string(source) + "/tests/stand_ins:" + oldPath).c_str(), 1);
+        setenv("VEL_WM_STAND_IN_DIR", dir.c_str(), 1);
     }
-    Display* d = XOpenDisplay(name.c_str());
-    EXPECT_EQ(d, nullptr) << "the server of a failed start still answers on " << name;
-    if (d) XCloseDisplay(d);
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        unsetenv("VEL_WM_STAND_IN");
+        unsetenv("VEL_WM_STAND_IN_DIR");
+        const int removed = std::system(("rm -rf '" + dir + "'").c_str());
+        EXPECT_EQ(removed, 0);
+    }
+    // How often the stand-in was started on display `name`.
+    int Starts(const std::string& name) {
+        std::ifstream log(dir + "/starts." + name);
+        int n = 0;
+        for (std::string line; std::getline(log, line);)
+            n++;
+        return n;
+    }
+};
+
+TEST_F(RefusedWindowManager, OneTurnedAwayIsStartedAgain) {
+    setenv("VEL_WM_STAND_IN", "once", 1);
+    harness::XDisplay display(320, 240, true);
+    ASSERT_TRUE(display.Started()) << display.Failure();
+    EXPECT_EQ(Starts(display.Name()), 2);
+    EXPECT_TRUE(Runs(display.ManagerPid(), "openbox"));
+}
+
+TEST_F(RefusedWindowManager, OneAlwaysTurnedAwayFailsWithItsMessage) {
+    setenv("VEL_WM_STAND_IN", "never", 1);
+    harness::XDisplay display(320, 240, true);
+    ASSERT_FALSE(display.Started());
+    EXPECT_NE(display.Failure().find("openbox ended before it framed a window"), std::string::npos)
+        << display.Failure();
+    EXPECT_NE(
+        display.Failure().find("Failed to open the display from the DISPLAY environment variable."),
+        std::string::npos)
+        << display.Failure();
+    // A few starts, not the whole wait's worth.
+    EXPECT_GT(Starts(display.Name()), 1);
+    EXPECT_LE(Starts(display.Name()), 5);
+    EXPECT_FALSE(Runs(display.ServerStarted(), "Xvfb"));
 }
 
 TEST(PrivateXServer, ServerAndWindowManagerEndWithTheProcessThatStartedThem) {
