@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +124,9 @@ TEST_F(RefusedWindowManager, OneAlwaysTurnedAwayFailsWithItsMessage) {
 
 TEST(PrivateXServer, ServerAndWindowManagerEndWithTheProcessThatStartedThem) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    // Close-on-exec: the programs the child starts must not hold the pipe
+    // open, or its end would come only with them.
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -133,16 +136,25 @@ TEST(PrivateXServer, ServerAndWindowManagerEndWithTheProcessThatStartedThem) {
         const pid_t pids[2] = {display.Started() ? display.ServerPid() : -1,
                                display.Started() ? display.ManagerPid() : -1};
         if (write(fds[1], pids, sizeof pids) != ssize_t(sizeof pids)) _exit(1);
+        // Then why the start failed, if it did.
+        const std::string& why = display.Failure();
+        if (!why.empty() && write(fds[1], why.data(), why.size()) != ssize_t(why.size())) _exit(1);
+        close(fds[1]);
         pause();
         _exit(0);
     }
     close(fds[1]);
     pid_t pids[2] = {-1, -1};
     const ssize_t n = read(fds[0], pids, sizeof pids);
+    std::string why;
+    char buf[512];
+    for (ssize_t got; n == ssize_t(sizeof pids) && (got = read(fds[0], buf, sizeof buf)) > 0;)
+        why.append(buf, size_t(got));
     close(fds[0]);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_EQ(n, ssize_t(sizeof pids));
+    ASSERT_TRUE(why.empty()) << why;
     ASSERT_GT(pids[0], 0) << "the server did not start";
     ASSERT_GT(pids[1], 0) << "the window manager did not start";
     EXPECT_TRUE(EndsInTime(pids[0])) << "the server outlived the killed test";
