@@ -97,7 +97,10 @@ void FitWindowToFullScreen(bool full, int width, int height) {
             return;
         if (full) {
             if (x != 0 || y != 0 || a.width != r.width || a.height != r.height) {
-                windowPlace = {true, x, y};
+                // A new mode in full screen fits the window again; the place
+                // kept is the window's from before full screen, not one that
+                // SDL gave it on the way.
+                if (!windowPlace.kept) windowPlace = {true, x, y};
                 XMoveResizeWindow(d, w, 0, 0, unsigned(r.width), unsigned(r.height));
                 XRaiseWindow(d, w);
             }

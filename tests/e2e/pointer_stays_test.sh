@@ -228,22 +228,26 @@ for mode in openbox none; do
 
   # A resize of a window that has not moved since it was mapped, whose
   # notice the program takes only in full screen, after F9: F9 back gives
-  # the window the size it was given, inside the display.
+  # the window the size it was given, inside the display, and with no
+  # window manager at the place it had.
   rm -rf "$E2E_TMP/install"
   start_program
   [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
   settle 300 300
-  settled_geometry >/dev/null || fail "$mode: no answer for the window's geometry"
+  IFS=, read -r wx wy _ _ <<<"$(settled_geometry)"
+  [ -n "$wx" ] || fail "$mode: no answer for the window's geometry"
   xdotool windowsize "$win" 1000 700 key F9
   until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
   xdotool key F9
+  # With no window manager the program puts the window back where it was.
   sized_inside() {
     local x y w h
     IFS=, read -r x y w h <<<"$(geometry)"
-    [ "$w,$h" = "1000,700" ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1920 ] && [ $((y + h)) -le 1200 ]
+    [ "$w,$h" = "1000,700" ] && [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1920 ] && [ $((y + h)) -le 1200 ] &&
+      { [ "$mode" = openbox ] || [ "$x,$y" = "$wx,$wy" ]; }
   }
   until_true 30 sized_inside && settled_geometry >/dev/null && sized_inside ||
-    fail "$mode: a resize to 1000 x 700, F9 and F9 back gave $(geometry), not 1000 x 700 inside the display"
+    fail "$mode: a resize to 1000 x 700, F9 and F9 back gave $(geometry), not 1000 x 700 inside the display (at $wx,$wy before)"
   echo "$mode, a resize then F9 and F9 back: $(geometry)"
   quit_program F12 "$mode, a resize then F9:"
   [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }
