@@ -91,16 +91,20 @@ corner_drag() {
   after_step "corner_drag_${1#0.}"
 }
 
+# Starts the program in a new installation (the last run kept its window's
+# size in it), with the focus, so that keys go where a person's would.
+new_start() {
+  rm -rf "$E2E_TMP/install"
+  start_program
+  [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
+  settle 300 300
+}
+
 for mode in openbox none; do
   start_x 1920x1200
   wm_pid=""
   [ "$mode" = openbox ] && start_openbox
-  # A new installation: the last run kept its window's size in it.
-  rm -rf "$E2E_TMP/install"
-  start_program
-  # Keys go where a person's would: to the window with the focus.
-  [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
-  settle 300 300
+  new_start
   IFS=, read -r wx wy ww wh <<<"$(settled_geometry)"
   if [ "$mode" = none ]; then
     # At the display's left edge SDL's jump on F9 back (to the pointer's
@@ -230,10 +234,7 @@ for mode in openbox none; do
   # notice the program takes only in full screen, after F9: F9 back gives
   # the window the size it was given, inside the display, and with no
   # window manager at the place it had.
-  rm -rf "$E2E_TMP/install"
-  start_program
-  [ "$mode" = openbox ] && xdotool windowactivate --sync "$win"
-  settle 300 300
+  new_start
   IFS=, read -r wx wy _ _ <<<"$(settled_geometry)"
   [ -n "$wx" ] || fail "$mode: no answer for the window's geometry"
   xdotool windowsize "$win" 1000 700 key F9

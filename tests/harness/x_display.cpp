@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "shell/platform/x_server.h"
+
 namespace harness {
 namespace {
 
@@ -104,16 +106,6 @@ std::string LastLine(int fd) {
     return text.empty() ? "(nothing)" : text;
 }
 
-// A connection to display `name`. A busy server may turn a new connection
-// away for a moment, so it is asked again until the limit.
-Display* Connect(const std::string& name, int limitMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    Display* d;
-    while (!(d = XOpenDisplay(name.c_str())) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return d;
-}
-
 enum class Framing { Framed, NotYet, ManagerEnded };
 
 // Whether a window manager (process `manager`) frames a window mapped now.
@@ -193,7 +185,9 @@ XDisplay::XDisplay(int width, int height, bool windowManager, const char* manage
     setenv("DISPLAY", name.c_str(), 1);
     if (!windowManager) return;
     const std::string program = managerProgram;
-    Display* d = Connect(name, kStartLimitMs);
+    // The program's own connection, tried again while a busy server turns
+    // it away; $DISPLAY names this server now.
+    Display* d = OpenXDisplay();
     if (!d) {
         Fail("no connection to " + name);
         return;
