@@ -104,6 +104,14 @@ void HandleActivation(const SDL_ActiveEvent& a) {
     currentCursor = -1;
 }
 
+// Whether the screen already has this size: a window of this size needs no
+// new mode. A window smaller than the screens allow is not that size, and
+// its mode asks it back to the smallest.
+bool SizeInForce(int w, int h) {
+    return theGraphicsSystem.Surface() && w == theGraphicsSystem.GetWidth() &&
+           h == theGraphicsSystem.GetHeight();
+}
+
 void HandleResize(int w, int h) {
     std::printf("trying resize to %i,%i\n", w, h);
     // The window may not shrink below what the screens need, nor grow past
@@ -163,12 +171,23 @@ void HandleSDLEvent(const SDL_Event& e) {
         // is asked back from the window manager. In full screen the window
         // has the display's size whatever the mode, so the notice's own size
         // stands there, and F9 back returns to it.
+        //
+        // A notice of the size the screen already has sets no mode. A mode
+        // set in full screen passes through a window of the new size, and a
+        // window manager tells of that step after the program is back in
+        // full screen: setting the mode again would start the same round
+        // once more. The notice's own size is looked at before the window's:
+        // a late one handled just after F9 back may find the window still on
+        // its way out of full screen. Any later change of the window's size
+        // brings a notice of its own.
         SDL_Event latest = e, later;
         while (SDL_WasInit(SDL_INIT_VIDEO) &&
                SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_VIDEORESIZEMASK) > 0)
             latest = later;
         int w = latest.resize.w, h = latest.resize.h;
+        if (SizeInForce(w, h)) break;
         if (!fullScreen) QueryWindowSize(&w, &h);
+        if (SizeInForce(w, h)) break;
         HandleResize(w, h);
         break;
     }

@@ -10,7 +10,7 @@
 # then dragged as a hand drags it: the pointer goes where it is moved at
 # every step, and the window ends at the size dragged. Last, in a new
 # start, a resize that the program takes in full screen leaves the window
-# the size it was given after F9 back.
+# the size it was given after F9 back, and sets no mode over and over.
 source "$(dirname "$0")/lib.sh"
 
 hz=$(getconf CLK_TCK)
@@ -251,6 +251,11 @@ for mode in openbox none; do
     fail "$mode: a resize to 1000 x 700, F9 and F9 back gave $(geometry), not 1000 x 700 inside the display (at $wx,$wy before)"
   echo "$mode, a resize then F9 and F9 back: $(geometry)"
   quit_program F12 "$mode, a resize then F9:"
+  # The resize sets a mode, and F9 back at most one more: a window manager's
+  # notice of the program's own mode starts no further one.
+  modes=$(grep -c "^trying resize to" "$E2E_TMP/out.txt" || true)
+  [ "$modes" -le 2 ] || fail "$mode: a resize to 1000 x 700, F9 and F9 back set $modes modes, not 2 at most"
+  echo "$mode, a resize then F9 and F9 back: $modes modes"
   [ -z "$wm_pid" ] || { kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; }
   kill "$XVFB_PID" 2>/dev/null || true
   wait "$XVFB_PID" 2>/dev/null || true

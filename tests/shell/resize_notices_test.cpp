@@ -1,8 +1,10 @@
 // A window manager tells of every step of a drag of the window's corner.
 // Steps queued together are one mode, the latest's, and leave the program
-// as handling each in turn does: the same sizes and the same screen.
+// as handling each in turn does: the same sizes and the same screen. A
+// notice of the size the screen already has sets no mode.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +98,80 @@ TEST_F(ResizeNotices, NoticesQueuedTogetherEndAsEachInTurnDoes) {
     for (size_t i = 0; i < inTurn.screen.size(); i++)
         differing += together.screen[i] != inTurn.screen[i];
     EXPECT_EQ(differing, 0u) << "the screens differ";
+}
+
+// Each notice is handled in a pass of its own, as one that comes late is.
+// In full screen a mode is set through a window of the new size, and a
+// window manager tells of that window after the program is back in full
+// screen: the notice is of the mode's own size and must start no further
+// mode, nor may one that comes after F9 back. A window below the smallest
+// screen is not the screen's size even when the screen is the smallest:
+// its mode asks the window back.
+TEST_F(ResizeNotices, ANoticeOfTheScreensOwnSizeSetsNoMode) {
+    const int w0 = theGraphicsSystem.GetWidth(), h0 = theGraphicsSystem.GetHeight();
+    const int minW = int(kMinScreenWidth), minH = int(kMinScreenHeight);
+    ASSERT_EQ(w0, minW) << "the cases below the smallest start at the smallest";
+    ASSERT_EQ(h0, minH);
+    using Size = std::array<int, 2>;
+    struct Case {
+        const char* name;
+        bool full;
+        std::vector<Size> notices, afterF9Back;
+        size_t modes;
+        Size end;
+    };
+    const Case cases[] = {
+        {"in a window, the screen's size", false, {{w0, h0}}, {}, 0, {w0, h0}},
+        {"in full screen, the screen's size", true, {{w0, h0}}, {{w0, h0}}, 0, {w0, h0}},
+        {"in full screen, a new size and the notices of its window",
+         true,
+         {{1000, 700}, {1000, 700}, {1000, 700}},
+         {{1000, 700}},
+         1,
+         {1000, 700}},
+        {"in a window, a new size told again", false, {{1000, 700}, {1000, 700}}, {}, 1, {1000, 700}},
+        {"in a window, below the smallest", false, {{minW - 40, minH - 30}}, {}, 1, {minW, minH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts in a window of the first size.
+        if (fullScreen) {
+            session.Tap(SDLK_F9);
+            session.Pass(*vel);
+        }
+        session.Resize(w0 + 10, h0 + 10);
+        session.Pass(*vel);
+        session.Resize(w0, h0);
+        session.Pass(*vel);
+        ASSERT_EQ(fullScreen, 0u);
+        ASSERT_EQ(theGraphicsSystem.GetWidth(), w0);
+
+        testing::internal::CaptureStdout();
+        if (c.full) {
+            session.Tap(SDLK_F9);
+            session.Pass(*vel);
+            ASSERT_EQ(fullScreen, 1u);
+        }
+        for (const Size& n : c.notices) {
+            session.Resize(n[0], n[1]);
+            session.Pass(*vel);
+        }
+        if (c.full) {
+            session.Tap(SDLK_F9);
+            session.Pass(*vel);
+            ASSERT_EQ(fullScreen, 0u);
+        }
+        for (const Size& n : c.afterF9Back) {
+            session.Resize(n[0], n[1]);
+            session.Pass(*vel);
+        }
+        const End end = Settled();
+        EXPECT_EQ(end.modes, c.modes) << "modes set";
+        EXPECT_EQ(end.surfaceW, c.end[0]);
+        EXPECT_EQ(end.surfaceH, c.end[1]);
+        EXPECT_EQ(end.screenW, u32(c.end[0]));
+        EXPECT_EQ(end.screenH, u32(c.end[1]));
+    }
 }
 
 } // namespace
