@@ -129,7 +129,12 @@ TEST_F(ResizeNotices, ANoticeOfTheScreensOwnSizeSetsNoMode) {
          {{1000, 700}},
          1,
          {1000, 700}},
-        {"in a window, a new size told again", false, {{1000, 700}, {1000, 700}}, {}, 1, {1000, 700}},
+        {"in a window, a new size told again",
+         false,
+         {{1000, 700}, {1000, 700}},
+         {},
+         1,
+         {1000, 700}},
         {"in a window, below the smallest", false, {{minW - 40, minH - 30}}, {}, 1, {minW, minH}},
     };
     for (const Case& c : cases) {
