@@ -137,39 +137,29 @@ TEST_F(ResizeNotices, ANoticeOfTheScreensOwnSizeSetsNoMode) {
          {1000, 700}},
         {"in a window, below the smallest", false, {{minW - 40, minH - 30}}, {}, 1, {minW, minH}},
     };
+    const auto notify = [&](const std::vector<Size>& notices) {
+        for (const Size& n : notices) {
+            session.Resize(n[0], n[1]);
+            session.Pass(*vel);
+        }
+    };
+    const auto f9 = [&](u8 full) {
+        session.Tap(SDLK_F9);
+        session.Pass(*vel);
+        EXPECT_EQ(fullScreen, full);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case starts in a window of the first size.
-        if (fullScreen) {
-            session.Tap(SDLK_F9);
-            session.Pass(*vel);
-        }
-        session.Resize(w0 + 10, h0 + 10);
-        session.Pass(*vel);
-        session.Resize(w0, h0);
-        session.Pass(*vel);
+        notify({{w0 + 10, h0 + 10}, {w0, h0}});
         ASSERT_EQ(fullScreen, 0u);
         ASSERT_EQ(theGraphicsSystem.GetWidth(), w0);
 
         testing::internal::CaptureStdout();
-        if (c.full) {
-            session.Tap(SDLK_F9);
-            session.Pass(*vel);
-            ASSERT_EQ(fullScreen, 1u);
-        }
-        for (const Size& n : c.notices) {
-            session.Resize(n[0], n[1]);
-            session.Pass(*vel);
-        }
-        if (c.full) {
-            session.Tap(SDLK_F9);
-            session.Pass(*vel);
-            ASSERT_EQ(fullScreen, 0u);
-        }
-        for (const Size& n : c.afterF9Back) {
-            session.Resize(n[0], n[1]);
-            session.Pass(*vel);
-        }
+        if (c.full) f9(1);
+        notify(c.notices);
+        if (c.full) f9(0);
+        notify(c.afterF9Back);
         const End end = Settled();
         EXPECT_EQ(end.modes, c.modes) << "modes set";
         EXPECT_EQ(end.surfaceW, c.end[0]);
