@@ -149,14 +149,26 @@ asked_over="$E2E_TMP/asked_over.png"
 # Remembers the middle of the window as it is before a question is asked.
 before_question() { middle_of "$win" "$asked_over" || rm -f "$asked_over"; }
 
+# Whether the picture $1 of the middle of the window shows the quit
+# question: the grey face of the question's box in at least half of it (the
+# middle lies inside the box at any size of the screen, scaled or not; the
+# drawing screen, the requester and the sheet show none of that grey there).
+question_face() {
+  local half
+  half=$(convert "$1" -fill black +opaque "rgb(161,161,170)" -fill white -opaque "rgb(161,161,170)" \
+    -format "%[fx:mean >= 0.5]" info: 2>/dev/null) || return 1
+  [ "$half" = 1 ]
+}
+
 # Waits up to about 15 s, the pointer still, until the middle of the window
-# differs from what before_question saw (the question shows).
+# shows the question: its face (question_face), and not what before_question
+# saw, so the screen a key or close was given over, or one that shows between
+# that and the question, is not taken for it.
 until_question() {
-  local now="$E2E_TMP/asked_now.png" i
-  [ -s "$asked_over" ] || { sleep 0.3; return 0; }
-  local differ
+  local now="$E2E_TMP/asked_now.png" i differ
   for i in $(seq 150); do
-    if middle_of "$win" "$now"; then
+    if middle_of "$win" "$now" && question_face "$now"; then
+      [ -s "$asked_over" ] || return 0
       differ=$(compare -metric AE "$asked_over" "$now" null: 2>&1 || true)
       [ "${differ%% *}" != "0" ] && return 0
     fi

@@ -9,7 +9,9 @@
 # stretched strip (the bars, the title bars, the requester's bottom panel and
 # left column, the setup screen's bottom strip) is one of the lines its piece
 # shows on the 800 x 600 screen: nothing from outside the piece, nothing left
-# unpainted. Screenshots stay in $VEL_E2E_KEEP.
+# unpainted. Each shot waits for the screen it names, however slowly the
+# program draws it; a screen that does not show fails the tour by its name.
+# Screenshots stay in $VEL_E2E_KEEP.
 source "$(dirname "$0")/lib.sh"
 start_x 3100x2600
 
@@ -25,22 +27,98 @@ tour_names=(load_cutout load_config save_config load_layout save_layout
   load_sound new_project set_project new_size_dialog sound_offset_dialog
   merge_dialog new_dialog)
 
+# How long a wait for a screen may take before the tour fails, however
+# long each shot takes: a hang guard, many times the longest wait that a
+# busy machine has needed (each size's line below gives its longest).
+screen_wait=60
+longest_wait=0
+
+# The time now, in milliseconds.
+now_ms() {
+  local t=${EPOCHREALTIME/[.,]/}
+  echo $((t / 1000))
+}
+
+# Whether shot $1 shows the drawing screen below its top bar as the tour's
+# first shot at this size did (the top bar's hover help and marks may
+# differ). Every screen of the tour opens over the drawing screen or in its
+# place, and each differs from it there.
+drawing_below_top_bar() {
+  local n=$((W * (H - 12) * 3))
+  cmp -s <(tail -c "$n" "$1") <(tail -c "$n" "$drawing")
+}
+
+# Whether the last shot shows the piece $1 of a screen that has a
+# look-alike of its own between its key and itself: the option pop-up's
+# line from the held icon to the caption under the pointer (the icon held
+# without its pop-up comes first), or playback's message at the top bar's
+# left end (the frames added before it differ from the drawing screen too).
+shows_piece() {
+  case $1 in
+  popup) [ "$(pixel "$shot" 480 540)" = "0,129,0" ] ;;
+  playback) [ "$(convert "$shot" -crop 150x10+0+1 +repage -colorspace Gray \
+      -format "%[fx:int(255*minima)]" info:)" -lt 128 ] ;;
+  *) return 0 ;;
+  esac
+}
+
+# Notes how long the wait that began at $1 (now_ms) has taken; with $2, the
+# wait goes on, and fails the tour with $2 once it has taken $screen_wait s
+# (the last shot is kept).
+waited() {
+  local took=$(($(now_ms) - $1))
+  [ "$took" -le "$longest_wait" ] || longest_wait=$took
+  [ -n "${2:-}" ] && [ "$took" -ge $((screen_wait * 1000)) ] || return 0
+  [ -z "${VEL_E2E_KEEP:-}" ] || convert "$shot" "$VEL_E2E_KEEP/tour_failed_$tag.png" || true
+  fail "$tag: $2, $((took / 1000)) s of shots"
+}
+
 # Takes the window's screenshot as $1 at this size (a plain pixel map, quick
-# to write and to read) and queues its checks: its size, and more than a
-# few colours. Each screen of the tour differs from the one before, so the
-# shot is taken again (for up to 5 s) while it shows the last shot's
-# screen: the screen has not changed yet.
-last_shot=""
+# to write and to read) once it shows that screen, and queues its checks: its
+# size, and more than a few colours. The screen asked for differs from the
+# drawing screen below the top bar (the drawing screen, and nothing else,
+# shows while the program has not yet drawn the screen its key or cue
+# opens), shows its own piece where it has one (shows_piece $1), and is the
+# same in two shots in a row: drawn whole, not caught while the program
+# draws it. Playback moves, so its piece is enough. The tour's first shot,
+# the drawing screen itself, only has to be the same twice.
 take() {
-  local i
+  local start earlier="$E2E_TMP/earlier.ppm" why
+  start=$(now_ms)
   shot="$E2E_TMP/$1_$tag.ppm"
-  for i in $(seq 50); do
-    sleep 0.1
+  rm -f "$earlier"
+  while :; do
     import -window "$win" -depth 8 "$shot" 2>/dev/null || fail "$tag: no screenshot of $1"
-    [ -n "$last_shot" ] && cmp -s "$shot" "$last_shot" || break
+    if [ "$1" != drawing ] && drawing_below_top_bar "$shot"; then
+      why="the drawing screen still showed"
+    elif ! shows_piece "$1"; then
+      why="a screen without its own piece showed"
+    elif [ "$1" = playback ] || cmp -s "$shot" "$earlier"; then
+      break
+    else
+      why="two shots in a row differed"
+    fi
+    waited "$start" "$1 did not show: $why"
+    mv "$shot" "$earlier"
+    sleep 0.1
   done
-  last_shot=$shot
+  waited "$start"
+  shown=$1
+  [ "$1" = drawing ] && drawing=$shot
   echo "shot $shot $W $H" >>"$checks"
+}
+
+# Waits until the drawing screen shows again below its top bar after the
+# screen last taken was left by $1: every screen of the tour is opened from
+# there, so nothing else can show between its key and itself.
+back_to_drawing() {
+  local start shot="$E2E_TMP/back.ppm"
+  start=$(now_ms)
+  until import -window "$win" -depth 8 "$shot" 2>/dev/null && drawing_below_top_bar "$shot"; do
+    waited "$start" "the drawing screen did not show again when $shown was left by $1"
+    sleep 0.1
+  done
+  waited "$start"
 }
 
 # Queues the check of the strip in region $3 ("WxH+X+Y") of the last
@@ -61,20 +139,22 @@ press() {
   xdotool key --window "$win" "$1" \
     sleep 0.1 mousemove --window "$win" 501 300 sleep 0.1 mousemove --window "$win" 500 300
 }
-# A screen's way out, and a tick more for the screen under it to be drawn.
-leave() { press "$1"; tick; }
-# Runs tour entry $1 through the cue file, which the program reads in the
-# drawing mode only; a screen still open after a few ticks (one whose text
-# field took the first Esc) is given another Esc.
+# A screen's way out, then the wait for the drawing screen under it.
+leave() {
+  press "$1"
+  back_to_drawing "$1"
+}
+# Runs tour entry $1 through the cue file, which the program reads on a tick
+# of the drawing mode: the moves make it tick until it has taken the cue.
 cue() {
-  local i
+  local start
+  start=$(now_ms)
   echo "$1" >"$VEL_CUE"
-  for i in $(seq 20); do
+  while [ -e "$VEL_CUE" ]; do
+    waited "$start" "the cue $1 was not taken"
     tick
-    [ -e "$VEL_CUE" ] || return 0
-    [ $((i % 4)) = 0 ] && xdotool key --window "$win" Escape
   done
-  fail "$tag: the cue $1 was not taken"
+  waited "$start"
 }
 
 # The pop-up and the marking menu over the drawing mode.
@@ -85,6 +165,7 @@ visit_drawing_screens() {
   sleep 0.1
   xdotool mouseup --window "$win" 1
   settle 600 250
+  back_to_drawing "letting go off its captions"
 
   # The marking menu while the comma is held.
   xdotool keydown --window "$win" comma
@@ -92,6 +173,7 @@ visit_drawing_screens() {
   take marking_menu
   xdotool keyup --window "$win" comma
   settle 600 300
+  back_to_drawing "letting go of the comma near its middle"
 }
 
 # Save as, then the entries of the tour (from entry $1 on: 8 skips the
@@ -121,7 +203,7 @@ tour_at() {
   # Factory settings at every size: the last run's quit saved its own.
   rm -f "$install/vel_pro.cfg"
   run_name=$tag
-  last_shot=""
+  longest_wait=0
   launch
   settle 600 300
   # (W - 800) columns of fill, the two 400-column ends kept in place.
@@ -186,6 +268,6 @@ sizes=("800 600 all" "1024 768 strips" "1920 1080 screens" "3000 2500 strips")
 for size in "${sizes[@]}"; do
   SECONDS=0
   tour_at $size
-  echo "tour at $size: $SECONDS s"
+  echo "tour at $size: $SECONDS s, the longest wait for a screen $longest_wait ms"
 done
 echo "PASS"
