@@ -33,9 +33,12 @@ dark_near() {
     -format "%[fx:int(255*minima)]" info:)
   [ "$v" -lt 128 ]
 }
+# Shots until the last place checked below, near the stroke's end, is dark:
+# the program draws the stroke as the moves come in, and a shot with ink in
+# its middle may show it only half drawn.
 for i in $(seq 50); do
   import -window "$win" "$E2E_TMP/after.png" 2>/dev/null || true
-  [ -s "$E2E_TMP/after.png" ] && dark_near 350 && break
+  [ -s "$E2E_TMP/after.png" ] && dark_near 485 && break
   sleep 0.1
 done
 [ -n "${VEL_E2E_KEEP:-}" ] && cp "$E2E_TMP/before.png" "$E2E_TMP/after.png" "$VEL_E2E_KEEP/"

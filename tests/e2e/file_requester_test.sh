@@ -35,6 +35,9 @@ loaded() { case "$(xdotool getwindowname "$win")" in e2ewalk.VEL*) return 0 ;; e
 for _ in $(seq 50); do loaded && break; nudge; done
 loaded || fail "not loaded: $(xdotool getwindowname "$win")"
 grep -q "Cannot load" "$E2E_TMP/out.txt" && fail "load reported an error"
+# The caption names the file as soon as the load ends, while the requester
+# may still show: the close box goes to the drawing screen.
+shot_until_not "$win" "$shot" 790 4 "60,89,218" || fail "the requester stayed after loading"
 
 close_window "$win"
 answer_yes

@@ -30,7 +30,11 @@ for back in 1 Left; do
   until_ink $bx $by || fail "2: drawing B not shown"
   until_paper $ax $ay || fail "2: drawing A still shown"
 done
+# The loop ended on frame 1, which Right shows: Left first has to show frame
+# 0, or the screen before both keys would pass for Right's.
 key Left
+until_ink $ax $ay || fail "Left after 2: drawing A not shown"
+until_paper $bx $by || fail "Left after 2: drawing B still shown"
 key Right
 until_ink $bx $by || fail "Right: drawing B not shown"
 until_paper $ax $ay || fail "Right: drawing A still shown"

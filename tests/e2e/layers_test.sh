@@ -11,6 +11,26 @@ start_program
 rest_y=560
 ax=300 ay=250
 
+# The layer list at the top right shows the active layer's row in blue and
+# the others in grey; x 770 lies left of each row's boxes, in the first row
+# at y 28 and in the second at y 44.
+row_active="149,161,214" row_plain="190,190,210"
+# Shots (at most 50) until the second row is the active one, the first is
+# plain, and ($1, $2) shows ink, all in one shot. Before Alt+PageDown layer A
+# was active in the first row with its ink shown, so ink alone would take
+# that screen for the one after the move; the active row one lower is what
+# only the moved layer's screen shows.
+until_second_row_with_ink() {
+  for _ in $(seq 50); do
+    import -window "$win" "$shot" 2>/dev/null || true
+    [ -s "$shot" ] && [ "$(pixel "$shot" 770 44)" = "$row_active" ] &&
+      [ "$(pixel "$shot" 770 28)" = "$row_plain" ] &&
+      [ "$(pixel "$shot" "$1" "$2")" != "$white" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 stroke_or_skip $ax $ay
 keep_shot layer_a_drawn
 ink_a=$(pixel "$shot" $ax $ay)
@@ -31,7 +51,10 @@ until_paper $ax $ay || fail "Shift+Tab again did not hide layer A"
 key alt+Up
 until_ink $ax $ay || fail "back on layer A its drawing is not shown"
 key alt+Next
-until_ink $ax $ay || fail "the moved layer is not shown"
+if ! until_second_row_with_ink $ax $ay; then
+  [ "$(pixel "$shot" 770 44)" = "$row_active" ] || fail "Alt+PageDown did not move the active layer a row down"
+  fail "the moved layer is not shown"
+fi
 keep_shot layer_moved
 # The layer above it now is the blank one; below that, the drawing again.
 key alt+Up

@@ -177,11 +177,36 @@ until_question() {
   return 1
 }
 
+# Waits up to about 15 s, the pointer still, until the middle of the window
+# no longer shows the quit question's face: the question has gone.
+until_no_question() {
+  local now="$E2E_TMP/asked_now.png" i
+  for i in $(seq 150); do
+    middle_of "$win" "$now" && ! question_face "$now" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # The close box of window $1, as the window manager sends it; the pointer
 # stays where it is. The real program asks whether to quit (answer_yes).
 close_window() {
   [ "$1" = "${win:-}" ] && before_question
   x_retry "$X_SEND_CLOSE" "$1"
+}
+
+# Shots of the program's window into $shot until the test $1 (with the
+# arguments after it) holds of the last one (15 s at most), while the
+# program runs (a shot of a window that has gone can wait for ever).
+shots_until() {
+  local end=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$end" ]; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    import -window "$win" "$shot" 2>/dev/null || true
+    [ -s "$shot" ] && "$@" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Takes screenshots of window $1 into $2 until pixel ($3,$4) shows colour $5
@@ -458,6 +483,15 @@ hold_option_popup() {
   xdotool mousemove --window "$win" $((x - 94)) "$y"
 }
 
+# Whether image $1 (the last shot when empty) shows the option pop-up of the
+# icon held at x $2 (528 when not given, where hold_option_popup holds it):
+# the pop-up's top edge, its dark blue over its lavender, at (x - 60, 493),
+# where the panels and the sheet show neither.
+popup_open() {
+  local image=${1:-$shot} x=$((${2:-528} - 60))
+  [ "$(pixel "$image" "$x" 493)" = "32,12,137" ] && [ "$(pixel "$image" "$x" 494)" = "230,230,250" ]
+}
+
 # Copies the last shot to $VEL_E2E_KEEP/$1.png when that folder is set.
 keep_shot() { [ -n "${VEL_E2E_KEEP:-}" ] && cp "$shot" "$VEL_E2E_KEEP/$1.png" || true; }
 
@@ -525,6 +559,25 @@ vel_save_name() {
   type_text "$1"
 }
 until_drawing() { tree_shots -lt; }
+
+# After a click on Yes in the question whether to replace a file that cannot
+# be written (the button's top edge showed colour $1 before the click): shots
+# until the error screen shows, or the script fails with what showed
+# instead. The error screen's reason under the panel has the "C" of its
+# "Cannot replace" black at (16, 563), where the question shows the panel's
+# lavender, Yes pressed too (whose edge is then no longer the one above and
+# whose warning sign is still yellow); the Yes button is gone, the warning
+# sign's yellow at (270, 545).
+until_save_error() {
+  local yes_edge=$1
+  save_error_shown() {
+    [ "$(pixel "$shot" 16 563)" = "0,0,0" ] && [ "$(pixel "$shot" 160 506)" != "$yes_edge" ] &&
+      [ "$(pixel "$shot" 270 545)" = "255,222,0" ]
+  }
+  shots_until save_error_shown && return 0
+  [ "$(pixel "$shot" 160 506)" != "$yes_edge" ] || fail "the question stayed after Yes"
+  fail "no error screen"
+}
 
 # The rows of the requester's tree in the last shot, top to bottom, one a
 # line as "top bottom r,g,b": the bands of one colour at least 10 pixels

@@ -89,7 +89,11 @@ loaded() { case "$(xdotool getwindowname "$win")" in good.KEL*) return 0 ;; esac
 for _ in $(seq 50); do loaded && break; nudge; done
 loaded || fail "good.KEL not loaded: $(xdotool getwindowname "$win")"
 # The block lies under the middle of the sheet, which the window centres.
-until_ink 400 300 || fail "the good file's drawing does not show"
+# The caption changes a tick before the requester goes, and the requester is
+# not paper white at (400, 300) either: first its title bar gone from
+# (790, 4), then the block's black there (the sheet before the load is white).
+shot_until_not "$win" "$shot" 790 4 "60,89,218" || fail "the requester stayed after good.KEL loaded"
+shot_until "$win" "$shot" 400 300 "0,0,0" || fail "the good file's drawing does not show"
 keep_shot load_after_failure
 
 quit_program

@@ -45,12 +45,8 @@ export SDL_AUDIODRIVER=dummy VEL_REPORT_JOBS=1
 GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072 launch
 out="$E2E_TMP/out.txt"
 
-# Where the pop-up's top edge (dark blue over lavender) and its "All",
-# lit under the pointer, lie for an icon at height 540 and x $1.
-popup_open() {
-  [ "$(pixel "$shot" $(($1 - 60)) 493)" = "32,12,137" ] &&
-    [ "$(pixel "$shot" $(($1 - 60)) 494)" = "230,230,250" ]
-}
+# The pop-up's "All", lit under the pointer, for an icon at height 540 and
+# x $1.
 all_lit() { [ "$(pixel "$shot" $(($1 - 90)) 571)" = "149,161,214" ]; }
 # A notice over the drawing: its grey panel in the middle of the window
 # (at (400, 300) and (300, 330) in an 800 x 600 one).
@@ -60,18 +56,6 @@ notice_shown() {
   [ "$(pixel "$shot" $((w / 2)) $((h / 2)))" = "161,161,170" ] &&
     [ "$(pixel "$shot" $((w / 2 - 100)) $((h / 2 + 30)))" = "161,161,170" ]
 }
-# Shots until the test $1 holds of the last one (15 s at most), while the
-# program runs (a shot of a window that has gone can wait for ever).
-shots_until() {
-  local end=$((SECONDS + 15))
-  while [ "$SECONDS" -lt "$end" ]; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    import -window "$win" "$shot" 2>/dev/null || true
-    [ -s "$shot" ] && "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 not() { ! "$@"; }
 # Pixels of the drawing area clear of the panels that are ink (not paper),
 # and that are blue ink, in the last shot.
@@ -79,6 +63,15 @@ sheet_ink() { ink_count "$shot" 180 100 440 300; }
 sheet_blue() {
   convert "$shot" -crop 440x300+180+100 +repage -fx "b > r + 0.25 ? 1 : 0" \
     -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+# Whether the drawing area shows the first frame as a job that changed it to
+# kind $1 leaves it: clear (blank), or its drawing in black ink (black).
+sheet_shows() {
+  if [ "$1" = blank ]; then
+    [ "$(sheet_ink)" = 0 ]
+  else
+    [ "$(sheet_ink)" -gt 1000 ] && [ "$(sheet_blue)" = 0 ]
+  fi
 }
 
 # The program's output from line $mark on.
@@ -180,7 +173,7 @@ run_job() {
   xdotool mousemove --window "$win" "$x" 540
   sleep 0.1
   xdotool mousedown 1
-  shots_until popup_open "$x" || fail "no option pop-up for $what"
+  shots_until popup_open "" "$x" || fail "no option pop-up for $what"
   xdotool mousemove --window "$win" $((x - 30)) 560
   sleep 0.1
   xdotool mousemove --window "$win" $((x - 70)) 580
@@ -192,8 +185,11 @@ run_job() {
     keep_shot "memory_shortage_$name"
   else
     # The finished job shows on the sheet: the first frame cleared, or its
-    # drawing in black ink.
-    shots_until true || died "$what"
+    # drawing in black ink. The tick that ends the job draws nothing, and
+    # the screen until the next one still shows the job's progress over the
+    # first frame as loaded (ink on the clones, blue on the drawings): shots
+    # until the sheet shows what the job made, the checks below on the last.
+    shots_until sheet_shows "$changed" || kill -0 "$pid" 2>/dev/null || died "$what"
     keep_shot "memory_shortage_$name"
     not notice_shown || fail "a notice with no report after $what"
     if [ "$changed" = blank ]; then
@@ -241,6 +237,7 @@ done
 # title bar lies across (300, 163) on an 800 x 600 screen; the "Full 2K"
 # preset's box shows its tick at (406, 332), and OK is at (257, 410).
 dialog_open() { [ "$(pixel "$shot" 300 163)" = "60,89,218" ]; }
+notice_not_dialog() { notice_shown && not dialog_open; }
 full_2k_ticked() { dialog_open && [ "$(pixel "$shot" 406 332)" = "32,12,137" ]; }
 # Clicks ($1, $2) and leaves the pointer there.
 click_still() {
@@ -270,7 +267,12 @@ resize_job() {
   since_mark | grep -a "^job \|^Not enough memory\|^resize:" | sed 's/ at [0-9]* us//' | sort |
     uniq -c | sed 's/^/  stdout:/' || true
   if [ -n "$notice" ]; then
-    shots_until notice_shown || still_running "the notice of $what did not show"
+    # The New Size dialog's face is the notice's grey where notice_shown
+    # looks, and a program that lags behind may still show the dialog after
+    # the notice's line: the notice, whose title lies lower (at 213 at the
+    # highest, with three lines), with the dialog's title bar gone from
+    # (300, 163).
+    shots_until notice_not_dialog || still_running "the notice of $what did not show"
   else
     shots_until not dialog_open || died "$what"
     not notice_shown || fail "a notice with no report after $what"
@@ -348,9 +350,20 @@ strokes 300 200
 # More strokes between them, as a person goes on drawing: their undo copies
 # use up the room the let-go reserve made, so that the drawing may no longer
 # be stored when the cut comes.
-for y in $(seq 205 5 315); do
+for y in $(seq 205 5 310); do
   [ $(((y - 200) % 40)) = 0 ] || stroke 300 "$y"
 done
+# The last one, at 315, is let go only once its end shows at (355, 315): the
+# strokes are then drawn whole, and the ink counted is all they leave. Ink in
+# its middle shows while the stroke is half drawn; and a program that lags
+# behind may take the last moves with the let-go and stop the stroke short.
+steps=()
+for ((x = 240; x <= 360; x += 10)); do
+  steps+=(mousemove --window "$win" "$x" 315 sleep 0.02)
+done
+xdotool mousemove --window "$win" 240 315 sleep 0.1 mousedown 1 "${steps[@]}"
+until_ink 355 315 || still_running "no end of the stroke at (355, 315) with the limit at the program's size"
+xdotool mouseup 1 sleep 0.1 mousemove --window "$win" "$rest_x" "$rest_y"
 until_ink 300 315 || still_running "no stroke at (300, 315) with the limit at the program's size"
 shots_until true || died "the strokes"
 sheet_ink_before=$(sheet_ink)
@@ -472,8 +485,12 @@ until_window is 1280 1024 || still_running "F9 did not answer: $(geometry)"
 keep_shot memory_shortage_full_screen
 echo "  F9: $(geometry)"
 kept=$(kept_mode)
+# Its answer leaves the size the window has before the key, or says that it
+# kept its mode: when the first F9 was refused the window is not at 1280 x
+# 1024 before the key either, and that screen is no answer.
+read -r was_w was_h <<<"$(xwininfo -id "$win" | awk '/Width/ {w = $2} /Height/ {h = $2} END {print w, h}')"
 xdotool key --window "$win" F9
-until_window not 1280 1024 || still_running "F9 again did not answer: $(geometry)"
+until_window not "$was_w" "$was_h" || still_running "F9 again did not answer: $(geometry)"
 keep_shot memory_shortage_window_again
 echo "  F9 again: $(geometry)"
 grep -a "^Couldn't" "$E2E_TMP/err.txt" | sed 's/^/  stderr: /' || true
@@ -481,9 +498,11 @@ prlimit --pid "$pid" --as=unlimited: || fail "prlimit"
 kill -0 "$pid" 2>/dev/null || died "the window resize and full screen"
 close_notice "the window resize and full screen"
 # A stroke through (400, 300), paper in the middle of the sheet whether
-# the program's screen is 800 x 600 or 1000 x 750, shows ink.
-shots_until true || died "the window resize and full screen"
-[ "$(pixel "$shot" 400 300)" = "$white" ] || fail "no paper at (400, 300) after the window resize"
+# the program's screen is 800 x 600 or 1000 x 750, shows ink. Shots until
+# the screen is drawn to its bottom edge with paper there: the answer to F9
+# again, or to Space on a notice, may not be drawn yet.
+paper_in_middle() { [ "$(pixel "$shot" 400 300)" = "$white" ] && [ "$(bar_rows)" -ge 3 ]; }
+shots_until paper_in_middle || still_running "no paper at (400, 300) after the window resize"
 stroke 400 300
 until_ink 400 300 || still_running "a stroke after the window resize and full screen drew no ink"
 keep_shot memory_shortage_drawn_after_window

@@ -36,6 +36,11 @@ xdotool click --window "$win" 1
 sleep 0.3
 xdotool mousemove --window "$win" 700 150
 settle 700 150
+# The icon of panel 2 under (700, 150) lights its frame (blue at (703, 140)
+# instead of the cells' grey line): the click before the move has been
+# taken, and the preview is no longer at (500, 450), where it looks like
+# the copy.
+shot_until "$win" "$E2E_TMP/after.png" 703 140 "60,89,218" || fail "the pointer's move to (700, 150) did not show"
 for i in $(seq 50); do
   import -window "$win" "$E2E_TMP/after.png" 2>/dev/null || true
   [ -s "$E2E_TMP/after.png" ] && dark_near "$E2E_TMP/after.png" 500 450 && break

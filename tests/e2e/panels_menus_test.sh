@@ -30,6 +30,18 @@ shot() {
   keep "$E2E_TMP/$1" "$1"
 }
 
+# Shots as $1, 0.2 s apart (75 at most), until the option pop-up of the icon
+# at (528, 540) shows (popup_open): where its captions come, panel 1's icons
+# alone already show more than two colours.
+popup_shot() {
+  local i
+  for i in $(seq 75); do
+    shot "$1"
+    popup_open "$E2E_TMP/$1" && return 0
+  done
+  return 1
+}
+
 run_at() {
   local w=$1 h=$2 tag=$1x$2
   install="$E2E_TMP/install_$tag"
@@ -57,7 +69,7 @@ run_at() {
   [ "$(colours "$E2E_TMP/panels_$tag.png" 112x16+64+12)" -gt 1 ] || fail "$tag: title bar"
 
   hold_option_popup
-  shot "popup_$tag.png"
+  popup_shot "popup_$tag.png" || fail "$tag: no option pop-up"
   xdotool mousemove --window "$win" 528 540
   sleep 0.1
   xdotool mouseup --window "$win" 1

@@ -178,15 +178,18 @@ for mode in openbox none; do
   # its right column and bottom bar at the new edges, the paper between.
   xdotool windowsize "$win" 1000 700
   until_true 30 is_geometry "$wx,$wy,1000,700" || fail "$mode: the resize gave $(geometry)"
-  whole() {
-    import -window "$win" "$shot" || return 1
-    # No part of the window left unpainted (black), the paper in the
-    # middle, the bars' own colours at the new right and bottom edges.
+  # In the last shot: no part of the window left unpainted (black), the
+  # bars' own colours at the new right and bottom edges.
+  painted() {
     [ "$(convert "$shot" -fill white +opaque black -fill black -opaque black -negate \
       -format '%[fx:int(mean*w*h+0.5)]' info:)" -lt 2000 ] &&
-      [ "$(pixel "$shot" 500 350)" = "255,255,255" ] &&
       [ "$(pixel "$shot" 990 350)" = "$(pixel "$E2E_TMP/window.png" 790 350)" ] &&
       [ "$(pixel "$shot" 500 690)" = "$(pixel "$E2E_TMP/window.png" 500 590)" ]
+  }
+  whole() {
+    import -window "$win" "$shot" || return 1
+    # Painted, and the paper in the middle.
+    painted && [ "$(pixel "$shot" 500 350)" = "255,255,255" ]
   }
   until_true 30 whole || { keep_shot "pointer_stays_${mode}_resize_failed"; fail "$mode, resize: the picture is not whole"; }
   cp "$shot" "$E2E_TMP/resized.png"
@@ -205,7 +208,12 @@ for mode in openbox none; do
   until_true 30 is_geometry 0,0,1920,1200 || fail "$mode: full screen did not cover the display: $(geometry)"
   xdotool sleep 0.3 mousemove_relative 10 0 sleep 0.2 mouseup 1 sleep 0.2 key F9
   until_true 30 is_geometry "$wx,$wy,1000,700" || fail "$mode: F9 back gave $(geometry)"
-  settled_picture "$E2E_TMP/stroked.png" || fail "$mode: the window's picture never settled after the stroke"
+  # The picture once the window is painted at its size again and two shots
+  # in a row agree: a window the program has not painted since F9 back (black,
+  # or the full screen's corner) can stay as still as a drawn one. The paper
+  # in the middle is left to the check of the new ink below.
+  stroked() { import -window "$win" "$shot" && painted && cp "$shot" "$E2E_TMP/stroked.png" && same_as "$E2E_TMP/stroked.png"; }
+  until_true 20 stroked || fail "$mode: the window's picture never settled after the stroke"
   keep_shot "pointer_stays_${mode}_stroke"
   compare -highlight-color white -lowlight-color black "$E2E_TMP/resized.png" "$shot" \
     -compose src "$E2E_TMP/stroke_diff.png" 2>/dev/null || true

@@ -17,19 +17,25 @@ run_vel
 xdotool key --window "$win" KP_9
 sleep 0.3
 xdotool mousemove --window "$win" 401 301
-shot_until_differ "$win" "$E2E_TMP/view.png" 408 300 60 30 || true
+# Zoomed out, the desk's grey shows at (200, 300), left of the sheet, where
+# the paper lay before the key; (60, 30) lies under panel 3's first icon at
+# either zoom, so the desk is taken here.
+shot_until "$win" "$E2E_TMP/view.png" 200 300 "144,144,150" || fail "KP_9 did not show the desk"
 [ -n "${VEL_E2E_KEEP:-}" ] && cp "$E2E_TMP/view.png" "$VEL_E2E_KEEP/"
 [ "$(identify -format "%wx%h" "$E2E_TMP/view.png")" = "800x600" ] || fail "window size"
 paper=$(pixel "$E2E_TMP/view.png" 408 300)
-desk=$(pixel "$E2E_TMP/view.png" 60 30)
+desk=$(pixel "$E2E_TMP/view.png" 200 300)
 [ "$paper" != "$desk" ] || fail "no desk around the sheet ($paper)"
 [ "$paper" = "255,255,255" ] || [ "$paper" != "0,0,0" ] || fail "paper is black"
 
-# --- F12 asks, N keeps the program running, Y ends it with code 0
+# --- F12 asks, N keeps the program running, Y ends it with code 0. N goes
+# to the question once it shows, and the second F12 once N has closed it:
+# the second question looks the same as the first.
+before_question
 xdotool key --window "$win" F12
-sleep 0.3
+until_question || fail "F12 did not ask"
 xdotool key --window "$win" n
-sleep 0.3
+until_no_question || fail "the question stayed after No"
 kill -0 "$pid" 2>/dev/null || fail "ended after No"
 quit_program F12 F12
 [ "$(cat "$install/resolution.cfg")" = "800 600 720 576 0" ] || fail "resolution.cfg"

@@ -24,9 +24,7 @@ keep_shot replace_question
 # The Yes button's top edge, lighter than the panel.
 yes_edge=$(pixel "$shot" 160 506)
 click 150 515
-shot_until_not "$win" "$shot" 160 506 "$yes_edge" || fail "the question stayed after Yes"
-# The error screen: the warning sign's yellow at (270, 545).
-shot_until "$win" "$shot" 270 545 "255,222,0" || fail "no error screen"
+until_save_error "$yes_edge"
 keep_shot save_refused
 [ -p "$install/Scratch/anims/$name.KEL" ] || fail "the pipe was replaced"
 

@@ -153,22 +153,24 @@ still_shot about_sure "$drawing"
 expect_as "$drawing" "about Sure!"
 
 # --- A held press on "Clear Blue" opens its option pop-up while the pen
-# rests.
+# rests. The pop-up is known by its top edge, dark blue over lavender at
+# (468, 493): where its captions come, panel 1's icons alone already show
+# more than two colours.
 xdotool mousemove --window "$win" 528 540
 sleep 0.2
 xdotool mousedown --window "$win" 1
 sleep 1
 for _ in $(seq 150); do
   import -window "$win" "$shot"
-  captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
-  [ "$captions" -gt 2 ] && break
+  popup_open && break
   sleep 0.1
 done
+captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
 keep_shot popup
 xdotool mousemove --window "$win" 528 545
 sleep 0.1
 xdotool mouseup --window "$win" 1
-[ "$captions" -gt 2 ] || failures="$failures
+popup_open && [ "$captions" -gt 2 ] || failures="$failures
   no option pop-up after the held press"
 [ -z "$failures" ] || fail "the screen stayed behind:$failures"
 

@@ -49,13 +49,13 @@ drawing_below_top_bar() {
 }
 
 # Whether the last shot shows the piece $1 of a screen that has a
-# look-alike of its own between its key and itself: the option pop-up's
-# line from the held icon to the caption under the pointer (the icon held
-# without its pop-up comes first), or playback's message at the top bar's
-# left end (the frames added before it differ from the drawing screen too).
+# look-alike of its own between its key and itself: the option pop-up's top
+# edge (the icon held without its pop-up comes first), or playback's message
+# at the top bar's left end (the frames added before it differ from the
+# drawing screen too).
 shows_piece() {
   case $1 in
-  popup) [ "$(pixel "$shot" 480 540)" = "0,129,0" ] ;;
+  popup) popup_open ;;
   playback) [ "$(convert "$shot" -crop 150x10+0+1 +repage -colorspace Gray \
       -format "%[fx:int(255*minima)]" info:)" -lt 128 ] ;;
   *) return 0 ;;
@@ -70,7 +70,7 @@ waited() {
   [ "$took" -le "$longest_wait" ] || longest_wait=$took
   [ -n "${2:-}" ] && [ "$took" -ge $((screen_wait * 1000)) ] || return 0
   [ -z "${VEL_E2E_KEEP:-}" ] || convert "$shot" "$VEL_E2E_KEEP/tour_failed_$tag.png" || true
-  fail "$tag: $2, $((took / 1000)) s of shots"
+  fail "$tag: $2 after $((took / 1000)) s"
 }
 
 # Takes the window's screenshot as $1 at this size (a plain pixel map, quick

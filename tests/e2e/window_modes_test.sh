@@ -52,7 +52,14 @@ import -window "$win" "$E2E_TMP/before.png"
 # screen before the switch.
 px=$((wx + 340)) py=$((wy + 200))
 xdotool key --window "$win" F9
-sprite_shown() { [ "$(ink_count "$shot" $((px - 14)) $((py - 14)) 28 28)" -gt 20 ]; }
+# The wait is for the full screen as the program paints it: its bottom bar's
+# lavender at display (960, 1198), below the window's place, where the
+# display is black before F9; the black of a full-screen window not yet
+# painted is no sprite either.
+sprite_shown() {
+  [ "$(pixel "$shot" 960 1198)" = "230,230,250" ] &&
+    [ "$(ink_count "$shot" $((px - 14)) $((py - 14)) 28 28)" -gt 20 ]
+}
 win_or_root=root until_shown 20 sprite_shown || true
 cp "$shot" "$root"; keep_shot window_modes_full
 n=$(ink_in $((px - 14)) $((py - 14)) 28 28)
@@ -109,8 +116,17 @@ until_drawing || fail "the requester did not close after saving"
 rm "$install/Scratch/anims/$name.KEL"
 mkfifo "$install/Scratch/anims/$name.KEL"
 xdotool key --window "$win" ctrl+s
-# The notice's panel grey on the rows of its reason.
-notice_shown() { convert "$shot" -crop 800x40+0+255 +repage -depth 8 txt:- | grep -q "(161,161,170)"; }
+# The notice's panel grey and its reason's dark text on the rows of the
+# reason, right of the X-strip (whose own grey is the same) and left of the
+# right column: the drawing screen shows neither there. (awk reads the
+# whole listing: a reader that stops at the first match would leave convert
+# writing into a closed pipe, and the pipeline would fail.)
+notice_shown() {
+  convert "$shot" -crop 720x40+48+255 +repage -depth 8 txt:- |
+    awk -F'[,:() ]+' 'NR > 1 && $3 == 161 && $4 == 161 && $5 == 170 { grey = 1 }
+      NR > 1 && $3 < 80 && $4 < 80 && $5 < 80 { dark = 1 }
+      END { exit !(grey && dark) }'
+}
 until_shown 20 notice_shown || true
 keep_shot window_modes_save_failed
 # On the rows of the notice's reason: the panel's grey (161, 161, 170) ends
@@ -139,6 +155,9 @@ xdotool key --window "$win" End
 nudge
 xdotool key --window "$win" --repeat 120 --delay 5 BackSpace; nudge
 type_text "$target"
+# The tree as it is before Return (rows 12 to 451, above the bottom panel).
+import -window "$win" "$shot"
+convert "$shot" -crop 800x440+0+12 +repage "$E2E_TMP/typed_tree.png"
 key Return
 # The field's black text: the typed path runs far to the right of "c:\".
 path_right() {
@@ -146,7 +165,17 @@ path_right() {
     awk -F'[,:() ]+' 'NR > 1 && $3 == 0 && $4 == 0 && $5 == 0 {print $1}' | sort -n | tail -n1
 }
 path_shown() { [ "$(path_right)" -gt 150 ] 2>/dev/null; }
-until_shown 20 path_shown || true
+# The field shows the typed path before Return too, so the wait is for
+# Return taken: the field without its caret, and the tree not as before
+# (the typed folder's row stands where the first one's did, so the tree as
+# a whole is compared).
+path_opened() {
+  ! caret_near 557 &&
+    convert "$shot" -crop 800x440+0+12 +repage "$E2E_TMP/opened_tree.png" &&
+    [ "$(differ "$E2E_TMP/typed_tree.png" "$E2E_TMP/opened_tree.png")" != 0 ] &&
+    path_shown
+}
+until_shown 20 path_opened || true
 keep_shot window_modes_path
 ink_right=$(path_right)
 [ "${ink_right:-0}" -gt 150 ] || fail "the path field does not show the typed path (${ink_right:-no} text)"
