@@ -15,20 +15,14 @@ ax=300 ay=250
 # the others in grey; x 770 lies left of each row's boxes, in the first row
 # at y 28 and in the second at y 44.
 row_active="149,161,214" row_plain="190,190,210"
-# Shots (at most 50) until the second row is the active one, the first is
-# plain, and ($1, $2) shows ink, all in one shot. Before Alt+PageDown layer A
-# was active in the first row with its ink shown, so ink alone would take
-# that screen for the one after the move; the active row one lower is what
-# only the moved layer's screen shows.
-until_second_row_with_ink() {
-  for _ in $(seq 50); do
-    import -window "$win" "$shot" 2>/dev/null || true
-    [ -s "$shot" ] && [ "$(pixel "$shot" 770 44)" = "$row_active" ] &&
-      [ "$(pixel "$shot" 770 28)" = "$row_plain" ] &&
-      [ "$(pixel "$shot" "$1" "$2")" != "$white" ] && return 0
-    sleep 0.1
-  done
-  return 1
+# Whether the last shot shows the second row as the active one, the first
+# as plain, and ink at ($1, $2). Before Alt+PageDown layer A was active in
+# the first row with its ink shown, so ink alone would take that screen for
+# the one after the move; the active row one lower is what only the moved
+# layer's screen shows.
+second_row_with_ink() {
+  [ "$(pixel "$shot" 770 44)" = "$row_active" ] && [ "$(pixel "$shot" 770 28)" = "$row_plain" ] &&
+    [ "$(pixel "$shot" "$1" "$2")" != "$white" ]
 }
 
 stroke_or_skip $ax $ay
@@ -51,7 +45,7 @@ until_paper $ax $ay || fail "Shift+Tab again did not hide layer A"
 key alt+Up
 until_ink $ax $ay || fail "back on layer A its drawing is not shown"
 key alt+Next
-if ! until_second_row_with_ink $ax $ay; then
+if ! shots_until second_row_with_ink $ax $ay; then
   [ "$(pixel "$shot" 770 44)" = "$row_active" ] || fail "Alt+PageDown did not move the active layer a row down"
   fail "the moved layer is not shown"
 fi

@@ -160,11 +160,7 @@ xdotool mousemove --window "$win" 528 540
 sleep 0.2
 xdotool mousedown --window "$win" 1
 sleep 1
-for _ in $(seq 150); do
-  import -window "$win" "$shot"
-  popup_open && break
-  sleep 0.1
-done
+shots_until popup_open || true
 captions=$(convert "$shot" -crop 80x16+400+532 +repage -unique-colors -format "%w" info:)
 keep_shot popup
 xdotool mousemove --window "$win" 528 545
