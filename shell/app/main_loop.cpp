@@ -208,6 +208,16 @@ void PumpSDLEvents() {
         HandleSDLEvent(e);
 }
 
+void DispatchInputEvent(const InputEvent& ev) {
+    events::SendEventToEventTarget(ev);
+    // A mouse button's report acts in the button's own turn, before the
+    // tick that follows it: the moves read before it were handled with the
+    // button as it was, those after it are handled as it is now, and its
+    // tick sees it where it was pressed or let go.
+    SDL_Event button;
+    if (events::TakeButtonReport(&button)) HandleSDLEvent(button);
+}
+
 namespace {
 // Takes the waiting input one event at a time, a tick after each, until
 // none is left or the loop has rested as long as it may.
@@ -229,7 +239,7 @@ void HandleInput(CAbstractProgram* program) {
             break;
         }
         quietTicks = 0;
-        events::SendEventToEventTarget(ev);
+        DispatchInputEvent(ev);
         if (appActive) {
             TickProgram(program);
             PumpSDLEvents();

@@ -1,9 +1,10 @@
-// The one loop of the program: a tick of the program, the pending window
+// The one loop of the program: a tick of the program, the pending input
 // events one by one (dispatch, tick, pump), and SDL's window events.
 #pragma once
 #include <SDL.h>
 
 #include "shell/app/program.h"
+#include "shell/platform/pen_input.h"
 
 // One guarded tick; a tick that returns 0 sets quitFlag.
 void TickProgram(CAbstractProgram* program);
@@ -21,10 +22,15 @@ void AllowResting(bool allowed);
 // Forgets what the loop knows of the ticks so far (between tests).
 void ResetLoopState();
 
-// Handles SDL's pending window events: activation, quit, resize and the
-// mouse buttons.
+// Handles SDL's pending window events: activation, quit and resize.
 void PumpSDLEvents();
+// One of SDL's events: a window event, or the report of a mouse button.
 void HandleSDLEvent(const SDL_Event& e);
+
+// Hands an input event to the input handler and, where it is a mouse
+// button, applies SDL's report of the button at once (the counting of mouse
+// events, the pen for the left button, the side button for the right one).
+void DispatchInputEvent(const InputEvent& ev);
 
 // One pass of the loop (steps 1 to 5); false once quitFlag is set.
 bool MainLoopPass(CAbstractProgram* program);

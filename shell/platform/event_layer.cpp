@@ -19,8 +19,17 @@
 namespace events {
 namespace {
 
-std::deque<InputEvent> inputQueue;
-std::deque<SDL_Event> buttonCopies;
+// An input event as it waits for the handler, with SDL's own report of a
+// mouse button where the event is one: the pump's rule for buttons acts on
+// that report in the event's turn, after the moves read before it and ahead
+// of those read after it (type SDL_NOEVENT: no button).
+struct QueuedInput {
+    InputEvent ev;
+    SDL_Event button;
+};
+std::deque<QueuedInput> inputQueue;
+// The button report of the event handed out last, until the loop takes it.
+SDL_Event buttonOfLastEvent;
 int (*installedHandler)(const InputEvent&) = nullptr;
 bool waitingAllowed = true;
 bool windowEventAnnounced = false;
@@ -31,6 +40,13 @@ u32 wakeUps = 0;
 u32 eventsReceived = 0;
 u32 eventsReported = 0;
 bool statsEnabled = false;
+
+void Queue(const InputEvent& ev, const SDL_Event* button = nullptr) {
+    QueuedInput q{ev, {}};
+    q.button.type = SDL_NOEVENT;
+    if (button) q.button = *button;
+    inputQueue.push_back(q);
+}
 
 constexpr Uint32 kInputMask = SDL_KEYDOWNMASK | SDL_KEYUPMASK | SDL_MOUSEMOTIONMASK |
                               SDL_MOUSEBUTTONDOWNMASK | SDL_MOUSEBUTTONUPMASK;
@@ -84,7 +100,7 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
         modifierBits = bits;
         InputEvent ev{InputEventKind::ModifiersChanged};
         ev.modifiers = bits;
-        inputQueue.push_back(ev);
+        Queue(ev);
         return;
     }
     i32 code = SDLKeyToScancode(sym);
@@ -97,7 +113,7 @@ void TranslateKey(const SDL_KeyboardEvent& k, bool down) {
         if (!down && !physicalDown[sym]) return;
         physicalDown[sym] = down;
     }
-    inputQueue.push_back(ev);
+    Queue(ev);
 }
 
 void TranslateSDLInput(const SDL_Event& e) {
@@ -113,21 +129,22 @@ void TranslateSDLInput(const SDL_Event& e) {
                                                        : InputEventKind::MouseMoved};
         ev.x = e.motion.x;
         ev.y = e.motion.y;
-        inputQueue.push_back(ev);
+        Queue(ev);
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        // The pump sees every button; the handler sees the left one as the pen.
-        buttonCopies.push_back(e);
-        if (e.button.button == SDL_BUTTON_LEFT) {
-            InputEvent ev{e.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::MouseDown
-                                                        : InputEventKind::MouseUp};
-            ev.x = e.button.x;
-            ev.y = e.button.y;
-            inputQueue.push_back(ev);
-        }
+    case SDL_MOUSEBUTTONUP: {
+        // Every button takes its place among the moves, with its report for
+        // the pump's rule; the handler sees the left one as the pen.
+        InputEvent ev{InputEventKind::OtherMouseButton};
+        if (e.button.button == SDL_BUTTON_LEFT)
+            ev.kind =
+                e.type == SDL_MOUSEBUTTONDOWN ? InputEventKind::MouseDown : InputEventKind::MouseUp;
+        ev.x = e.button.x;
+        ev.y = e.button.y;
+        Queue(ev, &e);
         break;
+    }
     }
 }
 
@@ -142,12 +159,12 @@ void QueuePointerPlace() {
     ev.y = y;
     ev.windowWidth = w;
     ev.windowHeight = h;
-    inputQueue.push_back(ev);
+    Queue(ev);
 }
 
 bool WindowEventPending() {
     SDL_Event e;
-    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kWindowMask) > 0 || !buttonCopies.empty();
+    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, kWindowMask) > 0;
 }
 
 void FillQueue() {
@@ -159,7 +176,8 @@ void FillQueue() {
     tablet.Attach();
     std::vector<InputEvent> tabletEvents;
     tablet.Poll(tabletEvents);
-    inputQueue.insert(inputQueue.end(), tabletEvents.begin(), tabletEvents.end());
+    for (const InputEvent& ev : tabletEvents)
+        Queue(ev);
 }
 
 // The descriptor of SDL's own connection to the X server, -1 without one.
@@ -225,7 +243,8 @@ bool ReceiveNextEvent(bool wait, InputEvent* out, i32 limitMs) {
         }
         if (theGraphicsSystem.PresentSettled(CTickTimer::clock())) QueuePointerPlace();
         if (!inputQueue.empty()) {
-            *out = inputQueue.front();
+            *out = inputQueue.front().ev;
+            buttonOfLastEvent = inputQueue.front().button;
             inputQueue.pop_front();
             eventsReceived++;
             // A program that falls behind never sleeps: count its progress.
@@ -277,13 +296,15 @@ void SendEventToEventTarget(const InputEvent& ev) {
     if (installedHandler) installedHandler(ev);
 }
 
+bool TakeButtonReport(SDL_Event* out) {
+    if (buttonOfLastEvent.type == SDL_NOEVENT) return false;
+    *out = buttonOfLastEvent;
+    buttonOfLastEvent.type = SDL_NOEVENT;
+    return true;
+}
+
 bool PollWindowEvent(SDL_Event* out) {
     windowEventAnnounced = false;
-    if (!buttonCopies.empty()) {
-        *out = buttonCopies.front();
-        buttonCopies.pop_front();
-        return true;
-    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     return SDL_PeepEvents(out, 1, SDL_GETEVENT, kWindowMask) > 0;
 }
@@ -297,12 +318,12 @@ void SetWaitingAllowed(bool allowed) {
 }
 
 void Inject(const InputEvent& ev) {
-    inputQueue.push_back(ev);
+    Queue(ev);
 }
 
 void Reset() {
     inputQueue.clear();
-    buttonCopies.clear();
+    buttonOfLastEvent.type = SDL_NOEVENT;
     windowEventAnnounced = false;
     for (auto& d : physicalDown)
         d = false;

@@ -1,7 +1,9 @@
 // The window system's event queue as the main loop sees it. Input (keys,
-// mouse, tablet) arrives as InputEvents for the one input handler; window
-// events (activation, quit, resize) and SDL's copies of mouse buttons stay
-// for the SDL pump. Built over SDL 1.2 events and XInput2 for the tablet.
+// mouse, tablet) arrives as InputEvents for the one input handler, in the
+// order it was made; a mouse button's event brings SDL's report of the
+// button along for the pump's rule, in the same turn. Window events
+// (activation, quit, resize) stay for the SDL pump. Built over SDL 1.2
+// events and XInput2 for the tablet.
 #pragma once
 #include <SDL.h>
 
@@ -43,8 +45,13 @@ u32 EventsReceived();
 // Hands the event to the installed handler (none before InstallTabletHandlers).
 void SendEventToEventTarget(const InputEvent& ev);
 
-// The next event for the SDL pump: mouse button copies first, then SDL's
-// window events. Calls nothing that produces input events.
+// SDL's report of the mouse button that the event ReceiveNextEvent handed
+// out last is (any button: the left one is the pen's event too); false when
+// that event is no button, or its report was taken already.
+bool TakeButtonReport(SDL_Event* out);
+
+// The next of SDL's window events for the pump. Calls nothing that produces
+// input events.
 bool PollWindowEvent(SDL_Event* out);
 
 // Installs the handler that SendEventToEventTarget calls.

@@ -168,6 +168,7 @@ int TabletEventHandler(const InputEvent& ev) {
         KeyQueue::PutKey(ev.scanCode, 0);
         break;
     case InputEventKind::KeyRepeat:
+    case InputEventKind::OtherMouseButton:
     case InputEventKind::Window:
         break;
     case InputEventKind::ModifiersChanged:

@@ -52,6 +52,9 @@ enum class InputEventKind {
     MouseDragged,
     MouseDown,
     MouseUp,
+    // A mouse button other than the left one: it moves no pen, and SDL's
+    // report of it that comes along sets the side button (the right one).
+    OtherMouseButton,
     // A window event (activation, quit, resize) waits in SDL's queue: the
     // handler ignores it, the loop ticks and pumps after it.
     Window,

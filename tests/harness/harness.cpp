@@ -200,7 +200,7 @@ void Session::TypeBurst(const std::string& text) {
 void Session::DeliverWithoutTicks() {
     InputEvent ev;
     while (events::ReceiveNextEvent(false, &ev))
-        events::SendEventToEventTarget(ev);
+        DispatchInputEvent(ev);
 }
 
 void Session::MouseMove(int x, int y, bool leftHeld) {
