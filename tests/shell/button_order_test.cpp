@@ -3,11 +3,10 @@
 // more moves and a release together, and must handle them as if it had
 // kept up. Each case gives the real program its input in reads (all the
 // events of one read wait in the queue together) and checks the sheet, the
-// panels and the functions run against the same input taken one event at a
-// time.
+// panels and the functions run; strokes also against the same input taken
+// one event at a time.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "interface/bars.h"
@@ -28,12 +27,11 @@ struct Input {
 // The events of one read, in order.
 using Read = std::vector<Input>;
 
-// Moves (or drags, with the left button held) from x0 to x1 on row y, in
-// steps of `step` pixels, x0 left out.
-Read Path(In kind, i32 x0, i32 x1, i32 y, i32 step = 25) {
+// Moves (or drags, with the left button held) rightwards from x0 to x1 on
+// row y, in steps of 25 pixels, x0 left out.
+Read Path(In kind, i32 x0, i32 x1, i32 y) {
     Read r;
-    const i32 dir = x1 > x0 ? step : -step;
-    for (i32 x = x0 + dir; dir > 0 ? x <= x1 : x >= x1; x += dir)
+    for (i32 x = x0 + 25; x <= x1; x += 25)
         r.push_back({kind, x, y});
     return r;
 }
@@ -137,8 +135,8 @@ struct ButtonOrder : functions_test::Program {
 // A pen no wider than this many pixels either side of its path.
 constexpr i32 kReach = 6;
 
-// The sheet shows one stroke on screen row y, from its press at x `from` to
-// its release at x `to`, unbroken, and no ink where the button was up.
+// The ink on a row is one stroke from its press at screen x `from` to its
+// release at x `to`, unbroken, and none where the button was up.
 void ExpectStroke(const ButtonOrder::Ink& ink, i32 from, i32 to) {
     EXPECT_GE(ink.first, from - kReach) << "ink where the button was up";
     EXPECT_LE(ink.first, from + 1) << "the stroke starts after its press";
